@@ -1,0 +1,666 @@
+#include "db.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+// ---------------------------------------------------------------- connection
+
+SqlConn::SqlConn(sqlite3 *db) : _db(db) {}
+
+SqlConn::~SqlConn()
+{
+    for (sqlite3_stmt *st : std::as_const(_cache))
+        sqlite3_finalize(st);
+    sqlite3_close(_db);
+}
+
+void SqlConn::fail(const QString &what, int rc) const
+{
+    throw DbError(QString(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(_db))).toStdString(), rc);
+}
+
+sqlite3_stmt *SqlConn::prepare(const QString &sql, const QVariantList &args)
+{
+    sqlite3_stmt *st = _cache.value(sql);
+    if (!st) {
+        const QByteArray utf8 = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(_db, utf8.constData(), int(utf8.size()), &st, nullptr);
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("Could not prepare \"%1\"").arg(sql), rc);
+        _cache.insert(sql, st);
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (args.size() != sqlite3_bind_parameter_count(st))
+        throw DbError(QStringLiteral("\"%1\" takes %2 values, %3 given")
+                          .arg(sql)
+                          .arg(sqlite3_bind_parameter_count(st))
+                          .arg(args.size())
+                          .toStdString());
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant &v = args.at(i);
+        int rc = SQLITE_OK;
+        const int n = i + 1;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, n);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, n, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(st, n, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, n, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, n, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(st, n, isoText(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+                break;
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, n, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("Could not bind value %1").arg(n), rc);
+    }
+    return st;
+}
+
+QList<QVariantMap> SqlConn::query(const QString &sql, const QVariantList &args)
+{
+    sqlite3_stmt *st = prepare(sql, args);
+    QList<QVariantMap> rows;
+    const int cols = sqlite3_column_count(st);
+    QStringList names;
+    for (int c = 0; c < cols; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(st, c));
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(st);
+            fail(QStringLiteral("Query failed"), rc);
+        }
+        QVariantMap row;
+        for (int c = 0; c < cols; ++c) {
+            QVariant v;
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(st, c);
+                break;
+            case SQLITE_TEXT:
+                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                      sqlite3_column_bytes(st, c));
+                break;
+            case SQLITE_BLOB:
+                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default:
+                v = QVariant();
+                break;
+            }
+            row.insert(names.at(c), v);
+        }
+        rows.append(row);
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+std::optional<QVariantMap> SqlConn::queryOne(const QString &sql, const QVariantList &args)
+{
+    const QList<QVariantMap> rows = query(sql, args);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QVariant SqlConn::scalar(const QString &sql, const QVariantList &args)
+{
+    sqlite3_stmt *st = prepare(sql, args);
+    const int rc = sqlite3_step(st);
+    QVariant v;
+    if (rc == SQLITE_ROW) {
+        switch (sqlite3_column_type(st, 0)) {
+        case SQLITE_INTEGER:
+            v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, 0));
+            break;
+        case SQLITE_FLOAT:
+            v = sqlite3_column_double(st, 0);
+            break;
+        case SQLITE_TEXT:
+            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            break;
+        default:
+            break;
+        }
+    } else if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        fail(QStringLiteral("Query failed"), rc);
+    }
+    sqlite3_reset(st);
+    return v;
+}
+
+int SqlConn::execute(const QString &sql, const QVariantList &args)
+{
+    sqlite3_stmt *st = prepare(sql, args);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Statement failed"), rc);
+    return sqlite3_changes(_db);
+}
+
+qint64 SqlConn::insert(const QString &table, const QVariantMap &values)
+{
+    QStringList cols, marks;
+    QVariantList args;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        cols << it.key();
+        marks << QStringLiteral("?");
+        args << it.value();
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    execute(sql, args);
+    return lastInsertId();
+}
+
+int SqlConn::update(const QString &table, const QVariantMap &values, const QString &where,
+                    const QVariantList &whereArgs)
+{
+    QStringList sets;
+    QVariantList args;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        sets << it.key() + QStringLiteral("=?");
+        args << it.value();
+    }
+    args << whereArgs;
+    return execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where),
+                   args);
+}
+
+void SqlConn::exec(const QString &sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DbError(msg.toStdString(), rc);
+    }
+}
+
+qint64 SqlConn::lastInsertId() const { return sqlite3_last_insert_rowid(_db); }
+int SqlConn::changes() const { return sqlite3_changes(_db); }
+
+Transaction::Transaction(SqlConn &c, const char *begin) : _c(c) { _c.exec(QString::fromLatin1(begin)); }
+
+Transaction::~Transaction()
+{
+    if (!_done)
+        sqlite3_exec(_c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    _c.exec(QStringLiteral("COMMIT"));
+    _done = true;
+}
+
+// ---------------------------------------------------------------- schema
+
+namespace {
+
+struct Column
+{
+    const char *name;
+    const char *decl;
+};
+struct Table
+{
+    const char *name;
+    std::vector<Column> columns;
+};
+
+const char *const kAttrId = "INTEGER";
+const char *const kAttrName = "TEXT DEFAULT ''";
+
+// The tables of a current database, in the order a new database creates them. Upgrade steps
+// take the declaration of each column they add from here, so an upgraded database and a new
+// one end up alike.
+const std::vector<Table> &tables()
+{
+    static const std::vector<Table> t = {
+        {"items",
+         {{"name", "TEXT NOT NULL"},
+          {"price", "REAL NOT NULL DEFAULT 0"},
+          {"inventory", "REAL"},
+          {"reorder_threshold", "REAL"},
+          {"barcode", "TEXT"},
+          {"tax_percent", "REAL"},
+          {"photo_base64", "TEXT DEFAULT ''"},
+          {"unit", "TEXT DEFAULT 'pc'"},
+          {"parent_item_id", "INTEGER"},
+          {"variant_label", "TEXT DEFAULT ''"},
+          {"created_by_staff_id", kAttrId},
+          {"created_by_staff_name", kAttrName},
+          {"updated_by_staff_id", kAttrId},
+          {"updated_by_staff_name", kAttrName}}},
+        {"customers",
+         {{"name", "TEXT DEFAULT ''"},
+          {"dial_code", "TEXT DEFAULT ''"},
+          {"phone", "TEXT DEFAULT ''"},
+          {"email", "TEXT DEFAULT ''"},
+          {"address", "TEXT DEFAULT ''"},
+          {"is_default", "INTEGER DEFAULT 0"},
+          {"vat_id", "TEXT DEFAULT ''"},
+          {"notes", "TEXT DEFAULT ''"},
+          {"created_by_staff_id", kAttrId},
+          {"created_by_staff_name", kAttrName},
+          {"updated_by_staff_id", kAttrId},
+          {"updated_by_staff_name", kAttrName}}},
+        {"invoices",
+         {{"number", "TEXT"},
+          {"doc_type", "TEXT"},
+          {"customer_id", "INTEGER"},
+          {"customer_name", "TEXT"},
+          {"date", "TEXT"},
+          {"discount", "REAL"},
+          {"tax_percent", "REAL"},
+          {"subtotal", "REAL"},
+          {"total", "REAL"},
+          {"reverse_charge", "INTEGER DEFAULT 0"},
+          {"tip_amount", "REAL DEFAULT 0"},
+          {"related_invoice_id", "INTEGER"},
+          {"return_reason", "TEXT DEFAULT ''"},
+          {"promotion_id", "INTEGER"},
+          {"promotion_discount", "REAL DEFAULT 0"},
+          {"loyalty_points_redeemed", "REAL DEFAULT 0"},
+          {"loyalty_discount_amount", "REAL DEFAULT 0"},
+          {"punch_card_redeemed", "INTEGER DEFAULT 0"},
+          {"staff_id", "INTEGER"},
+          {"staff_name", "TEXT DEFAULT ''"},
+          {"updated_by_staff_id", "INTEGER"},
+          {"updated_by_staff_name", "TEXT DEFAULT ''"}}},
+        {"invoice_lines",
+         {{"invoice_id", "INTEGER"},
+          {"item_id", "INTEGER"},
+          {"name", "TEXT"},
+          {"qty", "REAL"},
+          {"price", "REAL"},
+          {"tax_percent", "REAL DEFAULT 0"},
+          {"unit", "TEXT DEFAULT ''"},
+          {"variant_label", "TEXT DEFAULT ''"},
+          {"notes", "TEXT DEFAULT ''"}}},
+        {"quick_sale_tiles", {{"item_id", "INTEGER NOT NULL"}, {"sort_order", "INTEGER NOT NULL DEFAULT 0"}}},
+        {"invoice_payments",
+         {{"invoice_id", "INTEGER NOT NULL"},
+          {"method", "TEXT NOT NULL"},
+          {"amount", "REAL NOT NULL DEFAULT 0"},
+          {"gift_card_id", "INTEGER"}}},
+        {"cash_sessions",
+         {{"opened_at", "TEXT NOT NULL"},
+          {"closed_at", "TEXT"},
+          {"opening_amount", "REAL NOT NULL DEFAULT 0"},
+          {"expected_closing_amount", "REAL"},
+          {"actual_closing_amount", "REAL"},
+          {"note", "TEXT DEFAULT ''"},
+          {"opened_by_staff_id", "INTEGER"},
+          {"opened_by_staff_name", "TEXT DEFAULT ''"},
+          {"closed_by_staff_id", "INTEGER"},
+          {"closed_by_staff_name", "TEXT DEFAULT ''"}}},
+        {"loyalty_accounts",
+         {{"customer_id", "INTEGER NOT NULL"},
+          {"points_balance", "REAL NOT NULL DEFAULT 0"},
+          {"punch_count", "INTEGER NOT NULL DEFAULT 0"}}},
+        {"loyalty_ledger",
+         {{"loyalty_account_id", "INTEGER NOT NULL"},
+          {"invoice_id", "INTEGER"},
+          {"kind", "TEXT NOT NULL"},
+          {"points_delta", "REAL NOT NULL DEFAULT 0"},
+          {"punch_delta", "INTEGER NOT NULL DEFAULT 0"},
+          {"created_at", "TEXT NOT NULL"}}},
+        {"promotions",
+         {{"name", "TEXT NOT NULL"},
+          {"kind", "TEXT NOT NULL"},
+          {"value", "REAL NOT NULL DEFAULT 0"},
+          {"active", "INTEGER NOT NULL DEFAULT 1"},
+          {"start_date", "TEXT"},
+          {"end_date", "TEXT"},
+          {"created_by_staff_id", kAttrId},
+          {"created_by_staff_name", kAttrName},
+          {"updated_by_staff_id", kAttrId},
+          {"updated_by_staff_name", kAttrName}}},
+        {"promotion_items", {{"promotion_id", "INTEGER NOT NULL"}, {"item_id", "INTEGER NOT NULL"}}},
+        {"tabs",
+         {{"name", "TEXT NOT NULL DEFAULT ''"},
+          {"customer_id", "INTEGER"},
+          {"opened_at", "TEXT NOT NULL"},
+          {"closed_at", "TEXT"},
+          {"invoice_id", "INTEGER"},
+          {"note", "TEXT DEFAULT ''"},
+          {"table_id", "INTEGER"}}},
+        {"tab_lines",
+         {{"tab_id", "INTEGER NOT NULL"},
+          {"item_id", "INTEGER"},
+          {"name", "TEXT"},
+          {"qty", "REAL"},
+          {"price", "REAL"},
+          {"tax_percent", "REAL DEFAULT 0"},
+          {"unit", "TEXT DEFAULT ''"},
+          {"variant_label", "TEXT DEFAULT ''"},
+          {"notes", "TEXT DEFAULT ''"},
+          {"seat", "INTEGER"}}},
+        {"staff",
+         {{"name", "TEXT NOT NULL"},
+          {"pin_hash", "TEXT NOT NULL"},
+          {"pin_salt", "TEXT NOT NULL"},
+          {"permissions", "TEXT NOT NULL DEFAULT ''"},
+          {"active", "INTEGER NOT NULL DEFAULT 1"},
+          {"created_by_staff_id", kAttrId},
+          {"created_by_staff_name", kAttrName},
+          {"updated_by_staff_id", kAttrId},
+          {"updated_by_staff_name", kAttrName}}},
+        {"restaurant_tables",
+         {{"name", "TEXT NOT NULL"},
+          {"seats", "INTEGER DEFAULT 4"},
+          {"pos_x", "REAL DEFAULT 0"},
+          {"pos_y", "REAL DEFAULT 0"},
+          {"active", "INTEGER NOT NULL DEFAULT 1"}}},
+        {"gift_cards",
+         {{"code", "TEXT NOT NULL"},
+          {"customer_id", "INTEGER"},
+          {"balance", "REAL NOT NULL DEFAULT 0"},
+          {"issued_at", "TEXT NOT NULL"},
+          {"expires_at", "TEXT"},
+          {"active", "INTEGER NOT NULL DEFAULT 1"},
+          {"created_by_staff_id", "INTEGER"},
+          {"created_by_staff_name", "TEXT DEFAULT ''"}}},
+        {"gift_card_ledger",
+         {{"gift_card_id", "INTEGER NOT NULL"},
+          {"invoice_id", "INTEGER"},
+          {"kind", "TEXT NOT NULL"},
+          {"amount_delta", "REAL NOT NULL DEFAULT 0"},
+          {"created_at", "TEXT NOT NULL"}}},
+        {"purchase_orders",
+         {{"supplier_name", "TEXT DEFAULT ''"},
+          {"status", "TEXT NOT NULL DEFAULT 'ordered'"},
+          {"created_at", "TEXT NOT NULL"},
+          {"received_at", "TEXT"},
+          {"note", "TEXT DEFAULT ''"},
+          {"created_by_staff_id", "INTEGER"},
+          {"created_by_staff_name", "TEXT DEFAULT ''"}}},
+        {"purchase_order_lines",
+         {{"purchase_order_id", "INTEGER NOT NULL"},
+          {"item_id", "INTEGER"},
+          {"name", "TEXT"},
+          {"qty_ordered", "REAL NOT NULL DEFAULT 0"},
+          {"qty_received", "REAL NOT NULL DEFAULT 0"},
+          {"unit_cost", "REAL NOT NULL DEFAULT 0"}}},
+    };
+    return t;
+}
+
+const Table &table(const char *name)
+{
+    for (const Table &t : tables()) {
+        if (qstrcmp(t.name, name) == 0)
+            return t;
+    }
+    throw DbError(std::string("No such table in the schema: ") + name);
+}
+
+const char *decl(const char *tableName, const char *column)
+{
+    for (const Column &c : table(tableName).columns) {
+        if (qstrcmp(c.name, column) == 0)
+            return c.decl;
+    }
+    throw DbError(std::string("No such column in the schema: ") + tableName + "." + column);
+}
+
+// CREATE TABLE with the given columns (all of them when `only` is empty).
+QString createSql(const char *tableName, std::initializer_list<const char *> only = {})
+{
+    QStringList parts{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
+    if (only.size() == 0) {
+        for (const Column &c : table(tableName).columns)
+            parts << QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.decl);
+    } else {
+        for (const char *col : only) {
+            if (qstrcmp(col, "id") == 0)
+                continue;
+            parts << QString::fromLatin1(col) + QLatin1Char(' ') + QString::fromLatin1(decl(tableName, col));
+        }
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromLatin1(tableName), parts.join(QStringLiteral(", ")));
+}
+
+QString addSql(const char *tableName, const char *column)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(QString::fromLatin1(tableName), QString::fromLatin1(column), QString::fromLatin1(decl(tableName, column)));
+}
+
+const char *const kLoyaltyIndex = "CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)";
+const char *const kGiftCardIndex = "CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)";
+
+void createSchema(SqlConn &c)
+{
+    for (const Table &t : tables()) {
+        c.exec(createSql(t.name));
+        if (qstrcmp(t.name, "loyalty_accounts") == 0)
+            c.exec(QString::fromLatin1(kLoyaltyIndex));
+        if (qstrcmp(t.name, "gift_cards") == 0)
+            c.exec(QString::fromLatin1(kGiftCardIndex));
+    }
+    // The walk-in customer: every other column takes its default.
+    c.execute(QStringLiteral("INSERT INTO customers (is_default) VALUES (1)"));
+}
+
+void add(SqlConn &c, const char *t, std::initializer_list<const char *> cols)
+{
+    for (const char *col : cols)
+        c.exec(addSql(t, col));
+}
+
+void upgradeSchema(SqlConn &c, int old)
+{
+    if (old < 2)
+        add(c, "items", {"barcode"});
+    if (old < 3) {
+        add(c, "customers", {"vat_id"});
+        add(c, "invoice_lines", {"tax_percent"});
+        add(c, "invoices", {"reverse_charge"});
+        // Lines written before they had a rate of their own take their document's rate.
+        c.exec(QStringLiteral("UPDATE invoice_lines SET tax_percent = (SELECT invoices.tax_percent FROM invoices "
+                              "WHERE invoices.id = invoice_lines.invoice_id) "
+                              "WHERE tax_percent IS 0 OR tax_percent IS NULL"));
+    }
+    if (old < 4)
+        add(c, "items", {"tax_percent"});
+    if (old < 5) {
+        add(c, "items", {"photo_base64", "unit", "parent_item_id", "variant_label"});
+        add(c, "customers", {"notes"});
+        add(c, "invoice_lines", {"unit", "variant_label"});
+    }
+    if (old < 6)
+        c.exec(createSql("quick_sale_tiles"));
+    if (old < 7) {
+        add(c, "invoices", {"tip_amount"});
+        c.exec(createSql("invoice_payments", {"id", "invoice_id", "method", "amount"}));
+    }
+    if (old < 8)
+        add(c, "invoices", {"related_invoice_id", "return_reason"});
+    if (old < 9)
+        c.exec(createSql("cash_sessions", {"id", "opened_at", "closed_at", "opening_amount",
+                                           "expected_closing_amount", "actual_closing_amount", "note"}));
+    if (old < 10) {
+        add(c, "invoices", {"promotion_id", "promotion_discount", "loyalty_points_redeemed",
+                            "loyalty_discount_amount", "punch_card_redeemed"});
+        c.exec(createSql("loyalty_accounts"));
+        c.exec(QString::fromLatin1(kLoyaltyIndex));
+        c.exec(createSql("loyalty_ledger"));
+        c.exec(createSql("promotions", {"id", "name", "kind", "value", "active"}));
+    }
+    if (old < 11) {
+        add(c, "promotions", {"start_date", "end_date"});
+        c.exec(createSql("promotion_items"));
+    }
+    if (old < 12) {
+        c.exec(createSql("tabs", {"id", "name", "customer_id", "opened_at", "closed_at", "invoice_id", "note"}));
+        c.exec(createSql("tab_lines", {"id", "tab_id", "item_id", "name", "qty", "price", "tax_percent", "unit",
+                                       "variant_label"}));
+    }
+    if (old < 13) {
+        c.exec(createSql("staff", {"id", "name", "pin_hash", "pin_salt", "permissions", "active"}));
+        add(c, "invoices", {"staff_id", "staff_name"});
+        add(c, "cash_sessions",
+            {"opened_by_staff_id", "opened_by_staff_name", "closed_by_staff_id", "closed_by_staff_name"});
+    }
+    if (old < 14) {
+        for (const char *t : {"items", "customers", "promotions", "staff"})
+            add(c, t, {"created_by_staff_id", "created_by_staff_name", "updated_by_staff_id", "updated_by_staff_name"});
+        add(c, "invoices", {"updated_by_staff_id", "updated_by_staff_name"});
+    }
+    if (old < 15) {
+        c.exec(createSql("restaurant_tables"));
+        add(c, "tabs", {"table_id"});
+    }
+    if (old < 16) {
+        add(c, "tab_lines", {"notes", "seat"});
+        add(c, "invoice_lines", {"notes"});
+    }
+    if (old < 17) {
+        c.exec(createSql("gift_cards"));
+        c.exec(QString::fromLatin1(kGiftCardIndex));
+        c.exec(createSql("gift_card_ledger"));
+        add(c, "invoice_payments", {"gift_card_id"});
+    }
+    if (old < 18)
+        add(c, "items", {"reorder_threshold"});
+    if (old < 19) {
+        c.exec(createSql("purchase_orders"));
+        c.exec(createSql("purchase_order_lines"));
+    }
+}
+
+int userVersion(SqlConn &c) { return int(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
+
+// A version the program has no steps for: it would run nothing and then stamp the file as
+// current, so the file is refused and left as it is.
+void checkKnownVersion(int v, const QString &path)
+{
+    if (v > AppDb::kSchemaVersion || v < 0)
+        throw DbError(QStringLiteral("The database %1 has schema version %2, which this version of Tillora "
+                                     "can't open (it knows versions 0 to %3)")
+                          .arg(path)
+                          .arg(v)
+                          .arg(AppDb::kSchemaVersion)
+                          .toStdString());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- AppDb
+
+QString AppDb::defaultPath()
+{
+    return QDir::current().filePath(QStringLiteral("databases/korvanta.db"));
+}
+
+AppDb &AppDb::instance()
+{
+    static AppDb *db = new AppDb(defaultPath());
+    return *db;
+}
+
+AppDb::AppDb(const QString &path) : _path(path)
+{
+    _pool.setMaxThreadCount(1);
+    _pool.setExpiryTimeout(-1);
+}
+
+AppDb::~AppDb()
+{
+    _pool.waitForDone();
+    // The connection belongs to the worker; with the pool idle it is safe to close it here.
+    _conn.reset();
+}
+
+SqlConn &AppDb::connection()
+{
+    if (!_conn)
+        open();
+    return *_conn;
+}
+
+void AppDb::open()
+{
+    const QFileInfo info(_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DbError(QStringLiteral("Could not create the folder %1").arg(info.absolutePath()).toStdString());
+
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(_path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(raw);
+        throw DbError(QStringLiteral("Could not open %1: %2").arg(_path, msg).toStdString(), rc);
+    }
+    auto conn = std::make_unique<SqlConn>(raw);
+    // A failure below drops `conn`, which closes the file: the next operation opens it again.
+    checkKnownVersion(userVersion(*conn), _path);
+    if (userVersion(*conn) < kSchemaVersion) {
+        Transaction tx(*conn, "BEGIN EXCLUSIVE");
+        const int old = userVersion(*conn);
+        checkKnownVersion(old, _path);
+        if (old == 0)
+            createSchema(*conn);
+        else
+            upgradeSchema(*conn, old);
+        conn->exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+        tx.commit();
+    }
+    _conn = std::move(conn);
+}
+
+// ---------------------------------------------------------------- staff
+
+QFuture<QList<Staff>> AppDb::staffList(bool activeOnly)
+{
+    return run([activeOnly](SqlConn &c) {
+        const QString sql = activeOnly ? QStringLiteral("SELECT * FROM staff WHERE active=1 ORDER BY name COLLATE NOCASE")
+                                       : QStringLiteral("SELECT * FROM staff ORDER BY name COLLATE NOCASE");
+        QList<Staff> out;
+        for (const QVariantMap &r : c.query(sql))
+            out << Staff::fromMap(r);
+        return out;
+    });
+}

@@ -1,0 +1,38 @@
+#include "app_root.h"
+#include "db.h"
+#include "settings.h"
+#include "staff_session.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <sqlite3.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tillora"));
+    QApplication::setOrganizationName(QStringLiteral("Tillora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
+
+    const StartArguments args = StartArguments::parse(app.arguments().mid(1));
+    if (!args.isMainWindow()) {
+        // This instance would be the customer display: it opens no database and loads no
+        // settings. The display window itself is not part of this build yet.
+        return 0;
+    }
+
+    // Load SQLite now, so a broken library fails here, before any screen.
+    sqlite3 *probe = nullptr;
+    if (sqlite3_open(":memory:", &probe) != SQLITE_OK) {
+        QMessageBox::critical(nullptr, QStringLiteral("Tillora"), QStringLiteral("SQLite could not be started."));
+        return 1;
+    }
+    sqlite3_close(probe);
+
+    AppSettings &settings = AppSettings::instance();
+    settings.load();
+
+    InvoiceApp root(AppDb::instance(), settings, ActiveStaffSession::instance());
+    root.show();
+    return app.exec();
+}

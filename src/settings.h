@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class QSettings;
+
+// The program's whole configuration, kept in the per-user preferences store. Loaded once at
+// start; screens read the values when they build and change them only by setting values and
+// calling save(), which writes every key and then emits saved().
+class AppSettings : public QObject
+{
+    Q_OBJECT
+public:
+    // The one settings object of the program, kept in the user's store.
+    static AppSettings &instance();
+
+    // A settings object over the INI file at `storePath` (tests), or over the user's store
+    // when the path is empty.
+    explicit AppSettings(const QString &storePath = {}, QObject *parent = nullptr);
+    ~AppSettings() override;
+
+    // Reads every key; a missing key keeps its default. Sets the interface language.
+    void load();
+    // Writes all keys in order, then emits saved(). Throws SettingsError when the store fails;
+    // the values in memory stay as set and no signal is sent.
+    void save();
+
+    QString formatNumber(qint64 n) const;
+    QString nextFormatted() const { return formatNumber(nextNumber); }
+    // The number for the current counter; advances the counter and saves.
+    QString consumeNumber();
+    // Sets the language of the settings and of the interface texts, then saves.
+    void setLocale(const QString &code);
+    // The logo's bytes, or nullopt when there is none. Throws SettingsError on bad Base64.
+    std::optional<QByteArray> bizLogoBytes() const;
+
+    // The number of keys save() writes.
+    static constexpr int kKeyCount = 41;
+
+    QString locale = QStringLiteral("en");
+    QString dialCode = QStringLiteral("+39");
+    QString currency = QStringLiteral("€");
+    QString bizName;
+    QString bizAddress;
+    QString bizPhone;
+    QString bizEmail;
+    QString taxId;
+    QString prefix = QStringLiteral("INV");
+    qint64 nextNumber = 1;
+    QString bizLogoBase64;
+    QString posConnType = QStringLiteral("network");
+    QString posHost;
+    qint64 posPort = 9100;
+    QString posWindowsPrinterName;
+    QString posComPort;
+    QString posPaperWidth = QStringLiteral("80");
+    bool autoOpenDrawer = false;
+    bool kotEnabled = false;
+    QString kotConnType = QStringLiteral("network");
+    QString kotHost;
+    qint64 kotPort = 9100;
+    QString kotWindowsPrinterName;
+    QString kotComPort;
+    QString kotPaperWidth = QStringLiteral("80");
+    QString loyaltyMode = QStringLiteral("none");
+    double loyaltyPointsPerCurrency = 1.0;
+    double loyaltyPointValueInCurrency = 0.01;
+    qint64 punchCardTarget = 10;
+    bool customerDisplayEnabled = false;
+    bool requireCashSessionForSales = false;
+    QString businessType = QStringLiteral("retail");
+    QString businessIban;
+    QString businessBic;
+    QString businessSdiCode;
+    QString businessPec;
+    QString businessCountryCode = QStringLiteral("IT");
+    QString businessBin;
+    QString bkashNumber;
+    QString nagadNumber;
+    QString paymentLinkUrl;
+
+signals:
+    // After every successful save.
+    void saved();
+
+private:
+    QSettings *_store;
+};
+
+class SettingsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};

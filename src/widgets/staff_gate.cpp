@@ -1,0 +1,110 @@
+#include "widgets/staff_gate.h"
+
+#include "db.h"
+#include "staff_session.h"
+
+#include <QLabel>
+#include <QMetaEnum>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+AppGate::AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session), _factory(&AppGate::placeholder)
+{
+    setObjectName(QStringLiteral("appGate"));
+    _stack = new QStackedLayout(this);
+
+    _busyPage = new QWidget(this);
+    auto *busyLayout = new QVBoxLayout(_busyPage);
+    auto *bar = new QProgressBar(_busyPage);
+    bar->setObjectName(QStringLiteral("gateBusy"));
+    bar->setRange(0, 0); // turns without an end
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(240);
+    _busyIndicator = bar;
+    _error = new QLabel(_busyPage);
+    _error->setObjectName(QStringLiteral("gateError"));
+    _error->setWordWrap(true);
+    _error->setAlignment(Qt::AlignCenter);
+    _error->hide();
+    busyLayout->addStretch();
+    busyLayout->addWidget(bar, 0, Qt::AlignCenter);
+    busyLayout->addWidget(_error, 0, Qt::AlignCenter);
+    busyLayout->addStretch();
+    _stack->addWidget(_busyPage);
+
+    connect(&_session, &ActiveStaffSession::changed, this, &AppGate::rebuild);
+    rebuild();
+}
+
+QString AppGate::errorText() const { return _error->isHidden() ? QString() : _error->text(); }
+
+void AppGate::setScreenFactory(ScreenFactory factory)
+{
+    _factory = std::move(factory);
+    // Screens built by the old factory are replaced.
+    if (_screen) {
+        const Outcome o = _outcome;
+        _outcome = Outcome::Checking;
+        show(o);
+    }
+}
+
+void AppGate::rebuild()
+{
+    const quint64 generation = ++_generation;
+    if (_session.current()) {
+        // A change of member that neither locks nor logs out keeps the shell as it is.
+        show(_session.locked() ? Outcome::Locked : Outcome::Shell);
+        return;
+    }
+    show(Outcome::Checking);
+    _db.staffList()
+        .then(this,
+              [this, generation](const QList<Staff> &staff) {
+                  // A later change of the session has already decided.
+                  if (generation != _generation || _session.current())
+                      return;
+                  show(staff.isEmpty() ? Outcome::AdminSetup : Outcome::StaffLogin);
+              })
+        .onFailed(this, [this, generation](const std::exception &e) {
+            if (generation != _generation)
+                return;
+            _busyIndicator->hide();
+            _error->setText(QString::fromUtf8(e.what()));
+            _error->show();
+        });
+}
+
+void AppGate::show(Outcome outcome)
+{
+    if (outcome == _outcome && _screen)
+        return;
+    if (_screen) {
+        _stack->removeWidget(_screen);
+        _screen->deleteLater();
+        _screen = nullptr;
+    }
+    const bool changedOutcome = outcome != _outcome;
+    _outcome = outcome;
+    if (outcome == Outcome::Checking) {
+        _error->hide();
+        _error->clear();
+        _busyIndicator->show();
+        _stack->setCurrentWidget(_busyPage);
+    } else {
+        _screen = _factory(outcome, this);
+        _stack->addWidget(_screen);
+        _stack->setCurrentWidget(_screen);
+    }
+    if (changedOutcome)
+        emit outcomeChanged(outcome);
+}
+
+QWidget *AppGate::placeholder(Outcome outcome, QWidget *parent)
+{
+    auto *label = new QLabel(QString::fromLatin1(QMetaEnum::fromType<Outcome>().valueToKey(int(outcome))), parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}

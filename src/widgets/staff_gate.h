@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class AppDb;
+class ActiveStaffSession;
+class QStackedLayout;
+class QLabel;
+
+// Decides from the staff session and the staff table what fills the window: the first-run
+// administrator set-up, the staff login, the lock screen or the main shell.
+class AppGate : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Outcome { Checking, AdminSetup, StaffLogin, Locked, Shell };
+    Q_ENUM(Outcome)
+
+    // Builds the screen for an outcome (not Checking). The gate owns what it returns.
+    using ScreenFactory = std::function<QWidget *(Outcome, QWidget *parent)>;
+
+    AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+
+    Outcome outcome() const { return _outcome; }
+    // The screen shown for the outcome, or nullptr while checking.
+    QWidget *screen() const { return _screen; }
+    // The error of the staff query when it failed (shown in place of the busy indicator).
+    QString errorText() const;
+
+    void setScreenFactory(ScreenFactory factory);
+
+signals:
+    void outcomeChanged(AppGate::Outcome outcome);
+
+private:
+    void rebuild();
+    void show(Outcome outcome);
+    static QWidget *placeholder(Outcome outcome, QWidget *parent);
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    ScreenFactory _factory;
+    QStackedLayout *_stack;
+    QWidget *_busyPage;
+    QWidget *_busyIndicator;
+    QLabel *_error;
+    QWidget *_screen = nullptr;
+    Outcome _outcome = Outcome::Checking;
+    quint64 _generation = 0;
+};

@@ -1,0 +1,85 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace testsupport {
+
+void prepareEnvironment()
+{
+    static QTemporaryDir *base = new QTemporaryDir();
+    const QString runtime = base->filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    qputenv("XDG_CONFIG_HOME", base->filePath(QStringLiteral("config")).toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+bool waitFor(const std::function<bool()> &cond, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!cond() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return cond();
+}
+
+namespace {
+struct Db
+{
+    sqlite3 *db = nullptr;
+    explicit Db(const QString &path)
+    {
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+            throw std::runtime_error("cannot open test database");
+    }
+    ~Db() { sqlite3_close(db); }
+};
+} // namespace
+
+void sqlExec(const QString &dbPath, const QString &sql)
+{
+    Db d(dbPath);
+    char *err = nullptr;
+    if (sqlite3_exec(d.db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "sqlite error";
+        sqlite3_free(err);
+        throw std::runtime_error(msg + " in: " + sql.toStdString());
+    }
+}
+
+QList<QVariantMap> sqlQuery(const QString &dbPath, const QString &sql)
+{
+    Db d(dbPath);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(d.db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string(sqlite3_errmsg(d.db)) + " in: " + sql.toStdString());
+    QList<QVariantMap> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QVariantMap r;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                r.insert(name, QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT:
+                r.insert(name, sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                r.insert(name, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
+                break;
+            default:
+                r.insert(name, QVariant());
+            }
+        }
+        rows << r;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+} // namespace testsupport

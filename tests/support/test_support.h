@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class AppDb;
+
+namespace testsupport {
+
+// Private runtime and settings folders, so no test touches the user's own.
+void prepareEnvironment();
+
+// A temporary folder that lives as long as the fixture.
+struct TempDir
+{
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+// Waits for a future while the event loop runs (so `.then(this, ...)` continuations run), and
+// returns its result; rethrows its exception.
+template <class T> T await(QFuture<T> f, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!f.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if constexpr (std::is_void_v<T>)
+        f.waitForFinished();
+    else
+        return f.result();
+}
+
+// Runs the event loop until `cond` holds or the time runs out; returns `cond()`.
+bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+// Runs raw SQL on a database file outside the program (fixtures, checks).
+void sqlExec(const QString &dbPath, const QString &sql);
+QList<QVariantMap> sqlQuery(const QString &dbPath, const QString &sql);
+
+} // namespace testsupport
