@@ -123,8 +123,15 @@ public:
         return future;
     }
 
-    // ---- staff
+    // ---- catalog, customers, promotions, quick-sale tiles
+
+    // ---- documents and the sale-saving transaction
+
+    // ---- tabs, tables, staff, cash sessions, gift cards, loyalty, purchase orders
+
     QFuture<QList<Staff>> staffList(bool activeOnly = false);
+
+    // ---- report statistics
 
 private:
     SqlConn &connection();

@@ -49,6 +49,137 @@ QString isoText(const QDateTime &dt);
 // Reads a stored moment; an invalid QDateTime when the text can't be read.
 QDateTime parseIsoText(const QString &text);
 
+// ---------------------------------------------------------------- documents
+
+struct InvoiceLine
+{
+    OptId itemId;
+    QString name;
+    double qty = 0;
+    double price = 0;
+    double taxPercent = 0;
+    QString unit;
+    QString variantLabel;
+    QString notes;
+
+    static InvoiceLine fromMap(const QVariantMap &m);
+};
+
+struct InvoicePayment
+{
+    QString method = QStringLiteral("cash");
+    double amount = 0;
+    OptId giftCardId;
+
+    static InvoicePayment fromMap(const QVariantMap &m);
+};
+
+// One document of any kind: an invoice, a till receipt or a return.
+struct Invoice
+{
+    OptId id;
+    QString number;
+    QString docType = QStringLiteral("invoice");
+    OptId customerId;
+    QString customerName;
+    QDateTime date;
+    double discount = 0;
+    double taxPercent = 0;
+    double subtotal = 0;
+    double total = 0;
+    QList<InvoiceLine> lines;
+    bool reverseCharge = false;
+    QList<InvoicePayment> payments;
+    double tipAmount = 0;
+    OptId relatedInvoiceId;
+    QString returnReason;
+    OptId promotionId;
+    double promotionDiscount = 0;
+    double loyaltyPointsRedeemed = 0;
+    double loyaltyDiscountAmount = 0;
+    bool punchCardRedeemed = false;
+    OptId staffId;
+    QString staffName;
+    OptId updatedByStaffId;
+    QString updatedByStaffName;
+
+    // Leaves lines and payments empty.
+    static Invoice fromMap(const QVariantMap &m);
+    // The 23 columns of the document row (no lines, no payments).
+    QVariantMap toMap() const;
+
+    double taxAmount() const;
+    // Tax per rate, highest rate first.
+    QList<QPair<double, double>> taxByRate() const;
+};
+
+// ---------------------------------------------------------------- master data
+
+struct Item
+{
+    OptId id;
+    QString name;
+    double price = 0;
+    std::optional<double> inventory;        // none: stock not tracked
+    std::optional<double> reorderThreshold; // none: no alert
+    QString barcode;
+    std::optional<double> taxPercent; // none: the business country's first rate
+    QString photoBase64;
+    QString unit = QStringLiteral("pc");
+    OptId parentItemId;
+    QString variantLabel;
+    OptId createdByStaffId;
+    QString createdByStaffName;
+    OptId updatedByStaffId;
+    QString updatedByStaffName;
+
+    static Item fromMap(const QVariantMap &m);
+    QVariantMap toMap() const;
+    // None when there is no photo; throws RecordError when the text is not Base64.
+    std::optional<QByteArray> photoBytes() const;
+};
+
+struct Customer
+{
+    OptId id;
+    QString name;
+    QString dialCode;
+    QString phone;
+    QString email;
+    QString address;
+    bool isDefault = false;
+    QString vatId;
+    QString notes;
+    OptId createdByStaffId;
+    QString createdByStaffName;
+    OptId updatedByStaffId;
+    QString updatedByStaffName;
+
+    static Customer fromMap(const QVariantMap &m);
+    QVariantMap toMap() const;
+    QString fullPhone() const;
+    QString displayName(const QString &fallback) const;
+};
+
+struct Promotion
+{
+    OptId id;
+    QString name;
+    QString kind = QStringLiteral("percent_off");
+    double value = 0;
+    bool active = true;
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
+    OptId createdByStaffId;
+    QString createdByStaffName;
+    OptId updatedByStaffId;
+    QString updatedByStaffName;
+
+    static Promotion fromMap(const QVariantMap &m);
+    QVariantMap toMap() const;
+    bool isLiveAt(const QDateTime &moment) const;
+};
+
 struct Staff
 {
     OptId id;
@@ -65,4 +196,208 @@ struct Staff
     static Staff fromMap(const QVariantMap &m);
     QVariantMap toMap() const;
     bool hasPermission(const QString &key) const { return permissions.contains(key); }
+};
+
+// The fifteen permission keys, in the order they are listed and granted.
+const QStringList &permissionKeys();
+
+// ---------------------------------------------------------------- operations
+
+struct SaleTabLine
+{
+    OptId id;
+    OptId tabId;
+    OptId itemId;
+    QString name;
+    double qty = 0;
+    double price = 0;
+    double taxPercent = 0;
+    QString unit;
+    QString variantLabel;
+    QString notes;
+    std::optional<qint64> seat;
+
+    static SaleTabLine fromMap(const QVariantMap &m);
+};
+
+struct SaleTab
+{
+    OptId id;
+    QString name;
+    OptId customerId;
+    QDateTime openedAt;
+    OptId tableId;
+    QList<SaleTabLine> lines;
+
+    static SaleTab fromMap(const QVariantMap &m);
+    double total() const;
+};
+
+struct RestaurantTable
+{
+    OptId id;
+    QString name;
+    qint64 seats = 4;
+    double posX = 0;
+    double posY = 0;
+    bool active = true;
+
+    static RestaurantTable fromMap(const QVariantMap &m);
+    QVariantMap toMap() const;
+};
+
+struct CashSession
+{
+    OptId id;
+    QDateTime openedAt;
+    double openingAmount = 0;
+    std::optional<double> expectedClosingAmount;
+    std::optional<double> actualClosingAmount;
+    QString openedByStaffName;
+    QString closedByStaffName;
+
+    static CashSession fromMap(const QVariantMap &m);
+};
+
+struct GiftCard
+{
+    OptId id;
+    QString code;
+    double balance = 0;
+    QDateTime issuedAt;
+    bool active = true;
+
+    static GiftCard fromMap(const QVariantMap &m);
+};
+
+struct GiftCardLedgerEntry
+{
+    QString kind;
+    double amountDelta = 0;
+    QDateTime createdAt;
+
+    static GiftCardLedgerEntry fromMap(const QVariantMap &m);
+};
+
+struct LoyaltyAccount
+{
+    OptId id;
+    double pointsBalance = 0;
+    qint64 punchCount = 0;
+
+    static LoyaltyAccount fromMap(const QVariantMap &m);
+};
+
+struct LoyaltyLedgerEntry
+{
+    QString kind;
+    double pointsDelta = 0;
+    qint64 punchDelta = 0;
+
+    static LoyaltyLedgerEntry fromMap(const QVariantMap &m);
+};
+
+struct PurchaseOrderLine
+{
+    OptId id;
+    OptId purchaseOrderId;
+    OptId itemId;
+    QString name;
+    double qtyOrdered = 0;
+    double qtyReceived = 0;
+    double unitCost = 0;
+
+    static PurchaseOrderLine fromMap(const QVariantMap &m);
+    // What is still to come; never below 0.
+    double remaining() const;
+};
+
+struct PurchaseOrder
+{
+    OptId id;
+    QString supplierName;
+    QString status = QStringLiteral("ordered");
+    QDateTime createdAt = QDateTime::currentDateTime();
+    std::optional<QDateTime> receivedAt;
+    QString note;
+    OptId createdByStaffId;
+    QString createdByStaffName;
+    QList<PurchaseOrderLine> lines;
+
+    static PurchaseOrder fromMap(const QVariantMap &m);
+    QVariantMap toMap() const;
+};
+
+// ---------------------------------------------------------------- report rows
+
+struct TopItemStat
+{
+    QString name;
+    double revenue = 0;
+    static TopItemStat fromMap(const QVariantMap &m);
+};
+
+struct StaffRevenueStat
+{
+    QString name;
+    double revenue = 0;
+    static StaffRevenueStat fromMap(const QVariantMap &m);
+};
+
+struct CustomerRevenueStat
+{
+    QString name;
+    double revenue = 0;
+    static CustomerRevenueStat fromMap(const QVariantMap &m);
+};
+
+struct PromotionUsageStat
+{
+    QString name;
+    qint64 uses = 0;
+    double discount = 0;
+    static PromotionUsageStat fromMap(const QVariantMap &m);
+};
+
+struct VatByRateStat
+{
+    double rate = 0;
+    double vat = 0;
+    static VatByRateStat fromMap(const QVariantMap &m);
+};
+
+struct CashVarianceSummaryStat
+{
+    qint64 count = 0;
+    double variance = 0;
+};
+
+struct ReturnsSummaryStat
+{
+    qint64 count = 0;
+    double total = 0;
+};
+
+struct LoyaltySummaryStat
+{
+    double pointsEarned = 0;
+    double pointsRedeemed = 0;
+    qint64 punches = 0;
+    qint64 punchCardsRedeemed = 0;
+    double discountTotal = 0;
+};
+
+// ---------------------------------------------------------------- reference entries
+
+struct VatRate
+{
+    QString label;
+    double rate = 0;
+};
+
+struct CountryCode
+{
+    QString name;
+    QString iso2;
+    QString dial;
 };
