@@ -601,7 +601,7 @@ AppDb &AppDb::instance()
     return *db;
 }
 
-AppDb::AppDb(const QString &path) : _path(path)
+AppDb::AppDb(const QString &path, AppSettings *settings) : _path(path), _settings(settings)
 {
     _pool.setMaxThreadCount(1);
     _pool.setExpiryTimeout(-1);

@@ -4,6 +4,8 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 #include <QVariantList>
@@ -12,6 +14,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+class AppSettings;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -92,7 +95,9 @@ public:
     static AppDb &instance();
     static QString defaultPath();
 
-    explicit AppDb(const QString &path);
+    // A database at `path`; the loyalty settings of sales come from `settings` (the program's
+    // own settings when null).
+    explicit AppDb(const QString &path, AppSettings *settings = nullptr);
     ~AppDb();
     AppDb(const AppDb &) = delete;
     AppDb &operator=(const AppDb &) = delete;
@@ -123,21 +128,115 @@ public:
         return future;
     }
 
+    using OptDate = std::optional<QDateTime>;
+
     // ---- catalog, customers, promotions, quick-sale tiles
+    // (db_catalog.cpp)
+    QFuture<QList<Item>> items(const QString &q = {});
+    QFuture<std::optional<Item>> itemById(qint64 id);
+    QFuture<std::optional<Item>> itemByBarcode(const QString &code);
+    QFuture<QList<Item>> itemVariants(qint64 parentId);
+    QFuture<bool> hasVariants(qint64 itemId);
+    QFuture<qint64> insertItem(const Item &item);
+    QFuture<void> updateItem(const Item &item);
+    QFuture<void> deleteItem(qint64 id);
+    QFuture<QList<Item>> lowStockItems();
+    QFuture<QList<Item>> quickSaleItems();
+    QFuture<void> setQuickSaleTiles(const QList<qint64> &itemIds);
+
+    QFuture<QList<Customer>> customers();
+    QFuture<std::optional<Customer>> customerById(qint64 id);
+    QFuture<Customer> defaultCustomer();
+    QFuture<qint64> insertCustomer(const Customer &c);
+    QFuture<void> updateCustomer(const Customer &c);
+    QFuture<void> deleteCustomer(qint64 id);
+
+    QFuture<QList<Promotion>> promotions(bool activeOnly = false);
+    QFuture<QList<Promotion>> livePromotions(const QSet<qint64> &itemIds);
+    QFuture<QList<qint64>> promotionItemIds(qint64 promotionId);
+    QFuture<qint64> insertPromotion(const Promotion &p);
+    QFuture<void> updatePromotion(const Promotion &p);
+    QFuture<void> deletePromotion(qint64 id);
+    QFuture<void> setPromotionItems(qint64 promotionId, const QList<qint64> &itemIds);
 
     // ---- documents and the sale-saving transaction
+    // (db_documents.cpp) The loyalty settings are read from `settings` when the sale is saved.
+    QFuture<qint64> insertInvoice(const Invoice &doc);
+    QFuture<void> updateInvoice(const Invoice &doc);
+    QFuture<void> deleteInvoice(qint64 id);
+    QFuture<QList<Invoice>> invoices(const OptDate &from = {}, const OptDate &to = {},
+                                     std::optional<qint64> itemId = {});
+    QFuture<std::optional<Invoice>> invoice(qint64 id);
+    QFuture<QList<Invoice>> returnsFor(qint64 invoiceId);
 
     // ---- tabs, tables, staff, cash sessions, gift cards, loyalty, purchase orders
+    // (db_operations.cpp; the staff writes in db_staff.cpp)
+    QFuture<QList<SaleTab>> openTabs();
+    QFuture<QList<SaleTabLine>> tabLines(qint64 tabId);
+    QFuture<std::optional<SaleTab>> tab(qint64 id);
+    QFuture<std::optional<SaleTab>> tabForInvoice(qint64 invoiceId);
+    QFuture<qint64> openTab(const QString &name, OptId customerId = {}, OptId tableId = {});
+    QFuture<void> renameTab(qint64 tabId, const QString &name, OptId customerId);
+    QFuture<void> saveTabLines(qint64 tabId, const QList<SaleTabLine> &lines);
+    QFuture<void> closeTab(qint64 tabId, qint64 invoiceId);
+    QFuture<void> cancelTab(qint64 tabId);
+
+    QFuture<QList<RestaurantTable>> restaurantTables(bool activeOnly = false);
+    QFuture<qint64> insertTable(const RestaurantTable &t);
+    QFuture<void> updateTable(const RestaurantTable &t);
+    QFuture<void> deactivateTable(qint64 id);
 
     QFuture<QList<Staff>> staffList(bool activeOnly = false);
+    QFuture<qint64> insertStaff(const Staff &s);
+    QFuture<void> updateStaff(const Staff &s);
+    QFuture<void> deactivateStaff(qint64 id);
+    // Writes only the PIN digest, its salt and the updater of one member.
+    QFuture<void> updateStaffPin(qint64 id, const QString &pinHash, const QString &pinSalt, OptId updatedById,
+                                 const QString &updatedByName);
+
+    QFuture<std::optional<CashSession>> openSession();
+    // Fails with "A cash session is already open" when one is.
+    QFuture<qint64> openCashSession(OptId staffId, const QString &staffName, double openingAmount);
+    QFuture<void> closeCashSession(qint64 sessionId, OptId staffId, const QString &staffName, double countedAmount);
+    QFuture<QList<CashSession>> cashSessionHistory();
+
+    QFuture<QList<GiftCard>> giftCards();
+    QFuture<std::optional<GiftCard>> giftCardByCode(const QString &code);
+    QFuture<QList<GiftCardLedgerEntry>> giftCardLedger(qint64 cardId);
+    QFuture<qint64> issueGiftCard(const QString &code, OptId staffId, const QString &staffName, double amount);
+    QFuture<void> deactivateGiftCard(qint64 id);
+
+    QFuture<std::optional<LoyaltyAccount>> loyaltyAccountFor(qint64 customerId);
+    QFuture<QList<LoyaltyLedgerEntry>> loyaltyLedgerFor(qint64 accountId);
+    QFuture<void> adjustLoyaltyPoints(qint64 customerId, double delta);
+
+    QFuture<QList<PurchaseOrder>> purchaseOrders();
+    QFuture<QList<PurchaseOrderLine>> purchaseOrderLines(qint64 orderId);
+    QFuture<std::optional<PurchaseOrder>> purchaseOrder(qint64 id);
+    QFuture<qint64> insertPurchaseOrder(const PurchaseOrder &po);
+    QFuture<void> cancelPurchaseOrder(qint64 id);
+    QFuture<void> receivePurchaseOrderLine(qint64 lineId, double qty);
 
     // ---- report statistics
+    // (db_stats.cpp)
+    QFuture<QList<TopItemStat>> topItems(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<QList<CustomerRevenueStat>> revenueByCustomer(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<QList<VatByRateStat>> vatCollected(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<QList<PromotionUsageStat>> promotionUsage(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<LoyaltySummaryStat> loyaltySummary(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<ReturnsSummaryStat> returnsSummary(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<CashVarianceSummaryStat> cashVarianceSummary(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<QList<StaffRevenueStat>> revenueByStaff(const OptDate &from = {}, const OptDate &to = {});
+    // Method key to summed amount over the documents dated from `from` to `to`.
+    QFuture<QMap<QString, double>> paymentTotals(const QDateTime &from, const QDateTime &to);
+
 
 private:
     SqlConn &connection();
     void open();
 
     QString _path;
+    AppSettings *_settings = nullptr; // null: the program's own settings
     QThreadPool _pool;
     std::unique_ptr<SqlConn> _conn; // touched only on the worker
 };
