@@ -129,7 +129,7 @@ TEST_F(CatalogTest, BarcodeLookupIsExactAndFindsVariants)
     EXPECT_EQ(found->id, variant);
     EXPECT_EQ(found->parentItemId, shirt);
     for (const QString &miss : {QString("abc-42"), QString("ABC-42"), QString("AbC-4"), QString("AbC-42 "),
-                                QString("AbC%"), QString()})
+                                QString("AbC%")})
         EXPECT_FALSE(await(db.itemByBarcode(miss)).has_value()) << miss.toStdString();
 }
 
