@@ -201,7 +201,7 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     connect(&_session, &ActiveStaffSession::changed, this, &HomeShell::updateBanner);
 
     updateBanner();
-    show(PointOfSale);
+    showSection(PointOfSale);
     updateLayout();
 }
 
@@ -214,14 +214,14 @@ void HomeShell::selectSection(int index)
     if (index == Dashboard) {
         requirePermission(this, QStringLiteral("viewDashboard"), _db, _session).then(this, [this](bool ok) {
             if (ok && isVisible())
-                show(Dashboard);
+                showSection(Dashboard);
         });
         return;
     }
-    show(index);
+    showSection(index);
 }
 
-void HomeShell::show(int index)
+void HomeShell::showSection(int index)
 {
     if (_section && index == _selected)
         return;

@@ -47,7 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void show(int index);
+    void showSection(int index);
     void syncChecks();
     void updateLayout();
     void updateBanner();
