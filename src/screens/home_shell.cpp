@@ -238,6 +238,7 @@ void HomeShell::showSection(int index)
     _section->setObjectName(_section->objectName().isEmpty() ? QStringLiteral("section_%1").arg(index)
                                                              : _section->objectName());
     _sectionLayout->addWidget(_section);
+    _section->show();
     syncChecks();
 }
 

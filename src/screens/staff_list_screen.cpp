@@ -220,6 +220,7 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
             line->setFrameShadow(QFrame::Plain);
             line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
             _rowsLayout->addWidget(line);
+            line->show();
         }
         auto *row = new QPushButton(_rows);
         row->setObjectName(QStringLiteral("staffRow_%1").arg(m.id.value_or(0)));
@@ -247,6 +248,7 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(row, &QPushButton::clicked, this, [this, m] { edit(m); });
         _rowsLayout->addWidget(row);
+        row->show();
     }
     _rowsLayout->addStretch();
     emit loaded();

@@ -104,6 +104,7 @@ void StaffLoginScreen::showMembers(const QList<Staff> &members)
         b->setMinimumHeight(48);
         connect(b, &QPushButton::clicked, this, [this, m] { choose(m); });
         _memberButtons->addWidget(b);
+        b->show();
     }
     _pages->setCurrentWidget(_namesPage);
 }
