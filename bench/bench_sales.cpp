@@ -42,11 +42,17 @@ void check(int rc, sqlite3 *db, const char *what)
 class Stmt
 {
 public:
-    Stmt(sqlite3 *db, const char *sql) : _db(db) { check(sqlite3_prepare_v2(db, sql, -1, &_st, nullptr), db, sql); }
+    Stmt(sqlite3 *db, const char *sql) : _db(db)
+    {
+        check(sqlite3_prepare_v2(db, sql, -1, &_st, nullptr), db, sql);
+    }
     ~Stmt() { sqlite3_finalize(_st); }
     Stmt &i(int n, qint64 v) { return bindCheck(sqlite3_bind_int64(_st, n, v)); }
     Stmt &d(int n, double v) { return bindCheck(sqlite3_bind_double(_st, n, v)); }
-    Stmt &t(int n, const QByteArray &v) { return bindCheck(sqlite3_bind_text(_st, n, v.constData(), int(v.size()), SQLITE_TRANSIENT)); }
+    Stmt &t(int n, const QByteArray &v)
+    {
+        return bindCheck(sqlite3_bind_text(_st, n, v.constData(), int(v.size()), SQLITE_TRANSIENT));
+    }
     Stmt &null(int n) { return bindCheck(sqlite3_bind_null(_st, n)); }
     void run()
     {
@@ -64,7 +70,10 @@ private:
     sqlite3_stmt *_st = nullptr;
 };
 
-void exec(sqlite3 *db, const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
+void exec(sqlite3 *db, const char *sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
 
 struct Sale
 {
@@ -82,18 +91,24 @@ struct Sale
 struct RawWriter
 {
     sqlite3 *db;
-    Stmt invoice{db, "INSERT INTO invoices (number, doc_type, customer_id, customer_name, date, discount, tax_percent, "
-                     "subtotal, total, reverse_charge, tip_amount, related_invoice_id, return_reason, promotion_id, "
-                     "promotion_discount, loyalty_points_redeemed, loyalty_discount_amount, punch_card_redeemed, "
-                     "staff_id, staff_name, updated_by_staff_id, updated_by_staff_name) "
-                     "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, 0, 0, ?, '', ?, ?, 0, 0, 0, ?, ?, NULL, '')"};
-    Stmt line{db, "INSERT INTO invoice_lines (invoice_id, item_id, name, qty, price, tax_percent, unit, variant_label, "
-                  "notes) VALUES (?, ?, ?, ?, ?, ?, 'pc', '', '')"};
+    Stmt invoice{
+        db,
+        "INSERT INTO invoices (number, doc_type, customer_id, customer_name, date, discount, tax_percent, "
+        "subtotal, total, reverse_charge, tip_amount, related_invoice_id, return_reason, promotion_id, "
+        "promotion_discount, loyalty_points_redeemed, loyalty_discount_amount, punch_card_redeemed, "
+        "staff_id, staff_name, updated_by_staff_id, updated_by_staff_name) "
+        "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, 0, 0, ?, '', ?, ?, 0, 0, 0, ?, ?, NULL, '')"};
+    Stmt line{
+        db,
+        "INSERT INTO invoice_lines (invoice_id, item_id, name, qty, price, tax_percent, unit, variant_label, "
+        "notes) VALUES (?, ?, ?, ?, ?, ?, 'pc', '', '')"};
     Stmt stock{db, "UPDATE items SET inventory = inventory - ? WHERE id = ? AND inventory IS NOT NULL"};
-    Stmt payment{db, "INSERT INTO invoice_payments (invoice_id, method, amount, gift_card_id) VALUES (?, ?, ?, NULL)"};
+    Stmt payment{
+        db, "INSERT INTO invoice_payments (invoice_id, method, amount, gift_card_id) VALUES (?, ?, ?, NULL)"};
     Stmt account{db, "UPDATE loyalty_accounts SET points_balance = points_balance + ? WHERE customer_id = ?"};
-    Stmt ledger{db, "INSERT INTO loyalty_ledger (loyalty_account_id, invoice_id, kind, points_delta, punch_delta, "
-                    "created_at) VALUES (?, ?, 'earn_points', ?, 0, ?)"};
+    Stmt ledger{
+        db, "INSERT INTO loyalty_ledger (loyalty_account_id, invoice_id, kind, points_delta, punch_delta, "
+            "created_at) VALUES (?, ?, 'earn_points', ?, 0, ?)"};
 
     // Writes one document; `relatedId` makes it a return of that document (negative lines and
     // payments, positive total, no points).
@@ -175,7 +190,12 @@ void buildFixture(const QString &path, std::mt19937 &rng)
     {
         Stmt item(db, "INSERT INTO items (id, name, price, inventory, tax_percent) VALUES (?, ?, ?, ?, ?)");
         for (int i = 1; i <= kItems; ++i)
-            item.i(1, i).t(2, QByteArray("Item ") + QByteArray::number(i)).d(3, 1 + i % 50).d(4, 1e9).d(5, i % 3 == 0 ? 10 : 22).run();
+            item.i(1, i)
+                .t(2, QByteArray("Item ") + QByteArray::number(i))
+                .d(3, 1 + i % 50)
+                .d(4, 1e9)
+                .d(5, i % 3 == 0 ? 10 : 22)
+                .run();
         Stmt customer(db, "INSERT INTO customers (id, name) VALUES (?, ?)");
         Stmt account(db, "INSERT INTO loyalty_accounts (customer_id) VALUES (?)");
         for (int c = 2; c <= kCustomers + 1; ++c) {
@@ -185,8 +205,9 @@ void buildFixture(const QString &path, std::mt19937 &rng)
         Stmt promo(db, "INSERT INTO promotions (id, name, kind, value) VALUES (?, ?, 'percent_off', 5)");
         for (int p = 1; p <= 5; ++p)
             promo.i(1, p).t(2, QByteArray("Promotion ") + QByteArray::number(p)).run();
-        Stmt session(db, "INSERT INTO cash_sessions (opened_at, closed_at, opening_amount, expected_closing_amount, "
-                         "actual_closing_amount) VALUES (?, ?, 100, ?, ?)");
+        Stmt session(
+            db, "INSERT INTO cash_sessions (opened_at, closed_at, opening_amount, expected_closing_amount, "
+                "actual_closing_amount) VALUES (?, ?, 100, ?, ?)");
         std::uniform_real_distribution<double> drift(-5, 5);
         for (int day = 0; day < 365; ++day) {
             const QDateTime open = kYearStart.addDays(day).addSecs(8 * 3600);
@@ -301,8 +322,8 @@ int main(int argc, char **argv)
         std::mt19937 rng(20250101);
         const double buildMs = timeMs([&] { buildFixture(path, rng); });
         std::printf("database: %s\n", qPrintable(path));
-        std::printf("fixture: %d documents, %d lines, %d payments built in %.1f s\n", kDocuments, kDocuments * kLines,
-                    kDocuments * 2, buildMs / 1000);
+        std::printf("fixture: %d documents, %d lines, %d payments built in %.1f s\n", kDocuments,
+                    kDocuments * kLines, kDocuments * 2, buildMs / 1000);
 
         // The measured sales fall on the last day of the year, after every fixture document.
         std::vector<Sale> sales;
@@ -344,8 +365,10 @@ int main(int argc, char **argv)
         std::printf("  ratio (median)         %.2f   (goal: at most 1.50)\n", app.median / floor.median);
         std::printf("  ratio (p95)            %.2f\n", app.p95 / floor.p95);
 
-        const QDateTime dayFrom(QDate(2025, 6, 15), QTime(0, 0)), dayTo(QDate(2025, 6, 15), QTime(23, 59, 59));
-        const QDateTime monthFrom(QDate(2025, 6, 1), QTime(0, 0)), monthTo(QDate(2025, 6, 30), QTime(23, 59, 59));
+        const QDateTime dayFrom(QDate(2025, 6, 15), QTime(0, 0)),
+            dayTo(QDate(2025, 6, 15), QTime(23, 59, 59));
+        const QDateTime monthFrom(QDate(2025, 6, 1), QTime(0, 0)),
+            monthTo(QDate(2025, 6, 30), QTime(23, 59, 59));
         qsizetype dayCount = 0, monthCount = 0;
         const double dayMs = readMs([&] { dayCount = db.invoices(dayFrom, dayTo).result().size(); });
         const double monthMs = readMs([&] { monthCount = db.invoices(monthFrom, monthTo).result().size(); });
@@ -360,15 +383,42 @@ int main(int argc, char **argv)
             std::function<void()> run;
         };
         const Stat stats[] = {
-            {"topItems", [&] { db.topItems(f, t).result(); }},
-            {"revenueByCustomer", [&] { db.revenueByCustomer(f, t).result(); }},
-            {"vatCollected", [&] { db.vatCollected(f, t).result(); }},
-            {"promotionUsage", [&] { db.promotionUsage(f, t).result(); }},
-            {"loyaltySummary", [&] { db.loyaltySummary(f, t).result(); }},
-            {"returnsSummary", [&] { db.returnsSummary(f, t).result(); }},
-            {"cashVarianceSummary", [&] { db.cashVarianceSummary(f, t).result(); }},
-            {"revenueByStaff", [&] { db.revenueByStaff(f, t).result(); }},
-            {"paymentTotals", [&] { db.paymentTotals(monthFrom, monthTo).result(); }},
+            {"topItems",
+             [&] {
+                 db.topItems(f, t).result();
+             }},
+            {"revenueByCustomer",
+             [&] {
+                 db.revenueByCustomer(f, t).result();
+             }},
+            {"vatCollected",
+             [&] {
+                 db.vatCollected(f, t).result();
+             }},
+            {"promotionUsage",
+             [&] {
+                 db.promotionUsage(f, t).result();
+             }},
+            {"loyaltySummary",
+             [&] {
+                 db.loyaltySummary(f, t).result();
+             }},
+            {"returnsSummary",
+             [&] {
+                 db.returnsSummary(f, t).result();
+             }},
+            {"cashVarianceSummary",
+             [&] {
+                 db.cashVarianceSummary(f, t).result();
+             }},
+            {"revenueByStaff",
+             [&] {
+                 db.revenueByStaff(f, t).result();
+             }},
+            {"paymentTotals",
+             [&] {
+                 db.paymentTotals(monthFrom, monthTo).result();
+             }},
         };
         std::printf("\nstatistics for one month (median of 5; goal: each under 100 ms):\n");
         for (const Stat &s : stats) {

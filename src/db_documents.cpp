@@ -29,8 +29,8 @@ QList<InvoiceLine> linesOf(SqlConn &c, qint64 invoiceId)
 QList<InvoicePayment> paymentsOf(SqlConn &c, qint64 invoiceId)
 {
     QList<InvoicePayment> out;
-    for (const QVariantMap &r :
-         c.query(QStringLiteral("SELECT * FROM invoice_payments WHERE invoice_id=? ORDER BY id"), {invoiceId}))
+    for (const QVariantMap &r : c.query(
+             QStringLiteral("SELECT * FROM invoice_payments WHERE invoice_id=? ORDER BY id"), {invoiceId}))
         out << InvoicePayment::fromMap(r);
     return out;
 }
@@ -41,13 +41,16 @@ QList<InvoicePayment> paymentsOf(SqlConn &c, qint64 invoiceId)
 void insertLines(SqlConn &c, qint64 invoiceId, const QList<InvoiceLine> &lines)
 {
     for (const InvoiceLine &l : lines) {
-        c.execute(QStringLiteral("INSERT INTO invoice_lines (invoice_id, item_id, name, qty, price, tax_percent, "
-                                 "unit, variant_label, notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {invoiceId, row::idValue(l.itemId), l.name, l.qty, l.price, l.taxPercent, l.unit, l.variantLabel,
-                   l.notes});
+        c.execute(
+            QStringLiteral("INSERT INTO invoice_lines (invoice_id, item_id, name, qty, price, tax_percent, "
+                           "unit, variant_label, notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {invoiceId, row::idValue(l.itemId), l.name, l.qty, l.price, l.taxPercent, l.unit, l.variantLabel,
+             l.notes});
         if (l.itemId)
-            c.execute(QStringLiteral("UPDATE items SET inventory = inventory - ? WHERE id = ? AND inventory IS NOT NULL"),
-                      {l.qty, *l.itemId});
+            c.execute(
+                QStringLiteral(
+                    "UPDATE items SET inventory = inventory - ? WHERE id = ? AND inventory IS NOT NULL"),
+                {l.qty, *l.itemId});
     }
 }
 
@@ -66,7 +69,8 @@ void restoreInventory(SqlConn &c, const QList<QVariantMap> &lineRows)
         const QVariant itemId = r.value(QStringLiteral("item_id"));
         if (itemId.isNull())
             continue;
-        c.execute(QStringLiteral("UPDATE items SET inventory = inventory + ? WHERE id = ? AND inventory IS NOT NULL"),
+        c.execute(QStringLiteral(
+                      "UPDATE items SET inventory = inventory + ? WHERE id = ? AND inventory IS NOT NULL"),
                   {r.value(QStringLiteral("qty")).toDouble(), itemId});
     }
 }
@@ -84,9 +88,10 @@ qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId)
 void addLoyaltyEntry(SqlConn &c, qint64 accountId, qint64 invoiceId, const QString &kind, double points,
                      qint64 punches, const QString &at)
 {
-    c.execute(QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, invoice_id, kind, points_delta, "
-                             "punch_delta, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-              {accountId, invoiceId, kind, points, punches, at});
+    c.execute(
+        QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, invoice_id, kind, points_delta, "
+                       "punch_delta, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+        {accountId, invoiceId, kind, points, punches, at});
 }
 
 // The first return of a document takes back everything that document earned, however little of
@@ -96,14 +101,15 @@ void reverseLoyaltyForReturn(SqlConn &c, const Invoice &doc, const QString &at)
     if (!doc.relatedInvoiceId)
         return;
     const qint64 sale = *doc.relatedInvoiceId;
-    if (c.scalar(QStringLiteral("SELECT id FROM loyalty_ledger WHERE invoice_id=? AND kind='return_reversal' LIMIT 1"),
+    if (c.scalar(QStringLiteral(
+                     "SELECT id FROM loyalty_ledger WHERE invoice_id=? AND kind='return_reversal' LIMIT 1"),
                  {sale})
             .isValid())
         return;
-    const QList<QVariantMap> earned = c.query(
-        QStringLiteral("SELECT loyalty_account_id, points_delta, punch_delta FROM loyalty_ledger "
-                       "WHERE invoice_id=? AND kind IN ('earn_points','punch') ORDER BY id"),
-        {sale});
+    const QList<QVariantMap> earned =
+        c.query(QStringLiteral("SELECT loyalty_account_id, points_delta, punch_delta FROM loyalty_ledger "
+                               "WHERE invoice_id=? AND kind IN ('earn_points','punch') ORDER BY id"),
+                {sale});
     if (earned.isEmpty())
         return;
     const qint64 account = earned.first().value(QStringLiteral("loyalty_account_id")).toLongLong();
@@ -121,7 +127,8 @@ void reverseLoyaltyForReturn(SqlConn &c, const Invoice &doc, const QString &at)
     addLoyaltyEntry(c, account, sale, QStringLiteral("return_reversal"), -points, -punches, at);
 }
 
-void bookSaleLoyalty(SqlConn &c, qint64 invoiceId, const Invoice &doc, const LoyaltyRules &rules, const QString &at)
+void bookSaleLoyalty(SqlConn &c, qint64 invoiceId, const Invoice &doc, const LoyaltyRules &rules,
+                     const QString &at)
 {
     if (!doc.customerId)
         return;
@@ -135,26 +142,31 @@ void bookSaleLoyalty(SqlConn &c, qint64 invoiceId, const Invoice &doc, const Loy
     const qint64 account = ensureLoyaltyAccountTx(c, *doc.customerId);
 
     if (doc.loyaltyPointsRedeemed > 0) {
-        c.execute(QStringLiteral("UPDATE loyalty_accounts SET points_balance = points_balance - ? WHERE id = ?"),
-                  {doc.loyaltyPointsRedeemed, account});
-        addLoyaltyEntry(c, account, invoiceId, QStringLiteral("redeem_points"), -doc.loyaltyPointsRedeemed, 0, at);
+        c.execute(
+            QStringLiteral("UPDATE loyalty_accounts SET points_balance = points_balance - ? WHERE id = ?"),
+            {doc.loyaltyPointsRedeemed, account});
+        addLoyaltyEntry(c, account, invoiceId, QStringLiteral("redeem_points"), -doc.loyaltyPointsRedeemed, 0,
+                        at);
     }
     if (doc.punchCardRedeemed) {
         c.execute(QStringLiteral("UPDATE loyalty_accounts SET punch_count = punch_count - ? WHERE id = ?"),
                   {rules.punchCardTarget, account});
-        addLoyaltyEntry(c, account, invoiceId, QStringLiteral("redeem_punch_card"), 0, -rules.punchCardTarget, at);
+        addLoyaltyEntry(c, account, invoiceId, QStringLiteral("redeem_punch_card"), 0, -rules.punchCardTarget,
+                        at);
         return; // the sale that uses the reward earns nothing
     }
     if (rules.mode == QLatin1String("points")) {
         // Earned on the total after every discount, without the tip; never rounded.
         const double earned = doc.total * rules.pointsPerCurrency;
         if (earned > 0) {
-            c.execute(QStringLiteral("UPDATE loyalty_accounts SET points_balance = points_balance + ? WHERE id = ?"),
+            c.execute(QStringLiteral(
+                          "UPDATE loyalty_accounts SET points_balance = points_balance + ? WHERE id = ?"),
                       {earned, account});
             addLoyaltyEntry(c, account, invoiceId, QStringLiteral("earn_points"), earned, 0, at);
         }
     } else if (rules.mode == QLatin1String("punchcard")) {
-        c.execute(QStringLiteral("UPDATE loyalty_accounts SET punch_count = punch_count + 1 WHERE id = ?"), {account});
+        c.execute(QStringLiteral("UPDATE loyalty_accounts SET punch_count = punch_count + 1 WHERE id = ?"),
+                  {account});
         addLoyaltyEntry(c, account, invoiceId, QStringLiteral("punch"), 0, 1, at);
     }
 }
@@ -173,14 +185,17 @@ void applyLoyalty(SqlConn &c, qint64 invoiceId, const Invoice &doc, const Loyalt
 void applyGiftCards(SqlConn &c, qint64 invoiceId, const Invoice &doc)
 {
     const QString at = isoText(QDateTime::currentDateTime());
-    const QString kind = doc.docType == kReturn ? QStringLiteral("return_reversal") : QStringLiteral("redeem");
+    const QString kind =
+        doc.docType == kReturn ? QStringLiteral("return_reversal") : QStringLiteral("redeem");
     for (const InvoicePayment &p : doc.payments) {
         if (p.method != kGiftCard || !p.giftCardId)
             continue;
-        c.execute(QStringLiteral("UPDATE gift_cards SET balance = balance - ? WHERE id = ?"), {p.amount, *p.giftCardId});
-        c.execute(QStringLiteral("INSERT INTO gift_card_ledger (gift_card_id, invoice_id, kind, amount_delta, "
-                                 "created_at) VALUES (?, ?, ?, ?, ?)"),
-                  {*p.giftCardId, invoiceId, kind, -p.amount, at});
+        c.execute(QStringLiteral("UPDATE gift_cards SET balance = balance - ? WHERE id = ?"),
+                  {p.amount, *p.giftCardId});
+        c.execute(
+            QStringLiteral("INSERT INTO gift_card_ledger (gift_card_id, invoice_id, kind, amount_delta, "
+                           "created_at) VALUES (?, ?, ?, ?, ?)"),
+            {*p.giftCardId, invoiceId, kind, -p.amount, at});
     }
 }
 
@@ -272,7 +287,8 @@ QFuture<QList<Invoice>> AppDb::invoices(const OptDate &from, const OptDate &to, 
 QFuture<std::optional<Invoice>> AppDb::invoice(qint64 id)
 {
     return run([id](SqlConn &c) -> std::optional<Invoice> {
-        const std::optional<QVariantMap> r = c.queryOne(QStringLiteral("SELECT * FROM invoices WHERE id=?"), {id});
+        const std::optional<QVariantMap> r =
+            c.queryOne(QStringLiteral("SELECT * FROM invoices WHERE id=?"), {id});
         if (!r)
             return std::nullopt;
         Invoice doc = Invoice::fromMap(*r);
@@ -287,7 +303,8 @@ QFuture<QList<Invoice>> AppDb::returnsFor(qint64 invoiceId)
     return run([invoiceId](SqlConn &c) {
         QList<Invoice> out;
         for (const QVariantMap &r :
-             c.query(QStringLiteral("SELECT * FROM invoices WHERE related_invoice_id=? ORDER BY id"), {invoiceId})) {
+             c.query(QStringLiteral("SELECT * FROM invoices WHERE related_invoice_id=? ORDER BY id"),
+                     {invoiceId})) {
             Invoice doc = Invoice::fromMap(r);
             if (doc.id)
                 doc.lines = linesOf(c, *doc.id);

@@ -56,9 +56,10 @@ QFuture<QList<TopItemStat>> AppDb::topItems(const OptDate &from, const OptDate &
     Conditions w;
     w.period(QStringLiteral("i.date"), from, to);
     // Lines are grouped by the name they were sold under; lines typed by hand take part.
-    const QString sql = QStringLiteral("SELECT l.name AS name, SUM(l.qty * l.price) AS revenue FROM invoice_lines l "
-                                       "JOIN invoices i ON i.id = l.invoice_id") +
-                        w.where() + QStringLiteral(" GROUP BY l.name ORDER BY revenue DESC LIMIT ?");
+    const QString sql =
+        QStringLiteral("SELECT l.name AS name, SUM(l.qty * l.price) AS revenue FROM invoice_lines l "
+                       "JOIN invoices i ON i.id = l.invoice_id") +
+        w.where() + QStringLiteral(" GROUP BY l.name ORDER BY revenue DESC LIMIT ?");
     QVariantList args = w.args;
     args << 5;
     return run([sql, args](SqlConn &c) { return readAll<TopItemStat>(c, sql, args); });
@@ -68,7 +69,8 @@ QFuture<QList<CustomerRevenueStat>> AppDb::revenueByCustomer(const OptDate &from
 {
     Conditions w;
     w.period(QStringLiteral("date"), from, to);
-    const QString sql = QStringLiteral("SELECT customer_name AS name, SUM(total) AS revenue FROM invoices") + w.where() +
+    const QString sql = QStringLiteral("SELECT customer_name AS name, SUM(total) AS revenue FROM invoices") +
+                        w.where() +
                         QStringLiteral(" GROUP BY customer_id, customer_name ORDER BY revenue DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<CustomerRevenueStat>(c, sql, args); });
 }
@@ -77,9 +79,10 @@ QFuture<QList<VatByRateStat>> AppDb::vatCollected(const OptDate &from, const Opt
 {
     Conditions w;
     w.add(QStringLiteral("l.tax_percent > 0")).period(QStringLiteral("i.date"), from, to);
-    const QString sql = QStringLiteral("SELECT l.tax_percent AS rate, SUM(l.qty * l.price * l.tax_percent / 100) AS vat "
-                                       "FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id") +
-                        w.where() + QStringLiteral(" GROUP BY l.tax_percent ORDER BY rate DESC");
+    const QString sql =
+        QStringLiteral("SELECT l.tax_percent AS rate, SUM(l.qty * l.price * l.tax_percent / 100) AS vat "
+                       "FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id") +
+        w.where() + QStringLiteral(" GROUP BY l.tax_percent ORDER BY rate DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<VatByRateStat>(c, sql, args); });
 }
 
@@ -89,9 +92,10 @@ QFuture<QList<PromotionUsageStat>> AppDb::promotionUsage(const OptDate &from, co
     w.add(QStringLiteral("i.promotion_id IS NOT NULL"))
         .add(QStringLiteral("i.doc_type != 'return'"))
         .period(QStringLiteral("i.date"), from, to);
-    const QString sql = QStringLiteral("SELECT p.name AS name, COUNT(*) AS uses, SUM(i.promotion_discount) AS discount "
-                                       "FROM invoices i JOIN promotions p ON p.id = i.promotion_id") +
-                        w.where() + QStringLiteral(" GROUP BY p.id ORDER BY discount DESC");
+    const QString sql =
+        QStringLiteral("SELECT p.name AS name, COUNT(*) AS uses, SUM(i.promotion_discount) AS discount "
+                       "FROM invoices i JOIN promotions p ON p.id = i.promotion_id") +
+        w.where() + QStringLiteral(" GROUP BY p.id ORDER BY discount DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<PromotionUsageStat>(c, sql, args); });
 }
 
@@ -100,12 +104,14 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const OptDate &from, const Opt
     // Movements count by when they were booked, not by their document's date.
     Conditions ledger;
     ledger.period(QStringLiteral("created_at"), from, to);
-    const QString ledgerSql = QStringLiteral("SELECT kind, SUM(points_delta) AS points, SUM(punch_delta) AS punches, "
-                                             "COUNT(*) AS n FROM loyalty_ledger") +
-                              ledger.where() + QStringLiteral(" GROUP BY kind");
+    const QString ledgerSql =
+        QStringLiteral("SELECT kind, SUM(points_delta) AS points, SUM(punch_delta) AS punches, "
+                       "COUNT(*) AS n FROM loyalty_ledger") +
+        ledger.where() + QStringLiteral(" GROUP BY kind");
     Conditions docs;
     docs.add(QStringLiteral("loyalty_discount_amount > 0")).period(QStringLiteral("date"), from, to);
-    const QString docsSql = QStringLiteral("SELECT SUM(loyalty_discount_amount) FROM invoices") + docs.where();
+    const QString docsSql =
+        QStringLiteral("SELECT SUM(loyalty_discount_amount) FROM invoices") + docs.where();
 
     return run([ledgerSql, ledgerArgs = ledger.args, docsSql, docsArgs = docs.args](SqlConn &c) {
         LoyaltySummaryStat s;
@@ -148,9 +154,10 @@ QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const OptDate &from,
         .add(QStringLiteral("actual_closing_amount IS NOT NULL"))
         .add(QStringLiteral("expected_closing_amount IS NOT NULL"))
         .period(QStringLiteral("closed_at"), from, to);
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS n, SUM(actual_closing_amount - expected_closing_amount) "
-                                       "AS variance FROM cash_sessions") +
-                        w.where();
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) AS n, SUM(actual_closing_amount - expected_closing_amount) "
+                       "AS variance FROM cash_sessions") +
+        w.where();
     return run([sql, args = w.args](SqlConn &c) {
         CashVarianceSummaryStat s;
         if (const std::optional<QVariantMap> r = c.queryOne(sql, args)) {
@@ -165,8 +172,8 @@ QFuture<QList<StaffRevenueStat>> AppDb::revenueByStaff(const OptDate &from, cons
 {
     Conditions w;
     w.add(QStringLiteral("staff_id IS NOT NULL")).period(QStringLiteral("date"), from, to);
-    const QString sql = QStringLiteral("SELECT staff_name AS name, SUM(total) AS revenue FROM invoices") + w.where() +
-                        QStringLiteral(" GROUP BY staff_id, staff_name ORDER BY revenue DESC");
+    const QString sql = QStringLiteral("SELECT staff_name AS name, SUM(total) AS revenue FROM invoices") +
+                        w.where() + QStringLiteral(" GROUP BY staff_id, staff_name ORDER BY revenue DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<StaffRevenueStat>(c, sql, args); });
 }
 
@@ -175,12 +182,14 @@ QFuture<QMap<QString, double>> AppDb::paymentTotals(const QDateTime &from, const
     const QVariantList args{isoText(from), isoText(to)};
     return run([args](SqlConn &c) {
         QMap<QString, double> out;
-        for (const QVariantMap &r : c.query(QStringLiteral("SELECT p.method AS method, SUM(p.amount) AS total "
-                                                           "FROM invoice_payments p JOIN invoices i ON i.id = "
-                                                           "p.invoice_id WHERE i.date >= ? AND i.date <= ? "
-                                                           "GROUP BY p.method"),
-                                            args))
-            out.insert(r.value(QStringLiteral("method")).toString(), r.value(QStringLiteral("total")).toDouble());
+        for (const QVariantMap &r :
+             c.query(QStringLiteral("SELECT p.method AS method, SUM(p.amount) AS total "
+                                    "FROM invoice_payments p JOIN invoices i ON i.id = "
+                                    "p.invoice_id WHERE i.date >= ? AND i.date <= ? "
+                                    "GROUP BY p.method"),
+                     args))
+            out.insert(r.value(QStringLiteral("method")).toString(),
+                       r.value(QStringLiteral("total")).toDouble());
         return out;
     });
 }

@@ -23,7 +23,8 @@ protected:
         db = std::make_unique<AppDb>(path, &settings);
         await(db->invoices()); // creates the schema
         // Items: 1 tracked with 5 in stock, 2 untracked. Customers: 1 is the walk-in, 2 and 3 named.
-        sql("INSERT INTO items (id, name, price, inventory) VALUES (1, 'Coffee', 10, 5), (2, 'Service', 4, NULL)");
+        sql("INSERT INTO items (id, name, price, inventory) VALUES (1, 'Coffee', 10, 5), (2, 'Service', 4, "
+            "NULL)");
         sql("INSERT INTO customers (id, name) VALUES (2, 'Anna'), (3, 'Ben')");
     }
 
@@ -36,7 +37,8 @@ protected:
     }
     QVariant stock(qint64 itemId)
     {
-        return testsupport::sqlQuery(path, QStringLiteral("SELECT inventory FROM items WHERE id=%1").arg(itemId))
+        return testsupport::sqlQuery(path,
+                                     QStringLiteral("SELECT inventory FROM items WHERE id=%1").arg(itemId))
             .value(0)
             .value(QStringLiteral("inventory"));
     }
@@ -60,7 +62,8 @@ protected:
         return p;
     }
     static Invoice sale(OptId customerId, double total, const QList<InvoiceLine> &lines = {},
-                        const QList<InvoicePayment> &payments = {}, const QString &type = QStringLiteral("receipt"))
+                        const QList<InvoicePayment> &payments = {},
+                        const QString &type = QStringLiteral("receipt"))
     {
         Invoice d;
         d.number = QStringLiteral("INV-0001");
@@ -73,8 +76,8 @@ protected:
         d.payments = payments;
         return d;
     }
-    static Invoice returnOf(qint64 saleId, const QList<InvoiceLine> &lines, const QList<InvoicePayment> &payments,
-                            double total)
+    static Invoice returnOf(qint64 saleId, const QList<InvoiceLine> &lines,
+                            const QList<InvoicePayment> &payments, double total)
     {
         Invoice r = sale(2, total, lines, payments, QStringLiteral("return"));
         r.relatedInvoiceId = saleId;
@@ -87,10 +90,11 @@ protected:
 
 TEST_F(DocumentsDb, StockFollowsSaleReturnEditAndDelete)
 {
-    const qint64 saleId = insert(sale(2, 28,
-                                      {line(1, QStringLiteral("Coffee"), 2, 10), line(2, QStringLiteral("Service"), 1, 4),
-                                       line({}, QStringLiteral("Typed by hand"), 3, 1), line(99, QStringLiteral("Gone"), 1, 1)},
-                                      {pay(QStringLiteral("cash"), 28)}));
+    const qint64 saleId =
+        insert(sale(2, 28,
+                    {line(1, QStringLiteral("Coffee"), 2, 10), line(2, QStringLiteral("Service"), 1, 4),
+                     line({}, QStringLiteral("Typed by hand"), 3, 1), line(99, QStringLiteral("Gone"), 1, 1)},
+                    {pay(QStringLiteral("cash"), 28)}));
     EXPECT_EQ(stock(1).toDouble(), 3);
     EXPECT_TRUE(stock(2).isNull()) << "an untracked item stays untracked";
 
@@ -99,7 +103,8 @@ TEST_F(DocumentsDb, StockFollowsSaleReturnEditAndDelete)
     EXPECT_EQ(stock(1).toDouble(), 4);
 
     // Editing puts the old 2 back and takes the new 4 off: 4 + 2 - 4.
-    Invoice edited = sale(2, 40, {line(1, QStringLiteral("Coffee"), 4, 10)}, {pay(QStringLiteral("card"), 40)});
+    Invoice edited =
+        sale(2, 40, {line(1, QStringLiteral("Coffee"), 4, 10)}, {pay(QStringLiteral("card"), 40)});
     edited.id = saleId;
     await(db->updateInvoice(edited));
     EXPECT_EQ(stock(1).toDouble(), 2);
@@ -131,8 +136,9 @@ TEST_F(DocumentsDb, StockFollowsSaleReturnEditAndDelete)
 
 TEST_F(DocumentsDb, DocumentReadsBackWithLinesAndPaymentsInOrder)
 {
-    Invoice d = sale(3, 24.4, {line(1, QStringLiteral("Coffee"), 2, 10, 22), line({}, QStringLiteral("Note"), 1, 0)},
-                     {pay(QStringLiteral("card"), 20), pay(QStringLiteral("cash"), 4.4)}, QStringLiteral("invoice"));
+    Invoice d =
+        sale(3, 24.4, {line(1, QStringLiteral("Coffee"), 2, 10, 22), line({}, QStringLiteral("Note"), 1, 0)},
+             {pay(QStringLiteral("card"), 20), pay(QStringLiteral("cash"), 4.4)}, QStringLiteral("invoice"));
     d.lines[0].unit = QStringLiteral("cup");
     d.lines[0].variantLabel = QStringLiteral("large");
     d.lines[0].notes = QStringLiteral("no sugar");
@@ -182,7 +188,8 @@ TEST_F(DocumentsDb, DocumentReadsBackWithLinesAndPaymentsInOrder)
 
 TEST_F(DocumentsDb, UpdateKeepsTheNumberAndRewritesLinesAndPayments)
 {
-    const qint64 id = insert(sale(2, 10, {line(1, QStringLiteral("Coffee"), 1, 10)}, {pay(QStringLiteral("cash"), 10)}));
+    const qint64 id =
+        insert(sale(2, 10, {line(1, QStringLiteral("Coffee"), 1, 10)}, {pay(QStringLiteral("cash"), 10)}));
     Invoice edited = sale(3, 30, {line({}, QStringLiteral("A"), 1, 10), line({}, QStringLiteral("B"), 2, 10)},
                           {pay(QStringLiteral("card"), 30)});
     edited.id = id;
@@ -230,7 +237,8 @@ TEST_F(DocumentsDb, PointsAreEarnedRedeemedAndReversedByTheFirstReturn)
     Invoice first = sale(2, 12.5);
     first.tipAmount = 2;
     const qint64 firstId = insert(first);
-    EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts WHERE customer_id = 2").toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts WHERE customer_id = 2").toDouble(),
+                     12.5);
     auto ledger = rows("SELECT * FROM loyalty_ledger ORDER BY id");
     ASSERT_EQ(ledger.size(), 1);
     EXPECT_EQ(ledger[0].value(QStringLiteral("kind")).toString(), QStringLiteral("earn_points"));
@@ -243,7 +251,8 @@ TEST_F(DocumentsDb, PointsAreEarnedRedeemedAndReversedByTheFirstReturn)
     redeeming.loyaltyPointsRedeemed = 200;
     redeeming.loyaltyDiscountAmount = 2;
     const qint64 saleId = insert(redeeming);
-    EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts WHERE customer_id = 2").toDouble(), 12.5 - 200 + 30);
+    EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts WHERE customer_id = 2").toDouble(),
+                     12.5 - 200 + 30);
     ledger = rows("SELECT kind, points_delta, invoice_id FROM loyalty_ledger WHERE id > 1 ORDER BY id");
     ASSERT_EQ(ledger.size(), 2);
     EXPECT_EQ(ledger[0].value(QStringLiteral("kind")).toString(), QStringLiteral("redeem_points"));
@@ -262,7 +271,8 @@ TEST_F(DocumentsDb, PointsAreEarnedRedeemedAndReversedByTheFirstReturn)
     EXPECT_DOUBLE_EQ(ledger[0].value(QStringLiteral("points_delta")).toDouble(), -30);
     EXPECT_EQ(ledger[0].value(QStringLiteral("punch_delta")).toLongLong(), 0);
     EXPECT_EQ(one("SELECT COUNT(*) FROM loyalty_ledger").toInt(), 4);
-    EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts WHERE customer_id = 2").toDouble(), 12.5 - 200);
+    EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts WHERE customer_id = 2").toDouble(),
+                     12.5 - 200);
 
     // A return without a related document, or of a document that earned nothing, books nothing.
     Invoice loose = returnOf(firstId, {}, {}, 5);
@@ -290,7 +300,8 @@ TEST_F(DocumentsDb, PunchCardCollectsRedeemsAndReverses)
     const qint64 rewardId = insert(reward);
     EXPECT_EQ(one("SELECT punch_count FROM loyalty_accounts WHERE customer_id = 2").toLongLong(), -8);
     auto led = testsupport::sqlQuery(path, QStringLiteral("SELECT kind, punch_delta FROM loyalty_ledger "
-                                                          "WHERE invoice_id = %1").arg(rewardId));
+                                                          "WHERE invoice_id = %1")
+                                               .arg(rewardId));
     ASSERT_EQ(led.size(), 1);
     EXPECT_EQ(led[0].value(QStringLiteral("kind")).toString(), QStringLiteral("redeem_punch_card"));
     EXPECT_EQ(led[0].value(QStringLiteral("punch_delta")).toLongLong(), -10);
@@ -304,7 +315,8 @@ TEST_F(DocumentsDb, PunchCardCollectsRedeemsAndReverses)
     insert(returnOf(a, {}, {}, 0));
     insert(returnOf(rewardId, {}, {}, 5));
     EXPECT_EQ(one("SELECT punch_count FROM loyalty_accounts WHERE customer_id = 2").toLongLong(), -13);
-    led = rows("SELECT invoice_id, points_delta, punch_delta FROM loyalty_ledger WHERE kind = 'return_reversal'");
+    led = rows(
+        "SELECT invoice_id, points_delta, punch_delta FROM loyalty_ledger WHERE kind = 'return_reversal'");
     ASSERT_EQ(led.size(), 1);
     EXPECT_EQ(led[0].value(QStringLiteral("invoice_id")).toLongLong(), a);
     EXPECT_EQ(led[0].value(QStringLiteral("punch_delta")).toLongLong(), -1);
@@ -319,12 +331,11 @@ TEST_F(DocumentsDb, AccountsForNamedCustomersOnlyInEveryMode)
         bool account;
     };
     const Case cases[] = {
-        {"none", 2, true},      // an empty account, no movement
-        {"none", 1, false},     // the walk-in customer
-        {"points", 1, false},   // never collects
-        {"punchcard", 1, false},
-        {"points", {}, false},  // no customer
-        {"points", 42, false},  // no such customer
+        {"none", 2, true},                              // an empty account, no movement
+        {"none", 1, false},                             // the walk-in customer
+        {"points", 1, false},                           // never collects
+        {"punchcard", 1, false}, {"points", {}, false}, // no customer
+        {"points", 42, false},                          // no such customer
     };
     for (const Case &c : cases) {
         sql("DELETE FROM loyalty_accounts; DELETE FROM loyalty_ledger;");
@@ -366,14 +377,16 @@ TEST_F(DocumentsDb, GiftCardsAreChargedBySalesAndCreditedByReturns)
 {
     sql("INSERT INTO gift_cards (id, code, balance, issued_at, active) VALUES "
         "(1, 'GC-1', 50, '2025-01-01T00:00:00.000', 1), (2, 'GC-2', 5, '2025-01-01T00:00:00.000', 0)");
-    const qint64 saleId = insert(sale(2, 60, {},
-                                      {pay(QStringLiteral("gift_card"), 20, 1), pay(QStringLiteral("cash"), 10),
-                                       pay(QStringLiteral("gift_card"), 25, 2), pay(QStringLiteral("gift_card"), 5)}));
+    const qint64 saleId =
+        insert(sale(2, 60, {},
+                    {pay(QStringLiteral("gift_card"), 20, 1), pay(QStringLiteral("cash"), 10),
+                     pay(QStringLiteral("gift_card"), 25, 2), pay(QStringLiteral("gift_card"), 5)}));
     // Neither the inactive state nor the balance is checked; a card payment without a card
     // touches no card.
     EXPECT_DOUBLE_EQ(one("SELECT balance FROM gift_cards WHERE id = 1").toDouble(), 30);
     EXPECT_DOUBLE_EQ(one("SELECT balance FROM gift_cards WHERE id = 2").toDouble(), -20);
-    auto led = rows("SELECT gift_card_id, invoice_id, kind, amount_delta, created_at FROM gift_card_ledger ORDER BY id");
+    auto led = rows(
+        "SELECT gift_card_id, invoice_id, kind, amount_delta, created_at FROM gift_card_ledger ORDER BY id");
     ASSERT_EQ(led.size(), 2);
     EXPECT_EQ(led[0].value(QStringLiteral("kind")).toString(), QStringLiteral("redeem"));
     EXPECT_EQ(led[0].value(QStringLiteral("invoice_id")).toLongLong(), saleId);
@@ -401,9 +414,11 @@ TEST_F(DocumentsDb, GiftCardsAreChargedBySalesAndCreditedByReturns)
 TEST_F(DocumentsDb, AFailureHalfwayLeavesNoTrace)
 {
     settings.loyaltyMode = QStringLiteral("points");
-    sql("INSERT INTO gift_cards (id, code, balance, issued_at) VALUES (1, 'GC-1', 50, '2025-01-01T00:00:00.000')");
-    const Invoice doc = sale(2, 30, {line(1, QStringLiteral("Coffee"), 2, 10), line(1, QStringLiteral("Coffee"), 1, 10)},
-                             {pay(QStringLiteral("gift_card"), 20, 1), pay(QStringLiteral("cash"), 10)});
+    sql("INSERT INTO gift_cards (id, code, balance, issued_at) VALUES (1, 'GC-1', 50, "
+        "'2025-01-01T00:00:00.000')");
+    const Invoice doc =
+        sale(2, 30, {line(1, QStringLiteral("Coffee"), 2, 10), line(1, QStringLiteral("Coffee"), 1, 10)},
+             {pay(QStringLiteral("gift_card"), 20, 1), pay(QStringLiteral("cash"), 10)});
     // Each step in turn fails, the last one included.
     for (const char *table : {"invoice_lines", "invoice_payments", "loyalty_ledger", "gift_card_ledger"}) {
         testsupport::sqlExec(path, QStringLiteral("CREATE TRIGGER fail_here BEFORE INSERT ON %1 "
@@ -424,8 +439,10 @@ TEST_F(DocumentsDb, AFailureHalfwayLeavesNoTrace)
     // The connection is usable afterwards, and an edit that fails halfway keeps the document.
     const qint64 id = insert(doc);
     EXPECT_EQ(stock(1).toDouble(), 2);
-    sql("CREATE TRIGGER fail_here BEFORE INSERT ON invoice_payments BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    Invoice edited = sale(3, 99, {line(1, QStringLiteral("Coffee"), 5, 10)}, {pay(QStringLiteral("card"), 99)});
+    sql("CREATE TRIGGER fail_here BEFORE INSERT ON invoice_payments BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END");
+    Invoice edited =
+        sale(3, 99, {line(1, QStringLiteral("Coffee"), 5, 10)}, {pay(QStringLiteral("card"), 99)});
     edited.id = id;
     EXPECT_THROW(await(db->updateInvoice(edited)), DbError);
     sql("DROP TRIGGER fail_here");
@@ -445,12 +462,13 @@ TEST_F(DocumentsDb, ListFiltersByPeriodAndItem)
         return QDateTime(QDate(2025, 3, day), QTime(h, m, s, ms));
     };
     auto dated = [&](const QDateTime &when, OptId item, const QString &type = QStringLiteral("receipt")) {
-        Invoice d = sale(2, 10, {line(item, QStringLiteral("L"), 1, 10), line(item, QStringLiteral("L2"), 1, 10)}, {},
-                         type);
+        Invoice d =
+            sale(2, 10, {line(item, QStringLiteral("L"), 1, 10), line(item, QStringLiteral("L2"), 1, 10)}, {},
+                 type);
         d.date = when;
         return insert(d);
     };
-    const qint64 a = dated(at(10, 0), 1);              // first moment of the 10th
+    const qint64 a = dated(at(10, 0), 1);               // first moment of the 10th
     const qint64 b = dated(at(10, 23, 59, 59, 999), 2); // last moment of the 10th
     const qint64 c = dated(at(11, 0), 1, QStringLiteral("return"));
     const qint64 d = dated(at(11, 0, 0, 0, 1), 1);
@@ -480,10 +498,12 @@ TEST_F(DocumentsDb, ReturnsOfADocumentOldestFirstWithTheirLines)
 {
     const qint64 saleId = insert(sale(2, 30, {line(1, QStringLiteral("Coffee"), 3, 10)}));
     const qint64 other = insert(sale(2, 30));
-    const qint64 r1 = insert(returnOf(saleId, {line(1, QStringLiteral("Coffee"), -1, 10)}, {pay(QStringLiteral("cash"), -10)}, 10));
+    const qint64 r1 = insert(returnOf(saleId, {line(1, QStringLiteral("Coffee"), -1, 10)},
+                                      {pay(QStringLiteral("cash"), -10)}, 10));
     insert(returnOf(other, {}, {}, 1));
-    const qint64 r2 = insert(returnOf(saleId, {line(1, QStringLiteral("Coffee"), -2, 10), line({}, QStringLiteral("Fee"), -1, 1)},
-                                      {pay(QStringLiteral("card"), -21)}, 21));
+    const qint64 r2 = insert(
+        returnOf(saleId, {line(1, QStringLiteral("Coffee"), -2, 10), line({}, QStringLiteral("Fee"), -1, 1)},
+                 {pay(QStringLiteral("card"), -21)}, 21));
     const QList<Invoice> rets = await(db->returnsFor(saleId));
     ASSERT_EQ(rets.size(), 2);
     EXPECT_EQ(rets[0].id, r1);

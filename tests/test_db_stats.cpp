@@ -63,15 +63,16 @@ protected:
     }
 
     // Four documents around midnight between the 10th and the 11th:
-    //   A receipt  10th 10:00  Anna/Sam  Coffee 3x10 @22, Cake 1x6 @10, Water 2x1 @0; cash 30, card 8; Spring -2
-    //   B receipt  10th 18:30  Ben/Kim   Cake 2x6 @10; card 12; a deleted promotion -5
-    //   R return   11th 00:00  Anna, no staff, of A: Coffee -1x10 @22; cash -10; total 10
-    //   C invoice  11th 09:00  Anna/Sam  Coffee 2x10 @22; cash 17; loyalty discount 3; Spring -1
+    //   A receipt  10th 10:00  Anna/Sam  Coffee 3x10 @22, Cake 1x6 @10, Water 2x1 @0; cash 30, card 8; Spring
+    //   -2 B receipt  10th 18:30  Ben/Kim   Cake 2x6 @10; card 12; a deleted promotion -5 R return   11th
+    //   00:00  Anna, no staff, of A: Coffee -1x10 @22; cash -10; total 10 C invoice  11th 09:00  Anna/Sam
+    //   Coffee 2x10 @22; cash 17; loyalty discount 3; Spring -1
     void addDocuments()
     {
         testsupport::sqlExec(path, QStringLiteral("INSERT INTO promotions (id, name, kind, value) VALUES "
                                                   "(1, 'Spring', 'percent_off', 10)"));
-        Invoice a = doc(QStringLiteral("receipt"), at(10, 10), 2, QStringLiteral("Anna"), 1, QStringLiteral("Sam"), 38);
+        Invoice a = doc(QStringLiteral("receipt"), at(10, 10), 2, QStringLiteral("Anna"), 1,
+                        QStringLiteral("Sam"), 38);
         a.lines = {line(QStringLiteral("Coffee"), 3, 10, 22), line(QStringLiteral("Cake"), 1, 6, 10),
                    line(QStringLiteral("Water"), 2, 1, 0)};
         a.payments = {pay(QStringLiteral("cash"), 30), pay(QStringLiteral("card"), 8)};
@@ -79,7 +80,8 @@ protected:
         a.promotionDiscount = 2;
         const qint64 aId = await(db->insertInvoice(a));
 
-        Invoice b = doc(QStringLiteral("receipt"), at(10, 18, 30), 3, QStringLiteral("Ben"), 2, QStringLiteral("Kim"), 12);
+        Invoice b = doc(QStringLiteral("receipt"), at(10, 18, 30), 3, QStringLiteral("Ben"), 2,
+                        QStringLiteral("Kim"), 12);
         b.lines = {line(QStringLiteral("Cake"), 2, 6, 10)};
         b.payments = {pay(QStringLiteral("card"), 12)};
         b.promotionId = 2;
@@ -94,7 +96,8 @@ protected:
         r.promotionDiscount = 9;
         await(db->insertInvoice(r));
 
-        Invoice c = doc(QStringLiteral("invoice"), at(11, 9), 2, QStringLiteral("Anna"), 1, QStringLiteral("Sam"), 17);
+        Invoice c = doc(QStringLiteral("invoice"), at(11, 9), 2, QStringLiteral("Anna"), 1,
+                        QStringLiteral("Sam"), 17);
         c.lines = {line(QStringLiteral("Coffee"), 2, 10, 22)};
         c.payments = {pay(QStringLiteral("cash"), 17)};
         c.loyaltyDiscountAmount = 3;
@@ -168,7 +171,9 @@ TEST_F(StatsDb, DocumentStatisticsByPeriod)
          1,
          -10,
          3},
-        {"to only", {}, at(10, 23, 59, 59, 999),
+        {"to only",
+         {},
+         at(10, 23, 59, 59, 999),
          {{QStringLiteral("Coffee"), 30}, {QStringLiteral("Cake"), 18}, {QStringLiteral("Water"), 2}},
          {{QStringLiteral("Anna"), 38}, {QStringLiteral("Ben"), 12}},
          {{QStringLiteral("Sam"), 38}, {QStringLiteral("Kim"), 12}},
@@ -178,8 +183,18 @@ TEST_F(StatsDb, DocumentStatisticsByPeriod)
          0,
          0,
          0},
-        {"from only", at(11, 0, 0, 0, 1), {}, {{QStringLiteral("Coffee"), 20}}, {{QStringLiteral("Anna"), 17}},
-         {{QStringLiteral("Sam"), 17}}, {{22, 4.4}}, 1, 1, 0, 0, 3},
+        {"from only",
+         at(11, 0, 0, 0, 1),
+         {},
+         {{QStringLiteral("Coffee"), 20}},
+         {{QStringLiteral("Anna"), 17}},
+         {{QStringLiteral("Sam"), 17}},
+         {{22, 4.4}},
+         1,
+         1,
+         0,
+         0,
+         3},
         {"nothing in the period", at(1, 0), at(2, 0), {}, {}, {}, {}, 0, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -219,7 +234,8 @@ TEST_F(StatsDb, PaymentTotalsNetRefundsWithinBothBounds)
     EXPECT_EQ(await(db->paymentTotals(at(10, 0), at(11, 0))),
               (Totals{{QStringLiteral("cash"), 20}, {QStringLiteral("card"), 20}}));
     EXPECT_EQ(await(db->paymentTotals(at(11, 0), at(11, 9))), (Totals{{QStringLiteral("cash"), 7}}));
-    EXPECT_EQ(await(db->paymentTotals(at(10, 10, 0, 0, 1), at(10, 18, 30))), (Totals{{QStringLiteral("card"), 12}}));
+    EXPECT_EQ(await(db->paymentTotals(at(10, 10, 0, 0, 1), at(10, 18, 30))),
+              (Totals{{QStringLiteral("card"), 12}}));
     EXPECT_TRUE(await(db->paymentTotals(at(1, 0), at(2, 0))).isEmpty());
 }
 
@@ -230,26 +246,26 @@ TEST_F(StatsDb, TopItemsKeepsTheFiveBest)
         d.lines << line(QStringLiteral("Item %1").arg(i), 1, i * 10, 0);
     await(db->insertInvoice(d));
     EXPECT_EQ(named(await(db->topItems())), (Named{{QStringLiteral("Item 6"), 60},
-                                                    {QStringLiteral("Item 5"), 50},
-                                                    {QStringLiteral("Item 4"), 40},
-                                                    {QStringLiteral("Item 3"), 30},
-                                                    {QStringLiteral("Item 2"), 20}}));
+                                                   {QStringLiteral("Item 5"), 50},
+                                                   {QStringLiteral("Item 4"), 40},
+                                                   {QStringLiteral("Item 3"), 30},
+                                                   {QStringLiteral("Item 2"), 20}}));
 }
 
 TEST_F(StatsDb, LoyaltySummaryCountsMovementsByWhenTheyWereBooked)
 {
     testsupport::sqlExec(
-        path, QStringLiteral(
-                  "INSERT INTO loyalty_ledger (loyalty_account_id, invoice_id, kind, points_delta, punch_delta, created_at) "
-                  "VALUES (1, 1, 'earn_points', 12.5, 0, '2025-03-10T12:00:00.000'),"
-                  "       (1, 2, 'earn_points', 7.5, 0, '2025-03-11T00:00:00.000'),"
-                  "       (1, 3, 'earn_points', 1000, 0, '2025-03-11T00:00:00.001'),"
-                  "       (1, 4, 'redeem_points', -200, 0, '2025-03-10T13:00:00.000'),"
-                  "       (1, 5, 'punch', 0, 1, '2025-03-10T13:00:00.000'),"
-                  "       (1, 6, 'punch', 0, 1, '2025-03-10T14:00:00.000'),"
-                  "       (1, 7, 'redeem_punch_card', 0, -10, '2025-03-10T15:00:00.000'),"
-                  "       (1, 1, 'return_reversal', -12.5, -3, '2025-03-10T16:00:00.000'),"
-                  "       (1, NULL, 'manual_adjustment', 100, 0, '2025-03-10T17:00:00.000')"));
+        path, QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, invoice_id, kind, "
+                             "points_delta, punch_delta, created_at) "
+                             "VALUES (1, 1, 'earn_points', 12.5, 0, '2025-03-10T12:00:00.000'),"
+                             "       (1, 2, 'earn_points', 7.5, 0, '2025-03-11T00:00:00.000'),"
+                             "       (1, 3, 'earn_points', 1000, 0, '2025-03-11T00:00:00.001'),"
+                             "       (1, 4, 'redeem_points', -200, 0, '2025-03-10T13:00:00.000'),"
+                             "       (1, 5, 'punch', 0, 1, '2025-03-10T13:00:00.000'),"
+                             "       (1, 6, 'punch', 0, 1, '2025-03-10T14:00:00.000'),"
+                             "       (1, 7, 'redeem_punch_card', 0, -10, '2025-03-10T15:00:00.000'),"
+                             "       (1, 1, 'return_reversal', -12.5, -3, '2025-03-10T16:00:00.000'),"
+                             "       (1, NULL, 'manual_adjustment', 100, 0, '2025-03-10T17:00:00.000')"));
     const LoyaltySummaryStat s = await(db->loyaltySummary(at(10, 0), at(11, 0)));
     EXPECT_DOUBLE_EQ(s.pointsEarned, 20);
     EXPECT_DOUBLE_EQ(s.pointsRedeemed, 200);
