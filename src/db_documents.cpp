@@ -137,8 +137,7 @@ void bookSaleLoyalty(SqlConn &c, qint64 invoiceId, const Invoice &doc, const Loy
     // The walk-in customer never collects loyalty.
     if (!customer || customer->value(QStringLiteral("is_default")).toLongLong() == 1)
         return;
-    // Every named buyer gets an account, whatever the loyalty mode, so that switching loyalty
-    // on later finds the customers already enrolled.
+    // Every named buyer has an account, whatever the loyalty mode, "none" included.
     const qint64 account = ensureLoyaltyAccountTx(c, *doc.customerId);
 
     if (doc.loyaltyPointsRedeemed > 0) {
