@@ -1,6 +1,7 @@
 // Documents: the sale-saving transaction, editing and deleting a document, and the document reads.
 
 #include "db.h"
+#include "db_rows.h"
 #include "settings.h"
 
 namespace {
@@ -75,15 +76,7 @@ void restoreInventory(SqlConn &c, const QList<QVariantMap> &lineRows)
     }
 }
 
-qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId)
-{
-    const QVariant id =
-        c.scalar(QStringLiteral("SELECT id FROM loyalty_accounts WHERE customer_id=? LIMIT 1"), {customerId});
-    if (id.isValid())
-        return id.toLongLong();
-    c.execute(QStringLiteral("INSERT INTO loyalty_accounts (customer_id) VALUES (?)"), {customerId});
-    return c.lastInsertId();
-}
+using dbrows::ensureLoyaltyAccountTx;
 
 void addLoyaltyEntry(SqlConn &c, qint64 accountId, qint64 invoiceId, const QString &kind, double points,
                      qint64 punches, const QString &at)

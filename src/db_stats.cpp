@@ -5,6 +5,7 @@
 // returns out, while figures over document totals count a return's total as a positive amount.
 
 #include "db.h"
+#include "db_rows.h"
 
 namespace {
 
@@ -181,15 +182,6 @@ QFuture<QMap<QString, double>> AppDb::paymentTotals(const QDateTime &from, const
 {
     const QVariantList args{isoText(from), isoText(to)};
     return run([args](SqlConn &c) {
-        QMap<QString, double> out;
-        for (const QVariantMap &r :
-             c.query(QStringLiteral("SELECT p.method AS method, SUM(p.amount) AS total "
-                                    "FROM invoice_payments p JOIN invoices i ON i.id = "
-                                    "p.invoice_id WHERE i.date >= ? AND i.date <= ? "
-                                    "GROUP BY p.method"),
-                     args))
-            out.insert(r.value(QStringLiteral("method")).toString(),
-                       r.value(QStringLiteral("total")).toDouble());
-        return out;
+        return dbrows::paymentTotalsTx(c, args.at(0).toString(), args.at(1).toString());
     });
 }
