@@ -6,8 +6,8 @@ QStringList registerAppFonts()
 {
     static const QStringList families = [] {
         const char *const files[] = {
-            ":/fonts/NotoSans-Regular.ttf",       ":/fonts/NotoSans-Bold.ttf",
-            ":/fonts/NotoSans-Italic.ttf",        ":/fonts/NotoSans-BoldItalic.ttf",
+            ":/fonts/NotoSans-Regular.ttf",        ":/fonts/NotoSans-Bold.ttf",
+            ":/fonts/NotoSans-Italic.ttf",         ":/fonts/NotoSans-BoldItalic.ttf",
             ":/fonts/NotoSansBengali-Regular.ttf", ":/fonts/NotoSansBengali-Bold.ttf",
         };
         QStringList out;

@@ -4,10 +4,22 @@
 
 namespace {
 
-VatRate standard(double r) { return {QStringLiteral("Standard"), r}; }
-VatRate reduced(double r) { return {QStringLiteral("Reduced"), r}; }
-VatRate superReduced(double r) { return {QStringLiteral("Super-reduced"), r}; }
-VatRate zero() { return {QStringLiteral("Zero/exempt"), 0}; }
+VatRate standard(double r)
+{
+    return {QStringLiteral("Standard"), r};
+}
+VatRate reduced(double r)
+{
+    return {QStringLiteral("Reduced"), r};
+}
+VatRate superReduced(double r)
+{
+    return {QStringLiteral("Super-reduced"), r};
+}
+VatRate zero()
+{
+    return {QStringLiteral("Zero/exempt"), 0};
+}
 
 // The labels stay in English in every interface language.
 const QHash<QString, QList<VatRate>> &presets()

@@ -14,7 +14,8 @@ protected:
 
 TEST_F(L10nTest, TableHasEveryKeyOnceInThreeLanguages)
 {
-    EXPECT_EQ(L10n::languages(), (QStringList{QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("bn")}));
+    EXPECT_EQ(L10n::languages(),
+              (QStringList{QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("bn")}));
     const QStringList keys = L10n::keys();
     ASSERT_EQ(keys.size(), 385);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 385);
@@ -43,8 +44,9 @@ TEST_F(L10nTest, TranslationsDifferFromEnglishWhereTheyShould)
 {
     // A row left in English by mistake shows up here; a few texts are the same in every language.
     const QSet<QString> sameEverywhere = {
-        QStringLiteral("iban"), QStringLiteral("bic"), QStringLiteral("usb"), QStringLiteral("email"),
-        QStringLiteral("dashboard"), QStringLiteral("bluetooth"), QStringLiteral("max"),
+        QStringLiteral("iban"),  QStringLiteral("bic"),       QStringLiteral("usb"),
+        QStringLiteral("email"), QStringLiteral("dashboard"), QStringLiteral("bluetooth"),
+        QStringLiteral("max"),
     };
     for (const QString &key : L10n::keys()) {
         if (sameEverywhere.contains(key))
@@ -71,7 +73,8 @@ TEST_F(L10nTest, FixedRowsReadExactly)
          "{name}-এর এই কাজের অনুমতি নেই। অনুমতি আছে এমন স্টাফে পরিবর্তন করবেন?"},
         {"permissionSell", "Make sales", "Effettuare vendite", "বিক্রয় করা"},
         {"returnReasonDefective", "Defective", "Difettoso", "ত্রুটিপূর্ণ"},
-        {"thankYou", "Thank you for your business!", "Grazie per il vostro acquisto!", "আপনার ব্যবসার জন্য ধন্যবাদ!"},
+        {"thankYou", "Thank you for your business!", "Grazie per il vostro acquisto!",
+         "আপনার ব্যবসার জন্য ধন্যবাদ!"},
         {"iban", "IBAN", "IBAN", "IBAN"},
     };
     for (const Row &r : rows) {
@@ -85,11 +88,20 @@ TEST_F(L10nTest, FixedRowsReadExactly)
 TEST_F(L10nTest, PermissionKeysBuiltAtRunTimeExist)
 {
     const QStringList permissions = {
-        QStringLiteral("sell"), QStringLiteral("issueReturn"), QStringLiteral("deleteInvoice"),
-        QStringLiteral("deleteCustomer"), QStringLiteral("deleteItem"), QStringLiteral("manageCashSession"),
-        QStringLiteral("cancelTab"), QStringLiteral("viewDashboard"), QStringLiteral("manageBusinessSettings"),
-        QStringLiteral("manageLoyaltySettings"), QStringLiteral("managePromotionSettings"),
-        QStringLiteral("manageStaff"), QStringLiteral("manageTables"), QStringLiteral("manageGiftCards"),
+        QStringLiteral("sell"),
+        QStringLiteral("issueReturn"),
+        QStringLiteral("deleteInvoice"),
+        QStringLiteral("deleteCustomer"),
+        QStringLiteral("deleteItem"),
+        QStringLiteral("manageCashSession"),
+        QStringLiteral("cancelTab"),
+        QStringLiteral("viewDashboard"),
+        QStringLiteral("manageBusinessSettings"),
+        QStringLiteral("manageLoyaltySettings"),
+        QStringLiteral("managePromotionSettings"),
+        QStringLiteral("manageStaff"),
+        QStringLiteral("manageTables"),
+        QStringLiteral("manageGiftCards"),
         QStringLiteral("managePurchaseOrders"),
     };
     for (const QString &p : permissions) {

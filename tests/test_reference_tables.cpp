@@ -20,7 +20,8 @@ QString rateText(const QList<VatRate> &rates)
 
 TEST(VatRates, PresetCountriesInAnyCase)
 {
-    const QString italy = QStringLiteral("Standard 22; Reduced 10; Reduced 5; Super-reduced 4; Zero/exempt 0");
+    const QString italy =
+        QStringLiteral("Standard 22; Reduced 10; Reduced 5; Super-reduced 4; Zero/exempt 0");
     EXPECT_EQ(rateText(ratesFor(QStringLiteral("IT"))), italy);
     EXPECT_EQ(rateText(ratesFor(QStringLiteral("it"))), italy);
     EXPECT_EQ(rateText(ratesFor(QStringLiteral("BD"))),
@@ -103,9 +104,9 @@ TEST(Currency, CodesBySymbol)
 {
     EXPECT_EQ(currencyCodes().size(), 9);
     const std::pair<const char *, const char *> cases[] = {
-        {"€", "EUR"}, {"£", "GBP"}, {"$", "USD"}, {"৳", "BDT"}, {"kr", "SEK"}, {"  kr ", "SEK"},
-        {"zł", "PLN"}, {"Kč", "CZK"}, {"Ft", "HUF"}, {"lei", "RON"},
-        {"CHF", "EUR"}, {"¥", "EUR"}, {"", "EUR"}, {"KR", "EUR"},
+        {"€", "EUR"},     {"£", "GBP"},  {"$", "USD"},  {"৳", "BDT"},  {"kr", "SEK"},
+        {"  kr ", "SEK"}, {"zł", "PLN"}, {"Kč", "CZK"}, {"Ft", "HUF"}, {"lei", "RON"},
+        {"CHF", "EUR"},   {"¥", "EUR"},  {"", "EUR"},   {"KR", "EUR"},
     };
     for (const auto &[symbol, code] : cases)
         EXPECT_EQ(currencyCodeFor(QString::fromUtf8(symbol)), QString::fromLatin1(code)) << symbol;
@@ -121,7 +122,8 @@ TEST(ReturnReasons, LabelsFollowTheInterfaceLanguage)
 
     EXPECT_EQ(returnReasonLabel(QStringLiteral("defective")), QStringLiteral("Defective"));
     EXPECT_EQ(returnReasonLabel(QStringLiteral("wrong_item")), QStringLiteral("Wrong item"));
-    EXPECT_EQ(returnReasonLabel(QStringLiteral("customer_changed_mind")), QStringLiteral("Customer changed mind"));
+    EXPECT_EQ(returnReasonLabel(QStringLiteral("customer_changed_mind")),
+              QStringLiteral("Customer changed mind"));
     EXPECT_EQ(returnReasonLabel(QStringLiteral("other")), QStringLiteral("Other"));
     EXPECT_EQ(returnReasonLabel(QString()), QStringLiteral("Other"));
     EXPECT_EQ(returnReasonLabel(QStringLiteral("Defective")), QStringLiteral("Other"));
