@@ -14,6 +14,9 @@ QString money(double amount)
 
 QString money(double amount, const QString &symbol)
 {
+    // Sums of doubles leave tiny negatives such as -1e-15 behind; they must read 0.00, not -0.00.
+    if (std::abs(amount) < 0.005)
+        amount = 0;
     if (L10n::language() == QLatin1String("it")) {
         static const QLocale italian(QLocale::Italian, QLocale::Italy);
         return italian.toString(amount, 'f', 2) + QLatin1Char(' ') + symbol;
