@@ -16,12 +16,75 @@ TEST_F(L10nTest, TableHasEveryKeyOnceInThreeLanguages)
 {
     EXPECT_EQ(L10n::languages(),
               (QStringList{QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("bn")}));
+    // The 385 keys of the interface, in table order; keys added later go after them.
+    const QStringList expected =
+        QStringLiteral(
+            "navInvoices navItems navCustomers navSettings newInvoice editInvoice invoice receipt date "
+            "customer walkingCustomer quickAddCustomer change name phone email address allOptional "
+            "dialCodeShort save cancel delete search newItemRow pickFromList itemName qty price inventory "
+            "inventoryHint reorderAt reorderAtHint lowStock notTracked stock subtotal discount tax "
+            "taxPercent "
+            "total sharePdf printDoc deleteInvoiceQ deleteItemQ deleteCustomerQ noInvoices noItems "
+            "noCustomers addItem editItem addCustomer editCustomer businessProfile businessCountry "
+            "businessType businessTypeRetail businessTypeRestaurant businessName taxId currencySymbol "
+            "language defaultDialCode invoicePrefix nextNumber saved billTo thankYou needOneLine filter "
+            "filterByDate filterByItem clearFilters dateFrom dateTo allDates allItems chooseLogo removeLogo "
+            "printerSettings network usb bluetooth host port windowsPrinter comPort paperWidth "
+            "autoOpenDrawer "
+            "testPrint openDrawer kitchenPrinter kotEnabled kotEnabledHint kitchenOrderTicket kotPrintFailed "
+            "refresh noneFound printSucceeded printFailed printReceipt barcode scanBarcode barcodeNotFound "
+            "enterPin unlock wrongPin newPin confirmPin pinTooShort pinMismatch security dashboard today "
+            "thisWeek thisMonth bestSellers revenueByCustomer paymentSettings eInvoicing eInvoicingScopeNote "
+            "countryDependentNote iban bic sdiCode pec paymentQr showPaymentQr bkashNumber nagadNumber "
+            "paymentLink exportEInvoice peppolUbl fatturaPa eInvoiceNeedsRealCustomer eInvoiceSaved vatRate "
+            "reverseCharge reverseChargeDetected reverseChargeHint customerVatId validateVatId viesValid "
+            "viesInvalid viesUnreachable exportMushak businessBin mushakScopeNote vatCollected "
+            "vatCollectedNote vatDefaultRate vatCustomRate vatCustomRateValue choosePhoto removePhoto unit "
+            "manageVariants variants addVariant editVariant variantLabel noVariants notes edit quickSale "
+            "editQuickSale noQuickSaleItems customerDisplay customerDisplayHint tip amountToCollect payment "
+            "paymentMethod amount addPayment remainingToCollect paymentCash paymentCard paymentMobileWallet "
+            "paymentGiftCard paymentOther returnRefund returnReason itemsToReturn alreadyReturned returnQty "
+            "max refundPayment refundTotal nothingLeftToReturn returned exchange exchangeHint "
+            "replacementItems paymentForReplacement customerOwes refundToCustomer evenExchange "
+            "returnReasonDefective returnReasonWrongItem returnReasonChangedMind returnReasonOther "
+            "cashReconciliation cashReconciliationNote reportPeriod custom loyaltyAndPromotions pointsEarned "
+            "pointsRedeemed punchesEarned punchCardRedemptions loyaltyDiscountGiven promotionsUsed "
+            "noLoyaltyActivity returnsAndCash returnsFiled totalRefunded cashVariance cashSessionsClosed "
+            "openTill closeTill openingAmount expectedCash actualCountedAmount tillOpenSince "
+            "requireCashSessionForSales history noSessionsYet open applyPromotion promotion promotions "
+            "addPromotion editPromotion promoKind promoPercentOff promoFixedAmountOff promoBuy2Get1 off "
+            "active inactive noPromotions loyaltyDiscount redeemPoints freeItemEarned redeemed "
+            "loyaltyProgram "
+            "loyaltyMode loyaltyModeNone loyaltyModePoints loyaltyModePunchcard loyaltyPointsPerCurrency "
+            "loyaltyPointValueInCurrency punchCardTarget customerDetails contactInfo loyaltyBalance points "
+            "punches addPoints adjustPoints pointsToAdd reasonOptional ledgerHistory noLedgerEntries "
+            "purchaseHistory noPurchases kindEarnPoints kindRedeemPoints kindPunch kindRedeemPunchCard "
+            "kindReturnReversal kindManualAdjustment changeDue appliesTo scheduled expired openTabs newTab "
+            "tab tabName tabNameHint noOpenTabs openedAt saveTab cancelTab cancelTabQ floorPlan "
+            "arrangeTables "
+            "done noTablesYet tableFree manageTables addTable editTable tableName seats itemNotes "
+            "itemNotesHint splitBill splitEvenly splitBySeat numberOfWays assignSeatsFirst giftCards "
+            "issueGiftCard giftCardCode giftCardNotFound giftCardCodeTaken lookUp useThisCard noGiftCards "
+            "noActivity giftCardIssued giftCardRedeemed giftCardReturnReversal giftCardManualAdjustment "
+            "balance purchaseOrders purchaseOrder noPurchaseOrders newPurchaseOrder supplierName note "
+            "purchaseOrderLines unitCost poOrdered poReceived poCancelled ordered received receiveQty "
+            "receive "
+            "cancelOrderQ cancelOrder manageStaff addStaff editStaff staffName permissions deactivateStaff "
+            "whosWorking switchStaff activeStaffLabel servedBy salesByStaff openedBy closedBy "
+            "noPermissionTitle noPermissionBody noStaffYet leaveBlankToKeep permissionSell "
+            "permissionIssueReturn permissionDeleteInvoice permissionDeleteCustomer permissionDeleteItem "
+            "permissionManageCashSession permissionCancelTab permissionViewDashboard "
+            "permissionManageBusinessSettings permissionManageLoyaltySettings "
+            "permissionManagePromotionSettings permissionManageStaff permissionManageTables "
+            "permissionManageGiftCards permissionManagePurchaseOrders setupAdminTitle setupAdminHint "
+            "lockScreen locked logout logoutQ logOutInstead unlockToResume changeMyPin currentPinLabel "
+            "pointOfSale cart emptyCart charge confirmPayment noTip customTip clearCart clearCartQ ")
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 385);
     const QStringList keys = L10n::keys();
-    ASSERT_EQ(keys.size(), 385);
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 385);
-    EXPECT_EQ(keys.first(), QStringLiteral("navInvoices"));
-    EXPECT_EQ(keys.indexOf(QStringLiteral("walkingCustomer")), 10);
-    EXPECT_EQ(keys.last(), QStringLiteral("clearCartQ"));
+    ASSERT_GE(keys.size(), 385);
+    EXPECT_EQ(keys.mid(0, 385), expected);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
 
     int texts = 0;
     for (const QString &lang : L10n::languages()) {
@@ -37,7 +100,8 @@ TEST_F(L10nTest, TableHasEveryKeyOnceInThreeLanguages)
             ++texts;
         }
     }
-    EXPECT_EQ(texts, 1155);
+    EXPECT_EQ(texts, 3 * keys.size());
+    EXPECT_GE(texts, 1155);
 }
 
 TEST_F(L10nTest, TranslationsDifferFromEnglishWhereTheyShould)
