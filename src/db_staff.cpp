@@ -28,8 +28,8 @@ QFuture<void> AppDb::deactivateStaff(qint64 id)
     return run([id](SqlConn &c) { c.execute(QStringLiteral("UPDATE staff SET active=0 WHERE id=?"), {id}); });
 }
 
-QFuture<void> AppDb::updateStaffPin(qint64 id, const QString &pinHash, const QString &pinSalt, OptId updatedById,
-                                    const QString &updatedByName)
+QFuture<void> AppDb::updateStaffPin(qint64 id, const QString &pinHash, const QString &pinSalt,
+                                    OptId updatedById, const QString &updatedByName)
 {
     // Only these columns: the caller's copy of the member may be older than the row (a member
     // who deactivated themself stays signed in), and must not write the rest back.

@@ -13,7 +13,8 @@ TEST(PinHashTest, DigestOfSaltColonPinAsLowerCaseHex)
         const char *hash;
     } cases[] = {
         // sha256("AAAAAAAAAAAAAAAAAAAAAA==:1234")
-        {"1234", "AAAAAAAAAAAAAAAAAAAAAA==", "e956ad67d5622790844ee21067246de1e5701cd87aa800e270af48fc3002c276"},
+        {"1234",
+         "AAAAAAAAAAAAAAAAAAAAAA==", "e956ad67d5622790844ee21067246de1e5701cd87aa800e270af48fc3002c276"},
         // UTF-8 of the whole text, the salt first: sha256("x-_:€9")
         {"€9", "x-_", "ef2e9bf9eacdcf38cb6f110416b238fb31e377d24f9dc5af7e48fc707b484341"},
     };

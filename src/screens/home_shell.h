@@ -19,7 +19,16 @@ class HomeShell : public QWidget
 {
     Q_OBJECT
 public:
-    enum Section { PointOfSale = 0, Invoices, Items, Customers, Dashboard, Settings, SectionCount };
+    enum Section
+    {
+        PointOfSale = 0,
+        Invoices,
+        Items,
+        Customers,
+        Dashboard,
+        Settings,
+        SectionCount
+    };
     // From this width on the sections sit in a rail at the left; below it in a bar at the bottom.
     static constexpr int kRailMinWidth = 720;
 

@@ -25,9 +25,8 @@ QFuture<bool> confirmLogout(QWidget *parent)
     QPushButton *logout = box->addButton(L10n::t(QStringLiteral("logout")), QMessageBox::AcceptRole);
     logout->setObjectName(QStringLiteral("logoutConfirm"));
     box->setDefaultButton(cancel);
-    return openForResult<bool>(box, [logout](QDialog *d, int) {
-        return static_cast<QMessageBox *>(d)->clickedButton() == logout;
-    });
+    return openForResult<bool>(
+        box, [logout](QDialog *d, int) { return static_cast<QMessageBox *>(d)->clickedButton() == logout; });
 }
 
 LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidget(parent), _session(session)
@@ -39,7 +38,8 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
     outer->addWidget(frame);
     QVBoxLayout *col = frame->column();
 
-    col->addWidget(CenteredColumn::icon(QStringLiteral("system-lock-screen"), QStyle::SP_MessageBoxWarning, this));
+    col->addWidget(
+        CenteredColumn::icon(QStringLiteral("system-lock-screen"), QStyle::SP_MessageBoxWarning, this));
     col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("locked")), this));
     if (_session.current()) {
         auto *name = CenteredColumn::grey(_session.current()->name, this);

@@ -51,7 +51,10 @@ ChangePinDialog::ChangePinDialog(const QString &pinHash, const QString &pinSalt,
     _current->setFocus();
 }
 
-QString ChangePinDialog::newPin() const { return _newPin->text().trimmed(); }
+QString ChangePinDialog::newPin() const
+{
+    return _newPin->text().trimmed();
+}
 
 void ChangePinDialog::save()
 {
@@ -106,11 +109,10 @@ SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &se
 
     // Hidden, not prompted: who may not manage staff does not see the way there.
     if (_session.current() && _session.current()->hasPermission(QStringLiteral("manageStaff"))) {
-        QPushButton *manage =
-            entry(L10n::t(QStringLiteral("manageStaff")), QStringLiteral("securityManageStaff"), QStyle::SP_DirHomeIcon, this);
-        connect(manage, &QPushButton::clicked, this, [this] {
-            HomeShell::pushScreen(this, new StaffSettingsScreen(_db, _session));
-        });
+        QPushButton *manage = entry(L10n::t(QStringLiteral("manageStaff")),
+                                    QStringLiteral("securityManageStaff"), QStyle::SP_DirHomeIcon, this);
+        connect(manage, &QPushButton::clicked, this,
+                [this] { HomeShell::pushScreen(this, new StaffSettingsScreen(_db, _session)); });
         layout->addWidget(manage);
     }
     _changePin = entry(L10n::t(QStringLiteral("changeMyPin")), QStringLiteral("securityChangePin"),

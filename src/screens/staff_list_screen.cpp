@@ -125,8 +125,14 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
         _name->setFocus();
 }
 
-QString StaffEditDialog::name() const { return _name->text().trimmed(); }
-QString StaffEditDialog::newPin() const { return _pin->text().trimmed(); }
+QString StaffEditDialog::name() const
+{
+    return _name->text().trimmed();
+}
+QString StaffEditDialog::newPin() const
+{
+    return _pin->text().trimmed();
+}
 
 void StaffEditDialog::save()
 {
@@ -169,8 +175,9 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     add->setObjectName(QStringLiteral("staffAdd"));
     add->setText(QStringLiteral("+"));
     add->setFixedSize(48, 48);
-    add->setStyleSheet(QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: palette(highlight);"
-                                      " color: palette(highlighted-text); }"));
+    add->setStyleSheet(
+        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: palette(highlight);"
+                       " color: palette(highlighted-text); }"));
     header->addWidget(add);
     layout->addLayout(header);
 
@@ -232,9 +239,9 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
         name->setObjectName(QStringLiteral("staffRowName"));
         if (!m.active)
             name->setStyleSheet(QStringLiteral("color: #6b7280;"));
-        auto *subtitle = new QLabel(
-            QString::number(m.permissions.size()) + QLatin1Char(' ') + L10n::t(QStringLiteral("permissions")).toLower(),
-            row);
+        auto *subtitle = new QLabel(QString::number(m.permissions.size()) + QLatin1Char(' ') +
+                                        L10n::t(QStringLiteral("permissions")).toLower(),
+                                    row);
         subtitle->setObjectName(QStringLiteral("staffRowSubtitle"));
         texts->addWidget(name);
         texts->addWidget(subtitle);

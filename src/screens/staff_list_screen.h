@@ -20,7 +20,12 @@ class StaffEditDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Choice { None, Save, Deactivate };
+    enum class Choice
+    {
+        None,
+        Save,
+        Deactivate
+    };
 
     StaffEditDialog(const std::optional<Staff> &member, QWidget *parent);
 

@@ -41,7 +41,8 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     // The names.
     auto *names = new CenteredColumn(360, this);
     _namesPage = names;
-    names->column()->addWidget(CenteredColumn::icon(QStringLiteral("contact-new"), QStyle::SP_DirHomeIcon, names));
+    names->column()->addWidget(
+        CenteredColumn::icon(QStringLiteral("contact-new"), QStyle::SP_DirHomeIcon, names));
     names->column()->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("whosWorking")), names));
     _noStaff = CenteredColumn::grey(L10n::t(QStringLiteral("noStaffYet")), names);
     _noStaff->setObjectName(QStringLiteral("loginNoStaff"));
@@ -56,7 +57,8 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     auto *pinPage = new CenteredColumn(360, this);
     _pinPage = pinPage;
     QVBoxLayout *col = pinPage->column();
-    col->addWidget(CenteredColumn::icon(QStringLiteral("system-lock-screen"), QStyle::SP_MessageBoxWarning, pinPage));
+    col->addWidget(
+        CenteredColumn::icon(QStringLiteral("system-lock-screen"), QStyle::SP_MessageBoxWarning, pinPage));
     _memberName = CenteredColumn::title(QString(), pinPage);
     _memberName->setObjectName(QStringLiteral("loginMemberName"));
     col->addWidget(_memberName);

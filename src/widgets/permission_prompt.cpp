@@ -16,9 +16,15 @@
 
 namespace {
 
-bool stillShown(const QPointer<QWidget> &screen) { return screen && screen->isVisible(); }
+bool stillShown(const QPointer<QWidget> &screen)
+{
+    return screen && screen->isVisible();
+}
 
-template <class T> QFuture<T> ready(T value) { return QtFuture::makeReadyFuture(std::move(value)); }
+template <class T> QFuture<T> ready(T value)
+{
+    return QtFuture::makeReadyFuture(std::move(value));
+}
 
 // Completes `promise` with `value`.
 template <class T> void answer(const std::shared_ptr<QPromise<T>> &promise, T value)
@@ -37,7 +43,8 @@ QFuture<bool> askSwitchStaff(QWidget *screen, const QString &memberName)
     box->setText(L10n::t(QStringLiteral("noPermissionBody")).replace(QStringLiteral("{name}"), memberName));
     QPushButton *cancel = box->addButton(L10n::t(QStringLiteral("cancel")), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("noPermissionCancel"));
-    QPushButton *switchStaff = box->addButton(L10n::t(QStringLiteral("switchStaff")), QMessageBox::AcceptRole);
+    QPushButton *switchStaff =
+        box->addButton(L10n::t(QStringLiteral("switchStaff")), QMessageBox::AcceptRole);
     switchStaff->setObjectName(QStringLiteral("noPermissionSwitch"));
     box->setDefaultButton(switchStaff);
     return openForResult<bool>(box, [switchStaff](QDialog *d, int) {
@@ -146,25 +153,27 @@ QFuture<std::optional<Staff>> pickActiveStaff(QWidget *screen, AppDb &db, Active
     QPointer<QWidget> guard(screen);
     auto promise = std::make_shared<QPromise<std::optional<Staff>>>();
     promise->start();
-    auto none = [promise] { answer(promise, std::optional<Staff>()); };
+    auto none = [promise] {
+        answer(promise, std::optional<Staff>());
+    };
     db.staffList(true)
         .then(qApp,
               [guard, promise, none, &session](const QList<Staff> &members) {
                   if (!stillShown(guard) || members.isEmpty())
                       return none();
                   auto *dialog = new WhosWorkingDialog(members, guard);
-                  openForResult<std::optional<Staff>>(
-                      dialog, [](QDialog *d, int) { return static_cast<WhosWorkingDialog *>(d)->chosen(); })
-                      .then(qApp, [guard, promise, none, &session](const std::optional<Staff> &member) {
-                          if (!member || !stillShown(guard))
+                  openForResult<std::optional<Staff>>(dialog, [](QDialog *d, int) {
+                      return static_cast<WhosWorkingDialog *>(d)->chosen();
+                  }).then(qApp, [guard, promise, none, &session](const std::optional<Staff> &member) {
+                      if (!member || !stillShown(guard))
+                          return none();
+                      verifyStaffPin(guard, *member).then(qApp, [promise, none, member, &session](bool ok) {
+                          if (!ok)
                               return none();
-                          verifyStaffPin(guard, *member).then(qApp, [promise, none, member, &session](bool ok) {
-                              if (!ok)
-                                  return none();
-                              session.set(*member);
-                              answer(promise, member);
-                          });
+                          session.set(*member);
+                          answer(promise, member);
                       });
+                  });
               })
         .onFailed(qApp, [none](const std::exception &) {
             // The protected action does not go on.
@@ -187,12 +196,14 @@ QFuture<bool> requirePermission(QWidget *screen, const QString &permission, AppD
 
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    askSwitchStaff(screen, member->name).then(qApp, [guard, promise, permission, &db, &session](bool switchStaff) {
-        if (!switchStaff || !stillShown(guard))
-            return answer(promise, false);
-        pickActiveStaff(guard, db, session).then(qApp, [promise, permission](const std::optional<Staff> &picked) {
-            answer(promise, picked && picked->hasPermission(permission));
+    askSwitchStaff(screen, member->name)
+        .then(qApp, [guard, promise, permission, &db, &session](bool switchStaff) {
+            if (!switchStaff || !stillShown(guard))
+                return answer(promise, false);
+            pickActiveStaff(guard, db, session)
+                .then(qApp, [promise, permission](const std::optional<Staff> &picked) {
+                    answer(promise, picked && picked->hasPermission(permission));
+                });
         });
-    });
     return promise->future();
 }

@@ -42,7 +42,10 @@ AppGate::AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent)
     rebuild();
 }
 
-QString AppGate::errorText() const { return _error->isHidden() ? QString() : _error->text(); }
+QString AppGate::errorText() const
+{
+    return _error->isHidden() ? QString() : _error->text();
+}
 
 void AppGate::setScreenFactory(ScreenFactory factory)
 {

@@ -14,7 +14,14 @@ class AppGate : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Outcome { Checking, AdminSetup, StaffLogin, Locked, Shell };
+    enum class Outcome
+    {
+        Checking,
+        AdminSetup,
+        StaffLogin,
+        Locked,
+        Shell
+    };
     Q_ENUM(Outcome)
 
     // Builds the screen for an outcome (not Checking). The gate owns what it returns.

@@ -27,7 +27,9 @@ TEST(StaffFlowTest, FromAnEmptyFolderToLoggingOut)
     root.resize(1100, 750);
     root.show();
     AppGate *gate = root.gate();
-    auto shell = [&] { return qobject_cast<HomeShell *>(gate->screen()); };
+    auto shell = [&] {
+        return qobject_cast<HomeShell *>(gate->screen());
+    };
 
     ASSERT_TRUE(waitFor([&] { return gate->outcome() == Outcome::AdminSetup; }));
     QWidget *setup = gate->screen();

@@ -47,7 +47,9 @@ public:
         if (!security || !clickChild(security, "securityManageStaff"))
             return nullptr;
         auto *list = shell->findChild<StaffSettingsScreen *>();
-        if (!list || !waitFor([&] { return !list->findChildren<QWidget *>(QRegularExpression("^staffRow_")).isEmpty(); }))
+        if (!list || !waitFor([&] {
+                return !list->findChildren<QWidget *>(QRegularExpression("^staffRow_")).isEmpty();
+            }))
             return nullptr;
         return list;
     }
@@ -159,7 +161,8 @@ TEST_F(StaffSettingsTest, TheListShowsEveryMemberWithTheirPermissions)
     const QString perms = L10n::t("permissions").toLower();
     EXPECT_EQ(rowWidget(list, *admin.id)->findChild<QLabel *>("staffRowSubtitle")->text(), "15 " + perms);
     EXPECT_EQ(rowWidget(list, *gone.id)->findChild<QLabel *>("staffRowSubtitle")->text(), "2 " + perms);
-    EXPECT_EQ(rowWidget(list, *gone.id)->findChild<QLabel *>("staffRowInactive")->text(), L10n::t("inactive"));
+    EXPECT_EQ(rowWidget(list, *gone.id)->findChild<QLabel *>("staffRowInactive")->text(),
+              L10n::t("inactive"));
     EXPECT_EQ(rowWidget(list, *admin.id)->findChild<QLabel *>("staffRowInactive"), nullptr);
     // By name without regard to case: Ada, bob, Cara.
     QStringList names;
@@ -200,7 +203,8 @@ TEST_F(StaffSettingsTest, AddingAMemberChecksThePinAndRecordsTheCreator)
         tick(dialog, key);
     ASSERT_TRUE(clickChild(dialog, "staffSave"));
 
-    ASSERT_TRUE(waitFor([&] { return list->findChildren<QWidget *>(QRegularExpression("^staffRow_")).size() == 3; }));
+    ASSERT_TRUE(
+        waitFor([&] { return list->findChildren<QWidget *>(QRegularExpression("^staffRow_")).size() == 3; }));
     const auto rows = sqlQuery(dbPath(), "SELECT * FROM staff WHERE name='Sam'");
     ASSERT_EQ(rows.size(), 1);
     const QVariantMap r = rows[0];

@@ -19,7 +19,8 @@ public:
     AppDb db{dbPath()};
     ActiveStaffSession session;
 
-    Staff addMember(const QString &name, const QString &pin, const QStringList &permissions, bool active = true)
+    Staff addMember(const QString &name, const QString &pin, const QStringList &permissions,
+                    bool active = true)
     {
         Staff s;
         s.name = name;
