@@ -1,5 +1,6 @@
 #include "screens/centered_column.h"
 
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QScrollArea>
@@ -20,14 +21,20 @@ CenteredColumn::CenteredColumn(int maxWidth, QWidget *parent) : QWidget(parent)
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(24, 24, 24, 24);
     auto *holder = new QWidget(page);
+    // Up to `maxWidth`, and narrower with the window; the side stretches centre it. (Aligning
+    // it instead would size it by its hint and cut wrapped texts short.)
     holder->setMaximumWidth(maxWidth);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _column = new QVBoxLayout(holder);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(12);
+    auto *row = new QHBoxLayout();
+    row->addStretch(0);
+    row->addWidget(holder, 1);
+    row->addStretch(0);
     pageLayout->addStretch();
-    pageLayout->addWidget(holder, 0, Qt::AlignHCenter);
+    pageLayout->addLayout(row);
     pageLayout->addStretch();
-    holder->setMinimumWidth(qMin(maxWidth, 280));
     scroll->setWidget(page);
     scroll->viewport()->setAutoFillBackground(false);
 }

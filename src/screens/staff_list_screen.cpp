@@ -175,9 +175,11 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     add->setObjectName(QStringLiteral("staffAdd"));
     add->setText(QStringLiteral("+"));
     add->setFixedSize(48, 48);
+    // The theme's primary colour (the seed's dark tone); a style sheet does not see the palette
+    // of the window it is shown in.
     add->setStyleSheet(
-        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: palette(highlight);"
-                       " color: palette(highlighted-text); }"));
+        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
+                       "color: white; }"));
     header->addWidget(add);
     layout->addLayout(header);
 
