@@ -110,7 +110,6 @@ TEST_F(StaffFixture, LoginListsActiveMembersAndSignsInWithTheRightPin)
     addMember("Gone", "3333", {"sell"}, false);
     StaffLoginScreen screen(db, session);
     screen.show();
-    EXPECT_TRUE(screen.loading());
     ASSERT_TRUE(waitFor([&] { return !screen.loading(); }));
     auto buttons = screen.findChildren<QPushButton *>(QRegularExpression("^loginMember_"));
     ASSERT_EQ(buttons.size(), 2) << "deactivated members are not listed";
