@@ -28,13 +28,34 @@ void oneWorker(QThreadPool &pool)
     pool.setExpiryTimeout(-1);
 }
 
-[[noreturn]] void throwSerial(const QString &fallback)
+// The serial library's error for `code`: the system's message for a failed system call, else the
+// library's description of the code (the system's last error says nothing then).
+[[noreturn]] void throwSerial(sp_return code)
 {
-    char *msg = sp_last_error_message();
-    QString text = msg ? QString::fromLocal8Bit(msg).trimmed() : QString();
-    if (msg)
-        sp_free_error_message(msg);
-    throw PosTransportError((text.isEmpty() ? fallback : text).toStdString());
+    QString text;
+    if (code == SP_ERR_FAIL) {
+        char *msg = sp_last_error_message();
+        if (msg) {
+            text = QString::fromLocal8Bit(msg).trimmed();
+            sp_free_error_message(msg);
+        }
+    }
+    if (text.isEmpty()) {
+        switch (code) {
+        case SP_ERR_ARG:
+            text = QStringLiteral("Invalid arguments were passed to the function");
+            break;
+        case SP_ERR_MEM:
+            text = QStringLiteral("A memory allocation failed");
+            break;
+        case SP_ERR_SUPP:
+            text = QStringLiteral("The requested operation is not supported by this system or device");
+            break;
+        default:
+            text = QStringLiteral("A system error occurred");
+        }
+    }
+    throw PosTransportError(text.toStdString());
 }
 
 } // namespace
@@ -121,8 +142,9 @@ QFuture<void> WindowsSerialPosTransport::connect()
         if (_port)
             return;
         sp_port *port = nullptr;
-        if (sp_get_port_by_name(name.toLocal8Bit().constData(), &port) != SP_OK)
-            throwSerial(QString(QStringLiteral("Could not open ") + name));
+        const sp_return found = sp_get_port_by_name(name.toLocal8Bit().constData(), &port);
+        if (found != SP_OK)
+            throwSerial(found);
         // No line settings are made: the port keeps what the system holds for it.
         if (sp_open(port, SP_MODE_WRITE) != SP_OK) {
             sp_free_port(port);
@@ -140,12 +162,13 @@ QFuture<void> WindowsSerialPosTransport::write(const QByteArray &bytes)
         const sp_return sent = sp_blocking_write(_port, bytes.constData(), std::size_t(bytes.size()),
                                                  kWriteTimeoutMs);
         if (sent < 0)
-            throwSerial(QStringLiteral("Serial write failed"));
+            throwSerial(sent);
         if (sent < bytes.size())
             throw PosTransportError("Serial write incomplete");
         // The bytes are in the system's buffer; wait until they have left the port.
-        if (sp_drain(_port) != SP_OK)
-            throwSerial(QStringLiteral("Serial write failed"));
+        const sp_return drained = sp_drain(_port);
+        if (drained != SP_OK)
+            throwSerial(drained);
     });
 }
 
