@@ -48,8 +48,9 @@ void writeJob(Queue *queue, const unsigned char *data, std::size_t size)
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue->name.c_str(), job, 0);
         throw QueueError("StartPagePrinter failed");
     }
-    const bool wrote = size == 0 || cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char *>(data),
-                                                         size) == HTTP_STATUS_CONTINUE;
+    const bool wrote =
+        size == 0 || cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char *>(data), size) ==
+                         HTTP_STATUS_CONTINUE;
     // The document is always finished, so the server releases the job.
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue->name.c_str());
     if (!wrote) {
@@ -60,7 +61,10 @@ void writeJob(Queue *queue, const unsigned char *data, std::size_t size)
         throw QueueError("EndDocPrinter failed");
 }
 
-void closeQueue(Queue *queue) noexcept { delete queue; }
+void closeQueue(Queue *queue) noexcept
+{
+    delete queue;
+}
 
 } // namespace printer_queue
 

@@ -159,8 +159,8 @@ QFuture<void> WindowsSerialPosTransport::write(const QByteArray &bytes)
     return runOn(&_worker, [this, bytes] {
         if (!_port)
             throw PosStateError("Not connected");
-        const sp_return sent = sp_blocking_write(_port, bytes.constData(), std::size_t(bytes.size()),
-                                                 kWriteTimeoutMs);
+        const sp_return sent =
+            sp_blocking_write(_port, bytes.constData(), std::size_t(bytes.size()), kWriteTimeoutMs);
         if (sent < 0)
             throwSerial(sent);
         if (sent < bytes.size())

@@ -77,7 +77,8 @@ void Generator::row(const QList<Column> &columns)
         rest << c.bytes;
     // The first row always prints, even when every column is empty.
     bool first = true;
-    while (first || std::any_of(rest.cbegin(), rest.cend(), [](const QByteArray &b) { return !b.isEmpty(); })) {
+    while (first ||
+           std::any_of(rest.cbegin(), rest.cend(), [](const QByteArray &b) { return !b.isEmpty(); })) {
         first = false;
         int unit = 0;
         for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -87,7 +88,8 @@ void Generator::row(const QList<Column> &columns)
             unit += c.width;
             const int charDots = 12 * c.style.width;
             // At least one byte, so that a column too narrow for its style still comes to an end.
-            const qsizetype capacity = std::max<qsizetype>(1, qsizetype(std::floor((end - 5 - start) / charDots)));
+            const qsizetype capacity =
+                std::max<qsizetype>(1, qsizetype(std::floor((end - 5 - start) / charDots)));
             const QByteArray now = rest[i].left(capacity);
             rest[i] = rest[i].mid(now.size());
             if (c.style.align == Align::Right)
@@ -101,7 +103,10 @@ void Generator::row(const QList<Column> &columns)
     }
 }
 
-void Generator::rule() { text(QByteArray(charsPerLine(), '-')); }
+void Generator::rule()
+{
+    text(QByteArray(charsPerLine(), '-'));
+}
 
 void Generator::feed(int lines)
 {
@@ -174,7 +179,10 @@ const Style kCentreBig{Align::Center, true, 2, 2};
 const Style kLeftBig{Align::Left, true, 2, 2};
 const Style kRight{Align::Right, false, 1, 1};
 
-QString tr(const char *key) { return L10n::t(QString::fromLatin1(key)); }
+QString tr(const char *key)
+{
+    return L10n::t(QString::fromLatin1(key));
+}
 
 // The quantity, and its unit unless that is empty or "pc".
 QString quantityText(const InvoiceLine &l)
@@ -210,6 +218,10 @@ QByteArray buildReceiptBytes(const Invoice &inv, const std::optional<Customer> &
 QByteArray buildReceiptBytes(const Invoice &inv, const std::optional<Customer> &customer, PaperWidth paper,
                              const AppSettings &settings)
 {
+    // Amounts take the currency of the same settings as the header.
+    const auto money = [&settings](double amount) {
+        return ::money(amount, settings.currency);
+    };
     escpos::Generator g(paper);
     start(g);
     if (!settings.bizName.isEmpty())
@@ -294,4 +306,7 @@ QByteArray buildKotBytes(const Invoice &inv, PaperWidth paper)
     return g.bytes();
 }
 
-QByteArray buildDrawerKickBytes() { return QByteArray("\x1b\x70\x30\x33\x30", 5); }
+QByteArray buildDrawerKickBytes()
+{
+    return QByteArray("\x1b\x70\x30\x33\x30", 5);
+}

@@ -10,14 +10,23 @@
 class AppSettings;
 
 // The paper of a thermal printer: 58 mm (384 dots, 32 characters) or 80 mm (576 dots, 48).
-enum class PaperWidth { Mm58, Mm80 };
+enum class PaperWidth
+{
+    Mm58,
+    Mm80
+};
 
 // "58" gives 58 mm paper; any other setting value 80 mm.
 PaperWidth paperWidthFrom(const QString &setting);
 
 namespace escpos {
 
-enum class Align { Left, Center, Right };
+enum class Align
+{
+    Left,
+    Center,
+    Right
+};
 
 // How a piece of text prints. The default is left, not bold, 1 x 1.
 struct Style
@@ -86,9 +95,10 @@ escpos::Column _col(const QString &text, int width, const escpos::Style &style =
 
 // The sales receipt of a document with its lines and payments. The customer record is only used
 // for its phone; the business name, address and phone come from `settings`.
-QByteArray buildReceiptBytes(const Invoice &invoice, const std::optional<Customer> &customer, PaperWidth paper,
-                             const AppSettings &settings);
-QByteArray buildReceiptBytes(const Invoice &invoice, const std::optional<Customer> &customer, PaperWidth paper);
+QByteArray buildReceiptBytes(const Invoice &invoice, const std::optional<Customer> &customer,
+                             PaperWidth paper, const AppSettings &settings);
+QByteArray buildReceiptBytes(const Invoice &invoice, const std::optional<Customer> &customer,
+                             PaperWidth paper);
 
 // The kitchen order ticket: what to prepare, no prices.
 QByteArray buildKotBytes(const Invoice &invoice, PaperWidth paper);

@@ -22,7 +22,10 @@ bool writeFile(const QString &path, const QString &text)
 
 PrivateCups::PrivateCups() = default;
 
-PrivateCups::~PrivateCups() { stop(); }
+PrivateCups::~PrivateCups()
+{
+    stop();
+}
 
 bool PrivateCups::start()
 {
@@ -60,9 +63,9 @@ bool PrivateCups::start()
         return false;
     }
     _cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _cupsd.start(QStringLiteral("cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"),
-                                           _dir.filePath(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
-                                           _dir.filePath(QStringLiteral("cups-files.conf"))});
+    _cupsd.start(QStringLiteral("cupsd"),
+                 {QStringLiteral("-f"), QStringLiteral("-c"), _dir.filePath(QStringLiteral("cupsd.conf")),
+                  QStringLiteral("-s"), _dir.filePath(QStringLiteral("cups-files.conf"))});
     if (!_cupsd.waitForStarted(5000)) {
         _error = QStringLiteral("cupsd did not start: ") + _cupsd.errorString();
         return false;
@@ -96,8 +99,8 @@ void PrivateCups::stop()
 bool PrivateCups::addRawQueue(const QString &name, const QString &deviceUri)
 {
     // No model: a raw queue hands each job's bytes to the device unchanged.
-    return runTool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),
-                                                 QStringLiteral("-v"), deviceUri});
+    return runTool(QStringLiteral("lpadmin"),
+                   {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), deviceUri});
 }
 
 bool PrivateCups::runTool(const QString &program, const QStringList &args)

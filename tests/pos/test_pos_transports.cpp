@@ -141,7 +141,7 @@ TEST(TransportRule, ConnectionTypeAndPaperWidthFromSettings)
         PaperWidth want;
     };
     const Case cases[] = {
-        {"network", "80", "network", PaperWidth::Mm80}, {"usb", "58", "usb", PaperWidth::Mm58},
+        {"network", "80", "network", PaperWidth::Mm80},  {"usb", "58", "usb", PaperWidth::Mm58},
         {"bluetooth", "80", "serial", PaperWidth::Mm80}, {"wifi", "58mm", "network", PaperWidth::Mm80},
         {"", "", "network", PaperWidth::Mm80},           {"USB", "58", "network", PaperWidth::Mm58},
     };
@@ -335,7 +335,8 @@ TEST_F(PrinterQueue, WindowsSpoolerCodeUnderWine)
     EXPECT_EQ(0, run.exitCode()) << out.toStdString() << run.readAllStandardError().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("queue receipts"))) << out.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("wrote %1").arg(receipt.size()))) << out.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("missing Could not open printer \"nope\""))) << out.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("missing Could not open printer \"nope\"")))
+        << out.toStdString();
     ASSERT_TRUE(receive(receipt.size(), 1));
     EXPECT_EQ(receipt.toHex(' '), sink->received.toHex(' '));
 #endif

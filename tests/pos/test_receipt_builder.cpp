@@ -56,8 +56,8 @@ std::string diff(const QByteArray &want, const QByteArray &got)
     qsizetype at = 0;
     while (at < want.size() && at < got.size() && want[at] == got[at])
         ++at;
-    return "first difference at byte " + std::to_string(at) + "\nwant: " +
-           want.mid(std::max<qsizetype>(0, at - 16), 48).toHex(' ').toStdString() +
+    return "first difference at byte " + std::to_string(at) +
+           "\nwant: " + want.mid(std::max<qsizetype>(0, at - 16), 48).toHex(' ').toStdString() +
            "\ngot:  " + got.mid(std::max<qsizetype>(0, at - 16), 48).toHex(' ').toStdString();
 }
 
@@ -84,8 +84,9 @@ Invoice sale()
     inv.docType = QStringLiteral("receipt");
     inv.customerName = QStringLiteral("Anna");
     inv.date = kDate;
-    inv.lines = {line(QStringLiteral("Olive"), 0.5, 9, 5.5, QStringLiteral("kg")),
-                 line(QStringLiteral("Vino rosso"), 0.25, 12, 22, QStringLiteral("l"), QStringLiteral("Calice"))};
+    inv.lines = {
+        line(QStringLiteral("Olive"), 0.5, 9, 5.5, QStringLiteral("kg")),
+        line(QStringLiteral("Vino rosso"), 0.25, 12, 22, QStringLiteral("l"), QStringLiteral("Calice"))};
     inv.subtotal = 7.5;
     inv.total = 8.41;
     inv.payments = {InvoicePayment{QStringLiteral("cash"), 10, {}}};
@@ -124,9 +125,10 @@ Invoice kitchenOrder()
     inv.number = QStringLiteral("T-0042");
     inv.customerName = QStringLiteral("Tavolo 4");
     inv.date = QDateTime(QDate(2024, 3, 5), QTime(9, 5));
-    inv.lines = {line(QStringLiteral("Caffè"), 2, 1.2, 22, QStringLiteral("pc"), {}, QStringLiteral("macchiato")),
-                 line(QStringLiteral("Risotto"), 1, 14, 10, QString(), QStringLiteral("Grande"),
-                      QStringLiteral("senza formaggio"))};
+    inv.lines = {
+        line(QStringLiteral("Caffè"), 2, 1.2, 22, QStringLiteral("pc"), {}, QStringLiteral("macchiato")),
+        line(QStringLiteral("Risotto"), 1, 14, 10, QString(), QStringLiteral("Grande"),
+             QStringLiteral("senza formaggio"))};
     inv.total = 16.4;
     return inv;
 }
@@ -139,7 +141,6 @@ protected:
         settings = std::make_unique<AppSettings>(tmp.path(QStringLiteral("settings.ini")));
         // The golden streams hold the English texts with the default euro sign.
         L10n::setLanguage(QStringLiteral("en"));
-        AppSettings::instance().currency = QStringLiteral("€");
     }
     void withBusiness()
     {
@@ -163,10 +164,22 @@ TEST_F(ReceiptBuilderTest, GoldenStreams)
         std::function<QByteArray()> build;
     };
     const Case cases[] = {
-        {"receipt_80.hex", [&] { return buildReceiptBytes(sale(), anna(), PaperWidth::Mm80, *settings); }},
-        {"receipt_58.hex", [&] { return buildReceiptBytes(sale(), anna(), PaperWidth::Mm58, *settings); }},
-        {"return_80.hex", [&] { return buildReceiptBytes(returned(), std::nullopt, PaperWidth::Mm80, bare); }},
-        {"kot_80.hex", [&] { return buildKotBytes(kitchenOrder(), PaperWidth::Mm80); }},
+        {"receipt_80.hex",
+         [&] {
+             return buildReceiptBytes(sale(), anna(), PaperWidth::Mm80, *settings);
+         }},
+        {"receipt_58.hex",
+         [&] {
+             return buildReceiptBytes(sale(), anna(), PaperWidth::Mm58, *settings);
+         }},
+        {"return_80.hex",
+         [&] {
+             return buildReceiptBytes(returned(), std::nullopt, PaperWidth::Mm80, bare);
+         }},
+        {"kot_80.hex",
+         [&] {
+             return buildKotBytes(kitchenOrder(), PaperWidth::Mm80);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -196,7 +209,8 @@ TEST_F(ReceiptBuilderTest, KitchenTicketWithoutCustomerNameAndOnSmallPaper)
     inv.customerName.clear();
     const QByteArray bytes = buildKotBytes(inv, PaperWidth::Mm58);
     EXPECT_FALSE(bytes.contains("Walking"));
-    EXPECT_TRUE(bytes.contains("09:05\n" + QByteArray::fromHex("1b240000 1b6130 1c2e") + QByteArray(32, '-') + "\n"));
+    EXPECT_TRUE(
+        bytes.contains("09:05\n" + QByteArray::fromHex("1b240000 1b6130 1c2e") + QByteArray(32, '-') + "\n"));
     EXPECT_FALSE(bytes.contains(QByteArray(33, '-')));
     EXPECT_FALSE(bytes.contains("EUR"));
 }
@@ -213,7 +227,8 @@ TEST_F(ReceiptBuilderTest, InvoiceTitleAndSingleRateFromDocument)
     inv.payments.clear();
     const QByteArray bytes = buildReceiptBytes(inv, std::nullopt, PaperWidth::Mm80, *settings);
     EXPECT_TRUE(bytes.contains("INVOICE\n"));
-    EXPECT_TRUE(bytes.contains("\x1c\x2e" "3 x EUR10.00\x1b\x24"));
+    EXPECT_TRUE(bytes.contains("\x1c\x2e"
+                               "3 x EUR10.00\x1b\x24"));
     EXPECT_TRUE(bytes.contains("Tax 22%"));
     EXPECT_TRUE(bytes.contains("EUR4.40\n"));
     EXPECT_TRUE(bytes.contains("- EUR10.00\n"));
@@ -232,6 +247,15 @@ TEST_F(ReceiptBuilderTest, LongAmountContinuesAcrossSeveralRows)
                                QByteArray::fromHex("1b240000 1b6130 1c2e 1b243e01 1b6132 1c2e") + "67.50\n"));
 }
 
+TEST_F(ReceiptBuilderTest, AmountsTakeTheCurrencyOfTheSettings)
+{
+    settings->currency = QStringLiteral("£");
+    const QByteArray bytes = buildReceiptBytes(sale(), std::nullopt, PaperWidth::Mm80, *settings);
+    EXPECT_TRUE(bytes.contains("0.5 kg x GBP9.00"));
+    EXPECT_TRUE(bytes.contains("GBP7.50\n"));
+    EXPECT_FALSE(bytes.contains("EUR"));
+}
+
 TEST_F(ReceiptBuilderTest, DrawerPulseIsFiveBytesAlone)
 {
     EXPECT_EQ(QByteArray::fromHex("1b70303330"), buildDrawerKickBytes());
@@ -239,8 +263,9 @@ TEST_F(ReceiptBuilderTest, DrawerPulseIsFiveBytesAlone)
 
 TEST(ReceiptFolding, FoldsOneStringByTheTable)
 {
-    const QString in = QStringLiteral("€ £ ₹ ৳ ’‘ “” –— … ´ » è ß ÿ \u00a0 日 😀 |") + QChar(0x01) + QChar(0x1b) +
-                       QChar(0x0a) + QChar(0x7f) + QChar(0x85) + QChar(0x9f) + QStringLiteral("|~ A");
+    const QString in = QStringLiteral("€ £ ₹ ৳ ’‘ “” –— … ´ » è ß ÿ \u00a0 日 😀 |") + QChar(0x01) +
+                       QChar(0x1b) + QChar(0x0a) + QChar(0x7f) + QChar(0x85) + QChar(0x9f) +
+                       QStringLiteral("|~ A");
     const QByteArray want = "EUR GBP Rs Tk '' \"\" -- ... ' \" \xe8 \xdf \xff \xa0 ? ?? |??????|~ A";
     EXPECT_EQ(want.toHex(' '), receipt::_esc(in).toHex(' '));
 }
