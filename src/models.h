@@ -40,6 +40,8 @@ QDateTime date(const QVariantMap &m, const char *key);
 std::optional<QDateTime> optDate(const QVariantMap &m, const char *key);
 // A column that is read but not kept: it must be an integer or null.
 void checkInt(const QVariantMap &m, const char *key);
+// A text column that is read but not kept: it must be text or null.
+void checkText(const QVariantMap &m, const char *key);
 // Writes an optional id as the value or null.
 QVariant idValue(const OptId &id);
 } // namespace row

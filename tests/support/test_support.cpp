@@ -22,8 +22,11 @@ void prepareEnvironment()
 bool waitFor(const std::function<bool()> &cond, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!cond() && !deadline.hasExpired())
+    while (!cond() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // processEvents leaves deleteLater() for the outer loop; tests want it done.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return cond();
 }
 

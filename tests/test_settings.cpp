@@ -1,0 +1,175 @@
+#include "l10n.h"
+#include "settings.h"
+#include "test_support.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    testsupport::TempDir tmp;
+    QString store() const { return tmp.path("settings.ini"); }
+    void TearDown() override { L10n::setLanguage("en"); }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, AnEmptyStoreGivesEveryDefault)
+{
+    AppSettings s(store());
+    s.load();
+    EXPECT_EQ(s.locale, "en");
+    EXPECT_EQ(s.dialCode, "+39");
+    EXPECT_EQ(s.currency, "€");
+    EXPECT_EQ(s.prefix, "INV");
+    EXPECT_EQ(s.nextNumber, 1);
+    EXPECT_EQ(s.posConnType, "network");
+    EXPECT_EQ(s.posPort, 9100);
+    EXPECT_EQ(s.kotPort, 9100);
+    EXPECT_EQ(s.posPaperWidth, "80");
+    EXPECT_EQ(s.kotPaperWidth, "80");
+    EXPECT_FALSE(s.autoOpenDrawer);
+    EXPECT_FALSE(s.kotEnabled);
+    EXPECT_EQ(s.loyaltyMode, "none");
+    EXPECT_DOUBLE_EQ(s.loyaltyPointsPerCurrency, 1.0);
+    EXPECT_DOUBLE_EQ(s.loyaltyPointValueInCurrency, 0.01);
+    EXPECT_EQ(s.punchCardTarget, 10);
+    EXPECT_FALSE(s.customerDisplayEnabled);
+    EXPECT_FALSE(s.requireCashSessionForSales);
+    EXPECT_EQ(s.businessType, "retail");
+    EXPECT_EQ(s.businessCountryCode, "IT");
+    EXPECT_EQ(s.bizName, "");
+    EXPECT_EQ(s.paymentLinkUrl, "");
+    EXPECT_FALSE(s.bizLogoBytes().has_value());
+    EXPECT_EQ(L10n::language(), "en");
+}
+
+TEST_F(SettingsTest, SaveWritesAllKeysAndAReloadGivesTheSameValues)
+{
+    {
+        AppSettings s(store());
+        s.load();
+        s.bizName = "Caffè Rossi & Figli";
+        s.currency = "৳";
+        s.posPort = 9101;
+        s.loyaltyPointsPerCurrency = 2.5;
+        s.kotEnabled = true;
+        s.businessType = "restaurant";
+        QSignalSpy spy(&s, &AppSettings::saved);
+        s.save();
+        EXPECT_EQ(spy.count(), 1);
+    }
+    QSettings raw(store(), QSettings::IniFormat);
+    EXPECT_EQ(raw.allKeys().size(), AppSettings::kKeyCount);
+
+    AppSettings again(store());
+    again.load();
+    EXPECT_EQ(again.bizName, "Caffè Rossi & Figli");
+    EXPECT_EQ(again.currency, "৳");
+    EXPECT_EQ(again.posPort, 9101);
+    EXPECT_DOUBLE_EQ(again.loyaltyPointsPerCurrency, 2.5);
+    EXPECT_TRUE(again.kotEnabled);
+    EXPECT_EQ(again.businessType, "restaurant");
+}
+
+TEST_F(SettingsTest, DocumentNumbersSurviveARestart)
+{
+    {
+        AppSettings s(store());
+        s.load();
+        QSignalSpy spy(&s, &AppSettings::saved);
+        EXPECT_EQ(s.consumeNumber(), "INV-0001");
+        EXPECT_EQ(s.nextNumber, 2);
+        EXPECT_EQ(spy.count(), 1) << "taking a number saves and notifies";
+    }
+    AppSettings s(store());
+    s.load();
+    EXPECT_EQ(s.nextFormatted(), "INV-0002");
+    EXPECT_EQ(s.consumeNumber(), "INV-0002");
+    EXPECT_EQ(s.consumeNumber(), "INV-0003");
+}
+
+TEST_F(SettingsTest, NumberFormat)
+{
+    AppSettings s(store());
+    const struct
+    {
+        const char *prefix;
+        qint64 n;
+        const char *want;
+    } cases[] = {{"INV", 1, "INV-0001"}, {"INV", 42, "INV-0042"},   {"INV", 12345, "INV-12345"},
+                 {"R", 7, "R-0007"},     {"R", 10000, "R-10000"}, {"", 1, "-0001"}};
+    for (const auto &c : cases) {
+        s.prefix = c.prefix;
+        EXPECT_EQ(s.formatNumber(c.n), c.want);
+    }
+}
+
+TEST_F(SettingsTest, TheOlderTabsSwitchIsReadOnlyWhenThereIsNoBusinessType)
+{
+    {
+        QSettings raw(store(), QSettings::IniFormat);
+        raw.setValue("tabsEnabled", true);
+    }
+    AppSettings s(store());
+    s.load();
+    EXPECT_EQ(s.businessType, "restaurant");
+    s.save();
+    {
+        QSettings raw(store(), QSettings::IniFormat);
+        EXPECT_EQ(raw.value("businessType").toString(), "restaurant");
+        EXPECT_TRUE(raw.contains("tabsEnabled")) << "the older key is never removed";
+        raw.setValue("businessType", "retail");
+    }
+    AppSettings again(store());
+    again.load();
+    EXPECT_EQ(again.businessType, "retail") << "an explicit business type wins over the older switch";
+
+    QSettings other(tmp.path("other.ini"), QSettings::IniFormat);
+    other.setValue("tabsEnabled", false);
+    other.sync();
+    AppSettings off(tmp.path("other.ini"));
+    off.load();
+    EXPECT_EQ(off.businessType, "retail");
+}
+
+TEST_F(SettingsTest, SetLocaleSwitchesTheTextsAtOnceAndSaves)
+{
+    AppSettings s(store());
+    s.load();
+    QSignalSpy spy(&s, &AppSettings::saved);
+    s.setLocale("it");
+    EXPECT_EQ(L10n::language(), "it");
+    EXPECT_EQ(spy.count(), 1);
+    AppSettings again(store());
+    L10n::setLanguage("en");
+    again.load();
+    EXPECT_EQ(again.locale, "it");
+    EXPECT_EQ(L10n::language(), "it") << "loading sets the interface language";
+}
+
+TEST_F(SettingsTest, TheLogoDecodesAndBadBase64Fails)
+{
+    AppSettings s(store());
+    s.bizLogoBase64 = QString::fromLatin1(QByteArray("PNG!").toBase64());
+    ASSERT_TRUE(s.bizLogoBytes().has_value());
+    EXPECT_EQ(*s.bizLogoBytes(), QByteArray("PNG!"));
+    s.bizLogoBase64 = "not base64 ***";
+    EXPECT_THROW(s.bizLogoBytes(), SettingsError);
+}
+
+TEST_F(SettingsTest, AStoreThatCannotBeWrittenFailsTheSaveWithoutNotifying)
+{
+    // A folder where the file should be: the store can't write it.
+    QDir().mkpath(tmp.path("blocked.ini"));
+    AppSettings s(tmp.path("blocked.ini"));
+    QSignalSpy spy(&s, &AppSettings::saved);
+    s.bizName = "kept in memory";
+    EXPECT_THROW(s.save(), SettingsError);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(s.bizName, "kept in memory");
+}

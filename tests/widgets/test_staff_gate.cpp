@@ -1,0 +1,158 @@
+#include "app_root.h"
+#include "db.h"
+#include "settings.h"
+#include "staff_session.h"
+#include "test_support.h"
+#include "widgets/staff_gate.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using testsupport::await;
+using testsupport::sqlExec;
+using testsupport::waitFor;
+using Outcome = AppGate::Outcome;
+
+namespace {
+
+class GateTest : public ::testing::Test
+{
+public:
+    testsupport::TempDir tmp;
+    QString dbPath() const { return tmp.path("korvanta.db"); }
+    ActiveStaffSession session; // a session of the test's own
+
+    void addStaff(const char *name, bool active)
+    {
+        AppDb db(dbPath());
+        await(db.run([&](SqlConn &c) {
+            return c.insert("staff", {{"name", QString::fromUtf8(name)},
+                                      {"pin_hash", QString()},
+                                      {"pin_salt", QString()},
+                                      {"active", active ? 1 : 0}});
+        }));
+    }
+    static Staff member(const char *name)
+    {
+        Staff s;
+        s.id = 1;
+        s.name = QString::fromUtf8(name);
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(GateTest, ChoosesTheScreenFromTheSessionAndTheStaffTable)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(GateTest &)> prepare;
+        Outcome want;
+    };
+    const Case cases[] = {
+        {"empty staff table", [](GateTest &) {}, Outcome::AdminSetup},
+        {"only inactive staff", [](GateTest &t) { t.addStaff("Old", false); }, Outcome::StaffLogin},
+        {"an active member on file", [](GateTest &t) { t.addStaff("Ada", true); }, Outcome::StaffLogin},
+        {"a member signed in", [](GateTest &t) { t.session.set(member("Ada")); }, Outcome::Shell},
+        {"a locked session",
+         [](GateTest &t) {
+             t.session.set(member("Ada"));
+             t.session.lock();
+         },
+         Outcome::Locked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dbPath());
+        session.logout();
+        c.prepare(*this);
+        AppDb db(dbPath());
+        AppGate gate(db, session);
+        EXPECT_TRUE(waitFor([&] { return gate.outcome() == c.want; })) << int(gate.outcome());
+        EXPECT_NE(gate.screen(), nullptr);
+    }
+}
+
+TEST_F(GateTest, ShowsABusyIndicatorUntilTheStaffTableAnswers)
+{
+    AppDb db(dbPath());
+    AppGate gate(db, session);
+    EXPECT_EQ(gate.outcome(), Outcome::Checking);
+    EXPECT_EQ(gate.screen(), nullptr);
+    EXPECT_FALSE(gate.findChild<QProgressBar *>("gateBusy")->isHidden());
+    EXPECT_TRUE(waitFor([&] { return gate.outcome() == Outcome::AdminSetup; }));
+}
+
+TEST_F(GateTest, AFailingStaffQueryShowsItsErrorInsteadOfTheIndicator)
+{
+    sqlExec(dbPath(), "CREATE TABLE staff (id INTEGER PRIMARY KEY); PRAGMA user_version = 20");
+    AppDb db(dbPath());
+    AppGate gate(db, session);
+    ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));
+    EXPECT_TRUE(gate.errorText().contains("version 20")) << gate.errorText().toStdString();
+    EXPECT_TRUE(gate.findChild<QProgressBar *>("gateBusy")->isHidden());
+    EXPECT_EQ(gate.outcome(), Outcome::Checking);
+}
+
+TEST_F(GateTest, LockingReplacesTheShellAndSwitchingMembersKeepsIt)
+{
+    AppDb db(dbPath());
+    session.set(member("Ada"));
+    AppGate gate(db, session);
+    ASSERT_EQ(gate.outcome(), Outcome::Shell);
+    QPointer<QWidget> shell = gate.screen();
+
+    session.set(member("Bruno")); // the switch-staff prompt
+    EXPECT_EQ(gate.outcome(), Outcome::Shell);
+    EXPECT_EQ(gate.screen(), shell.data()) << "a change of member keeps the shell and its section";
+
+    session.lock();
+    EXPECT_EQ(gate.outcome(), Outcome::Locked);
+    EXPECT_TRUE(waitFor([&] { return shell.isNull(); })) << "the locked shell is discarded";
+
+    session.unlock();
+    EXPECT_EQ(gate.outcome(), Outcome::Shell);
+
+    session.logout();
+    EXPECT_TRUE(waitFor([&] { return gate.outcome() == Outcome::AdminSetup; }))
+        << "after a log-out the staff table is asked again";
+}
+
+TEST_F(GateTest, ASettingsSaveRebuildsTheRootButKeepsTheGateAndItsScreen)
+{
+    AppDb db(dbPath());
+    AppSettings settings(tmp.path("settings.ini"));
+    session.set(member("Ada"));
+    InvoiceApp root(db, settings, session);
+    EXPECT_EQ(root.windowTitle(), QString::fromUtf8("Tillora – Invoice & POS"));
+    QWidget *shell = root.gate()->screen();
+    ASSERT_NE(shell, nullptr);
+    settings.consumeNumber();
+    EXPECT_EQ(root.rebuildCount(), 1);
+    EXPECT_EQ(root.gate()->screen(), shell);
+    EXPECT_EQ(root.gate()->outcome(), Outcome::Shell);
+    EXPECT_EQ(root.palette().color(QPalette::Highlight).hue(), QColor::fromRgba(InvoiceApp::kSeedColour).hue());
+}
+
+TEST(StartArgumentsTest, TheFirstArgumentChoosesTheWindow)
+{
+    const struct
+    {
+        QStringList args;
+        qint64 id;
+        const char *currency;
+    } cases[] = {
+        {{}, 0, "$"},           {{"0"}, 0, "$"},       {{"abc"}, 0, "$"},
+        {{"1.5"}, 0, "$"},      {{"1", "€"}, 1, "€"}, {{"2"}, 2, "$"},
+        {{"-1", "৳"}, -1, "৳"},
+    };
+    for (const auto &c : cases) {
+        const StartArguments a = StartArguments::parse(c.args);
+        EXPECT_EQ(a.windowId, c.id) << c.args.join(' ').toStdString();
+        EXPECT_EQ(a.displayCurrency, QString::fromUtf8(c.currency));
+        EXPECT_EQ(a.isMainWindow(), c.id == 0);
+    }
+}
