@@ -119,6 +119,7 @@ const Entry kTable[] = {
     {"printReceipt", "Print receipt", "Stampa scontrino", "রসিদ প্রিন্ট করুন"},
     {"barcode", "Barcode", "Codice a barre", "বারকোড"},
     {"scanBarcode", "Scan barcode", "Scansiona codice a barre", "বারকোড স্ক্যান করুন"},
+    {"cameraUnavailable", "No camera available: type the code or use a barcode scanner.", "Nessuna fotocamera disponibile: digita il codice o usa un lettore di codici a barre.", "কোনো ক্যামেরা নেই: কোডটি লিখুন বা বারকোড স্ক্যানার ব্যবহার করুন।"},
     {"barcodeNotFound", "No item found for that barcode", "Nessun articolo con questo codice a barre", "এই বারকোডের কোনো পণ্য পাওয়া যায়নি"},
     {"enterPin", "Enter PIN", "Inserisci il PIN", "PIN দিন"},
     {"unlock", "Unlock", "Sblocca", "আনলক"},
