@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialog_future.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFuture>
@@ -18,35 +20,23 @@
 // Callers continue it with `.then(this, ...)`; no nested event loop runs anywhere.
 // A show function that reads the database first passes a database error on through the
 // future (`.onFailed`), and answers none without opening anything when the calling screen
-// is gone by the time the data has arrived.
+// is gone by the time the data has arrived. The opening itself is openForResult, the same
+// as the staff prompts use.
 
 namespace dialogs {
 
 // Opens `dialog` and answers through the future: `accepted()` when it finishes accepted,
-// none otherwise. The dialog deletes itself once it has answered.
+// none otherwise (also when it is destroyed unanswered). The dialog deletes itself once it
+// has answered.
 template <class T>
 QFuture<std::optional<T>> answerOf(QDialog *dialog, std::function<std::optional<T>()> accepted)
 {
-    auto promise = std::make_shared<QPromise<std::optional<T>>>();
-    auto done = std::make_shared<bool>(false);
-    promise->start();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, done, accepted](int code) {
-        if (*done)
-            return;
-        *done = true;
-        promise->addResult(code == QDialog::Accepted ? accepted() : std::nullopt);
-        promise->finish();
-        dialog->deleteLater();
-    });
-    QObject::connect(dialog, &QObject::destroyed, qApp, [promise, done] {
-        if (*done)
-            return;
-        *done = true;
-        promise->addResult(std::nullopt);
-        promise->finish();
-    });
-    dialog->open();
-    return promise->future();
+    return openForResult<std::optional<T>>(
+        dialog,
+        [accepted](QDialog *, int code) -> std::optional<T> {
+            return code == QDialog::Accepted ? accepted() : std::nullopt;
+        },
+        std::nullopt);
 }
 
 // A future that already holds its answer.
