@@ -68,8 +68,10 @@ BarcodeScannerScreen::BarcodeScannerScreen(QWidget *parent) : QDialog(parent)
             finishWith(_manual->text());
     });
     manualLayout->addStretch();
+    _manual->setMinimumWidth(320);
+    _manual->setMaximumWidth(480);
     manualLayout->addWidget(note);
-    manualLayout->addWidget(_manual);
+    manualLayout->addWidget(_manual, 0, Qt::AlignHCenter);
     manualLayout->addStretch();
     _pages->addWidget(manualPage);
 
