@@ -6,6 +6,7 @@
 #include "widgets/item_picker.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,4 +277,18 @@ TEST_F(PickerTest, AScreenGoneBeforeTheDataAnswersNothing)
     auto answer = showItemPicker(screen, db);
     delete screen;
     EXPECT_EQ(await(answer), std::nullopt);
+}
+
+TEST_F(PickerTest, AFailedReadPassesItsErrorOnAndOpensNothing)
+{
+    // A plain file where the database folder should be: the file can't be opened.
+    QFile blocker(tmp.path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppDb broken(tmp.path("blocker/korvanta.db"));
+    auto answer = showItemPicker(&host, broken);
+    testsupport::waitFor([&] { return answer.isFinished(); });
+    ASSERT_TRUE(answer.isFinished());
+    EXPECT_ANY_THROW(answer.result());
+    EXPECT_EQ(sheet(), nullptr);
 }
