@@ -289,3 +289,21 @@ TEST_F(CustomerFormTest, ACheckInProgressShowsABusyIndicatorAndNeverBlocksSaving
     QTest::qWait(600);
     EXPECT_EQ(stored(*c->id).vatId, QStringLiteral("IT123"));
 }
+
+TEST_F(CustomerFormTest, AFailedSaveSaysSoAndKeepsTheForm)
+{
+    await(db.customers()); // creates the file
+    testsupport::sqlExec(db.path(), QStringLiteral("DROP TABLE customers"));
+    open();
+    QTest::keyClicks(line("customerName"), QStringLiteral("Lost"));
+    click("customerSave");
+    auto *error = field<QLabel>("customerFormError");
+    ASSERT_TRUE(waitFor([&] { return error->isVisible(); }));
+    EXPECT_FALSE(error->text().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(field<QPushButton>("customerSave")->isEnabled());
+    EXPECT_EQ(line("customerName")->text(), QStringLiteral("Lost"));
+    EXPECT_FALSE(answer.isFinished());
+    click("customerCancel");
+    EXPECT_EQ(await(answer), std::nullopt);
+}
