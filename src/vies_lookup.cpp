@@ -74,8 +74,8 @@ QFuture<ViesResult> checkVatId(const QString &countryCode, const QString &number
     url.setScheme(service.scheme());
     url.setHost(service.host());
     url.setPort(service.port());
-    const QByteArray path = "/taxation_customs/vies/rest-api/ms/" + QUrl::toPercentEncoding(code) + "/vat/"
-                            + QUrl::toPercentEncoding(num);
+    const QByteArray path = "/taxation_customs/vies/rest-api/ms/" + QUrl::toPercentEncoding(code) + "/vat/" +
+                            QUrl::toPercentEncoding(num);
     url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return ready(ViesResult::unreachable());

@@ -32,13 +32,18 @@ TEST(ViesLookup, ReadsTheAnswers)
         ViesResult expected;
     };
     const QList<Case> cases = {
-        {"valid with a name", 200, R"({"isValid":true,"userError":"VALID","name":"ACME SRL"})", validNamed(QStringLiteral("ACME SRL"))},
-        {"valid without a name", 200, R"({"isValid":true,"userError":"VALID"})", ViesResult{true, std::nullopt, std::nullopt}},
+        {"valid with a name", 200, R"({"isValid":true,"userError":"VALID","name":"ACME SRL"})",
+         validNamed(QStringLiteral("ACME SRL"))},
+        {"valid without a name", 200, R"({"isValid":true,"userError":"VALID"})",
+         ViesResult{true, std::nullopt, std::nullopt}},
         {"invalid, no userError", 200, R"({"isValid":false})", ViesResult{}},
-        {"invalid with INVALID", 200, R"({"isValid":false,"userError":"INVALID","name":"---"})", ViesResult{}},
-        {"another userError", 200, R"({"isValid":false,"userError":"MS_UNAVAILABLE"})", ViesResult::unreachable()},
+        {"invalid with INVALID", 200, R"({"isValid":false,"userError":"INVALID","name":"---"})",
+         ViesResult{}},
+        {"another userError", 200, R"({"isValid":false,"userError":"MS_UNAVAILABLE"})",
+         ViesResult::unreachable()},
         {"userError null", 200, R"({"isValid":false,"userError":null})", ViesResult::unreachable()},
-        {"valid despite a userError", 200, R"({"isValid":true,"userError":"MS_MAX_CONCURRENT_REQ"})", ViesResult{true, std::nullopt, std::nullopt}},
+        {"valid despite a userError", 200, R"({"isValid":true,"userError":"MS_MAX_CONCURRENT_REQ"})",
+         ViesResult{true, std::nullopt, std::nullopt}},
         {"name that is not a text", 200, R"({"isValid":true,"name":42})", ViesResult::unreachable()},
         {"status 500", 500, R"({"isValid":true,"name":"ACME"})", ViesResult::unreachable()},
         {"status 302", 302, "", ViesResult::unreachable()},
@@ -73,15 +78,18 @@ TEST(ViesLookup, NobodyListeningIsUnreachable)
         CannedHttpServer gone;
         closed = gone.url();
     }
-    EXPECT_EQ(testsupport::await(checkVatId(QStringLiteral("IT"), QStringLiteral("123"), closed)), ViesResult::unreachable());
+    EXPECT_EQ(testsupport::await(checkVatId(QStringLiteral("IT"), QStringLiteral("123"), closed)),
+              ViesResult::unreachable());
 }
 
 TEST(ViesLookup, TidiesCodeAndNumber)
 {
     CannedHttpServer server;
     server.answer(200, R"({"isValid":true})");
-    EXPECT_EQ(check(server, QStringLiteral(" de "), QStringLiteral(" 12 34\t56 ")), (ViesResult{true, std::nullopt, std::nullopt}));
-    EXPECT_EQ(check(server, QStringLiteral("AT"), QStringLiteral("u+12*3")), (ViesResult{true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(check(server, QStringLiteral(" de "), QStringLiteral(" 12 34\t56 ")),
+              (ViesResult{true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(check(server, QStringLiteral("AT"), QStringLiteral("u+12*3")),
+              (ViesResult{true, std::nullopt, std::nullopt}));
     ASSERT_EQ(server.requestLines.size(), 2);
     EXPECT_EQ(server.requestLines[0], kPathStart + "DE/vat/123456 HTTP/1.1");
     EXPECT_EQ(server.requestLines[1], kPathStart + "AT/vat/u%2B12%2A3 HTTP/1.1");
@@ -90,12 +98,18 @@ TEST(ViesLookup, TidiesCodeAndNumber)
 TEST(ViesLookup, MalformedInputSendsNothing)
 {
     const QList<QPair<QString, QString>> cases = {
-        {QStringLiteral("I"), QStringLiteral("123")},   {QStringLiteral("ITA"), QStringLiteral("123")},
-        {QStringLiteral("IT"), QString()},              {QStringLiteral("IT"), QStringLiteral("  ")},
-        {QStringLiteral("IT"), QStringLiteral("12/34")}, {QStringLiteral("IT"), QStringLiteral("1?x=2")},
-        {QStringLiteral("IT"), QStringLiteral("12%2F")}, {QStringLiteral("IT"), QStringLiteral("../../x")},
-        {QStringLiteral("I/"), QStringLiteral("123")},  {QStringLiteral("1T"), QStringLiteral("123")},
-        {QStringLiteral("IT"), QStringLiteral("12#3")}, {QStringLiteral("IT"), QStringLiteral("12é3")},
+        {QStringLiteral("I"), QStringLiteral("123")},
+        {QStringLiteral("ITA"), QStringLiteral("123")},
+        {QStringLiteral("IT"), QString()},
+        {QStringLiteral("IT"), QStringLiteral("  ")},
+        {QStringLiteral("IT"), QStringLiteral("12/34")},
+        {QStringLiteral("IT"), QStringLiteral("1?x=2")},
+        {QStringLiteral("IT"), QStringLiteral("12%2F")},
+        {QStringLiteral("IT"), QStringLiteral("../../x")},
+        {QStringLiteral("I/"), QStringLiteral("123")},
+        {QStringLiteral("1T"), QStringLiteral("123")},
+        {QStringLiteral("IT"), QStringLiteral("12#3")},
+        {QStringLiteral("IT"), QStringLiteral("12é3")},
         {QStringLiteral("ÉS"), QStringLiteral("123")},
     };
     CannedHttpServer server;
@@ -121,8 +135,9 @@ TEST(ViesLookup, DoesNotFollowARedirect)
     CannedHttpServer elsewhere;
     elsewhere.answer(200, R"({"isValid":true,"name":"ELSEWHERE"})");
     CannedHttpServer server;
-    server.response = "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url().toEncoded()
-                      + "/taxation_customs/vies/rest-api/ms/IT/vat/1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    server.response =
+        "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url().toEncoded() +
+        "/taxation_customs/vies/rest-api/ms/IT/vat/1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     EXPECT_EQ(check(server, QStringLiteral("IT"), QStringLiteral("1")), ViesResult::unreachable());
     QCoreApplication::processEvents();
     EXPECT_EQ(elsewhere.connections(), 0);

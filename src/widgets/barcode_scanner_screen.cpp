@@ -23,7 +23,8 @@
 QFuture<std::optional<QString>> showBarcodeScanner(QWidget *screen)
 {
     auto *page = new BarcodeScannerScreen(screen);
-    return dialogs::answerOf<QString>(page, [page]() -> std::optional<QString> { return page->scannedText(); });
+    return dialogs::answerOf<QString>(page,
+                                      [page]() -> std::optional<QString> { return page->scannedText(); });
 }
 
 BarcodeScannerScreen::BarcodeScannerScreen(QWidget *parent) : QDialog(parent)
@@ -135,7 +136,9 @@ void BarcodeScannerScreen::onVideoFrame(const QVideoFrame &frame)
     if (_decoding || _finished || !frame.isValid())
         return;
     _decoding = true;
-    QtConcurrent::run([frame] { return decodeFrame(frame.toImage()); }).then(this, [this](const QStringList &texts) {
+    QtConcurrent::run([frame] {
+        return decodeFrame(frame.toImage());
+    }).then(this, [this](const QStringList &texts) {
         _decoding = false;
         handleDetection(texts);
     });

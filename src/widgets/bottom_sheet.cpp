@@ -31,8 +31,8 @@ void BottomSheet::placeOverParent()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     QRect area = host ? host->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
-    int height = _heightShare > 0 ? int(area.height() * _heightShare)
-                                  : qMin(sizeHint().height(), area.height());
+    int height =
+        _heightShare > 0 ? int(area.height() * _heightShare) : qMin(sizeHint().height(), area.height());
     height = qMax(height, minimumSizeHint().height());
     setGeometry(area.x(), area.y() + area.height() - height, area.width(), height);
 }

@@ -20,7 +20,8 @@
 #include <QToolButton>
 #include <QValidator>
 
-QFuture<std::optional<Customer>> showCustomerForm(QWidget *screen, AppDb &db, const std::optional<Customer> &existing,
+QFuture<std::optional<Customer>> showCustomerForm(QWidget *screen, AppDb &db,
+                                                  const std::optional<Customer> &existing,
                                                   const CustomerFormOptions &options)
 {
     auto *form = new CustomerForm(db, existing, options, screen);
@@ -49,8 +50,8 @@ QLabel *caption(const QString &key, QWidget *parent)
 
 } // namespace
 
-CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing, const CustomerFormOptions &options,
-                           QWidget *parent)
+CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
+                           const CustomerFormOptions &options, QWidget *parent)
     : BottomSheet(parent, 0), _db(db),
       _settings(options.settings ? *options.settings : AppSettings::instance()),
       _session(options.session ? *options.session : ActiveStaffSession::instance()), _existing(existing),
@@ -58,7 +59,8 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing, c
 {
     setObjectName(QStringLiteral("customerForm"));
     const Customer start = existing.value_or(Customer{});
-    const QString titleText = L10n::t(existing ? QStringLiteral("editCustomer") : QStringLiteral("addCustomer"));
+    const QString titleText =
+        L10n::t(existing ? QStringLiteral("editCustomer") : QStringLiteral("addCustomer"));
     setWindowTitle(titleText);
 
     auto *title = new QLabel(titleText, this);
@@ -215,11 +217,12 @@ void CustomerForm::save()
     };
     if (!c.id) {
         _db.insertCustomer(c)
-            .then(this, [c, done](qint64 id) {
-                Customer stored = c;
-                stored.id = id;
-                done(stored);
-            })
+            .then(this,
+                  [c, done](qint64 id) {
+                      Customer stored = c;
+                      stored.id = id;
+                      done(stored);
+                  })
             .onFailed(this, failed);
     } else {
         _db.updateCustomer(c).then(this, [c, done] { done(c); }).onFailed(this, failed);
@@ -236,11 +239,12 @@ void CustomerForm::validateVatId()
     _checking = true;
     _lastCheck.reset();
     showVatResult();
-    checkVatId(text.left(2), text.mid(2), _viesService, _viesTimeoutMs).then(this, [this](const ViesResult &r) {
-        _lastCheck = r;
-        _checking = false;
-        showVatResult();
-    });
+    checkVatId(text.left(2), text.mid(2), _viesService, _viesTimeoutMs)
+        .then(this, [this](const ViesResult &r) {
+            _lastCheck = r;
+            _checking = false;
+            showVatResult();
+        });
 }
 
 void CustomerForm::showVatResult()

@@ -40,7 +40,9 @@ QIcon itemPicture(const Item &item)
     circle.addEllipse(0, 0, kPictureSize, kPictureSize);
     p.setClipPath(circle);
     if (!photo.isNull()) {
-        p.drawPixmap(0, 0, photo.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        p.drawPixmap(0, 0,
+                     photo.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatioByExpanding,
+                                  Qt::SmoothTransformation));
     } else {
         p.fillPath(circle, QColor(0xE0, 0xE0, 0xE0));
         const QString letter = item.name.isEmpty() ? QStringLiteral("?") : item.name.left(1).toUpper();
@@ -72,14 +74,17 @@ QFuture<std::optional<Item>> showItemPicker(QWidget *screen, AppDb &db)
     });
 }
 
-QFuture<std::optional<QSet<qint64>>> showItemMultiPicker(QWidget *screen, AppDb &db, const QSet<qint64> &ticked)
+QFuture<std::optional<QSet<qint64>>> showItemMultiPicker(QWidget *screen, AppDb &db,
+                                                         const QSet<qint64> &ticked)
 {
-    return dialogs::afterLoading<QSet<qint64>>(screen, db.items(), [ticked](QWidget *s, const QList<Item> &items) {
-        auto *sheet = new PickerSheet(PickerSheet::Kind::MultiItem, 0.75, {}, s);
-        sheet->setTicked(ticked);
-        sheet->setItems(items);
-        return dialogs::answerOf<QSet<qint64>>(sheet, [sheet]() -> std::optional<QSet<qint64>> { return sheet->ticked(); });
-    });
+    return dialogs::afterLoading<QSet<qint64>>(
+        screen, db.items(), [ticked](QWidget *s, const QList<Item> &items) {
+            auto *sheet = new PickerSheet(PickerSheet::Kind::MultiItem, 0.75, {}, s);
+            sheet->setTicked(ticked);
+            sheet->setItems(items);
+            return dialogs::answerOf<QSet<qint64>>(
+                sheet, [sheet]() -> std::optional<QSet<qint64>> { return sheet->ticked(); });
+        });
 }
 
 QFuture<std::optional<Item>> showVariantPicker(QWidget *screen, AppDb &db, const Item &parent)
@@ -87,14 +92,16 @@ QFuture<std::optional<Item>> showVariantPicker(QWidget *screen, AppDb &db, const
     if (!parent.id)
         return dialogs::answered<Item>(std::nullopt);
     const QString title = parent.name;
-    return dialogs::afterLoading<Item>(screen, db.itemVariants(*parent.id), [title](QWidget *s, const QList<Item> &variants) {
-        auto *sheet = new PickerSheet(PickerSheet::Kind::Variant, 0.60, title, s);
-        sheet->setItems(variants);
-        return dialogs::answerOf<Item>(sheet, [sheet] { return sheet->chosenItem(); });
-    });
+    return dialogs::afterLoading<Item>(
+        screen, db.itemVariants(*parent.id), [title](QWidget *s, const QList<Item> &variants) {
+            auto *sheet = new PickerSheet(PickerSheet::Kind::Variant, 0.60, title, s);
+            sheet->setItems(variants);
+            return dialogs::answerOf<Item>(sheet, [sheet] { return sheet->chosenItem(); });
+        });
 }
 
-QFuture<std::optional<Promotion>> showPromotionPicker(QWidget *screen, AppDb &db, const QSet<qint64> &cartItemIds)
+QFuture<std::optional<Promotion>> showPromotionPicker(QWidget *screen, AppDb &db,
+                                                      const QSet<qint64> &cartItemIds)
 {
     return dialogs::afterLoading<Promotion>(
         screen, db.livePromotions(cartItemIds), [](QWidget *s, const QList<Promotion> &promotions) {
@@ -131,7 +138,8 @@ PickerSheet::PickerSheet(Kind kind, double heightShare, const QString &title, QW
         _search->setObjectName(QStringLiteral("pickerSearch"));
         _search->setPlaceholderText(L10n::t(QStringLiteral("search")));
         _search->setClearButtonEnabled(true);
-        _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+        _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                           QLineEdit::LeadingPosition);
         connect(_search, &QLineEdit::textChanged, this, &PickerSheet::rebuild);
         // Enter moves into the list, where arrows pick a row and Enter chooses it.
         connect(_search, &QLineEdit::returnPressed, this, [this] {
@@ -208,14 +216,15 @@ void PickerSheet::rebuild()
             QString text;
             switch (_kind) {
             case Kind::Item:
-                text = item.name + QLatin1Char('\n') + money(item.price) + QStringLiteral(" • ") + stockText(item);
+                text = item.name + QLatin1Char('\n') + money(item.price) + QStringLiteral(" • ") +
+                       stockText(item);
                 break;
             case Kind::MultiItem:
                 text = item.name + QLatin1Char('\n') + money(item.price);
                 break;
             default:
-                text = (item.variantLabel.isEmpty() ? item.name : item.variantLabel) + QLatin1Char('\n')
-                       + money(item.price) + QStringLiteral(" • ") + stockText(item);
+                text = (item.variantLabel.isEmpty() ? item.name : item.variantLabel) + QLatin1Char('\n') +
+                       money(item.price) + QStringLiteral(" • ") + stockText(item);
                 break;
             }
             auto *row = new QListWidgetItem(text, _list);
@@ -268,6 +277,6 @@ void PickerSheet::rowChanged(QListWidgetItem *row)
 void PickerSheet::updateSaveText()
 {
     if (_save)
-        _save->setText(L10n::t(QStringLiteral("save")) + QStringLiteral(" (") + QString::number(_ticked.size())
-                       + QLatin1Char(')'));
+        _save->setText(L10n::t(QStringLiteral("save")) + QStringLiteral(" (") +
+                       QString::number(_ticked.size()) + QLatin1Char(')'));
 }

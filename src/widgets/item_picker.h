@@ -22,12 +22,14 @@ class QStackedWidget;
 // One item (variants are never listed): tapping a row answers it.
 QFuture<std::optional<Item>> showItemPicker(QWidget *screen, AppDb &db);
 // A set of items: answers the ticked ids when Save is pressed. `ticked` itself is not changed.
-QFuture<std::optional<QSet<qint64>>> showItemMultiPicker(QWidget *screen, AppDb &db, const QSet<qint64> &ticked);
+QFuture<std::optional<QSet<qint64>>> showItemMultiPicker(QWidget *screen, AppDb &db,
+                                                         const QSet<qint64> &ticked);
 // One variant of `parent` (which has an id).
 QFuture<std::optional<Item>> showVariantPicker(QWidget *screen, AppDb &db, const Item &parent);
 // One promotion live now for the items in the cart. With none, says so briefly and answers
 // none without opening a sheet.
-QFuture<std::optional<Promotion>> showPromotionPicker(QWidget *screen, AppDb &db, const QSet<qint64> &cartItemIds);
+QFuture<std::optional<Promotion>> showPromotionPicker(QWidget *screen, AppDb &db,
+                                                      const QSet<qint64> &cartItemIds);
 
 // The stock of an item as the pickers show it.
 QString stockText(const Item &item);
@@ -37,7 +39,13 @@ class PickerSheet : public BottomSheet
 {
     Q_OBJECT
 public:
-    enum class Kind { Item, MultiItem, Variant, Promotion };
+    enum class Kind
+    {
+        Item,
+        MultiItem,
+        Variant,
+        Promotion
+    };
 
     PickerSheet(Kind kind, double heightShare, const QString &title, QWidget *parent);
 

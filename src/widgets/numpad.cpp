@@ -43,7 +43,8 @@ QPushButton *keyButton(const QString &text, const QString &name, QWidget *parent
 
 } // namespace
 
-NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<double> &quickAmounts, QWidget *parent)
+NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<double> &quickAmounts,
+                           QWidget *parent)
     : QDialog(parent), _buf(numpadText(initial))
 {
     setObjectName(QStringLiteral("numpadDialog"));
@@ -60,7 +61,8 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
     QFontMetrics fm(titleLabel->font());
     QString shown = title;
     const int lineWidth = 340 - 2 * layout->contentsMargins().left();
-    if (fm.boundingRect(QRect(0, 0, lineWidth, 10000), Qt::TextWordWrap, title).height() > 2 * fm.lineSpacing()) {
+    if (fm.boundingRect(QRect(0, 0, lineWidth, 10000), Qt::TextWordWrap, title).height() >
+        2 * fm.lineSpacing()) {
         shown = fm.elidedText(title, Qt::ElideRight, 2 * lineWidth - fm.averageCharWidth() * 4);
     }
     titleLabel->setText(shown);
@@ -98,7 +100,8 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
                               QStringLiteral("."), QStringLiteral("0")};
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys[i];
-        const QString name = key == QStringLiteral(".") ? QStringLiteral("numpadKey_dot") : QStringLiteral("numpadKey_") + key;
+        const QString name =
+            key == QStringLiteral(".") ? QStringLiteral("numpadKey_dot") : QStringLiteral("numpadKey_") + key;
         auto *b = keyButton(key, name, this);
         connect(b, &QPushButton::clicked, this, [this, key] { tap(key); });
         grid->addWidget(b, i / 3, i % 3);
@@ -165,8 +168,7 @@ double NumpadDialog::value() const
 void NumpadDialog::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
-    if (text.size() == 1 && (text[0].isDigit() || text == QStringLiteral("."))
-        && text[0].unicode() < 128) {
+    if (text.size() == 1 && (text[0].isDigit() || text == QStringLiteral(".")) && text[0].unicode() < 128) {
         tap(text);
         return;
     }

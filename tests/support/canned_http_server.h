@@ -42,8 +42,9 @@ public:
     // A complete response with a JSON (or any) body.
     void answer(int status, const QByteArray &body, const QByteArray &contentType = "application/json")
     {
-        response = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType
-                   + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        response = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType +
+                   "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n\r\n" + body;
     }
 
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort())); }

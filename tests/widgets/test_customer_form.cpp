@@ -52,7 +52,10 @@ public:
         form = host.findChild<CustomerForm *>();
         ASSERT_NE(form, nullptr);
     }
-    template <class W> W *field(const char *name) const { return form->findChild<W *>(QString::fromLatin1(name)); }
+    template <class W> W *field(const char *name) const
+    {
+        return form->findChild<W *>(QString::fromLatin1(name));
+    }
     QLineEdit *line(const char *name) const { return field<QLineEdit>(name); }
     void click(const char *name) const { QTest::mouseClick(field<QAbstractButton>(name), Qt::LeftButton); }
 
@@ -166,7 +169,13 @@ TEST_F(CustomerFormTest, EditingKeepsTheCreatorAndFixesAnUnknownDialCode)
     EXPECT_EQ(row.createdByStaffName, QStringLiteral("Bob"));
     EXPECT_EQ(row.updatedByStaffId, OptId(7));
     EXPECT_EQ(row.updatedByStaffName, QStringLiteral("Ada"));
-    EXPECT_EQ(testsupport::sqlQuery(db.path(), QStringLiteral("SELECT COUNT(*) AS n FROM customers WHERE name LIKE 'Bianchi%'"))[0][QStringLiteral("n")].toInt(), 1);
+    EXPECT_EQ(
+        testsupport::sqlQuery(
+            db.path(),
+            QStringLiteral(
+                "SELECT COUNT(*) AS n FROM customers WHERE name LIKE 'Bianchi%'"))[0][QStringLiteral("n")]
+            .toInt(),
+        1);
 }
 
 TEST_F(CustomerFormTest, EditingACustomerWithoutCreatorRecordsTheActiveIdOnly)
@@ -213,7 +222,9 @@ TEST_F(CustomerFormTest, SaveRunsOnce)
     click("customerSave");
     ASSERT_TRUE(await(answer).has_value());
     QTest::qWait(50);
-    EXPECT_EQ(testsupport::sqlQuery(db.path(), QStringLiteral("SELECT id FROM customers WHERE name='Twice'")).size(), 1);
+    EXPECT_EQ(testsupport::sqlQuery(db.path(), QStringLiteral("SELECT id FROM customers WHERE name='Twice'"))
+                  .size(),
+              1);
 }
 
 TEST_F(CustomerFormTest, ShowsTheAnswerOfTheVatCheck)
@@ -229,7 +240,8 @@ TEST_F(CustomerFormTest, ShowsTheAnswerOfTheVatCheck)
     const QString invalid = L10n::t(QStringLiteral("viesInvalid"));
     const QString unreachable = L10n::t(QStringLiteral("viesUnreachable"));
     const QList<Case> cases = {
-        {"valid, named", 200, R"({"isValid":true,"userError":"VALID","name":"ACME SRL"})", valid + QStringLiteral(" — ACME SRL")},
+        {"valid, named", 200, R"({"isValid":true,"userError":"VALID","name":"ACME SRL"})",
+         valid + QStringLiteral(" — ACME SRL")},
         {"valid, no name", 200, R"({"isValid":true,"userError":"VALID"})", valid},
         {"invalid", 200, R"({"isValid":false})", invalid},
         {"not registered", 200, R"({"isValid":false,"userError":"INVALID"})", invalid},
@@ -261,7 +273,8 @@ TEST_F(CustomerFormTest, VatTextsThatSendNothing)
         EXPECT_EQ(check(text), QString());
     }
     // Malformed: shown as not valid.
-    for (const QString &text : {QStringLiteral("I T123"), QStringLiteral("IT12/34"), QStringLiteral("IT1?x=2")}) {
+    for (const QString &text :
+         {QStringLiteral("I T123"), QStringLiteral("IT12/34"), QStringLiteral("IT1?x=2")}) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(check(text), L10n::t(QStringLiteral("viesInvalid")));
     }

@@ -81,8 +81,12 @@ TEST_F(GiftCardLookupTest, FindsTheCardWithBlanksAroundItsCode)
 
 TEST_F(GiftCardLookupTest, CodesThatFindNothing)
 {
-    const QStringList misses = {QString(), QStringLiteral("   "), QStringLiteral("GC-AB12"), QStringLiteral("gc-ab12"),
-                                QStringLiteral("GC-Ab1"), QStringLiteral("OLD1")};
+    const QStringList misses = {QString(),
+                                QStringLiteral("   "),
+                                QStringLiteral("GC-AB12"),
+                                QStringLiteral("gc-ab12"),
+                                QStringLiteral("GC-Ab1"),
+                                QStringLiteral("OLD1")};
     for (const QString &code : misses) {
         SCOPED_TRACE(code.toStdString());
         type(code);

@@ -51,8 +51,8 @@ public:
         i.variantLabel = label;
         return await(db.insertItem(i));
     }
-    qint64 addPromotion(const QString &name, const QString &kind, double value, const QList<qint64> &items = {},
-                        bool active = true)
+    qint64 addPromotion(const QString &name, const QString &kind, double value,
+                        const QList<qint64> &items = {}, bool active = true)
     {
         Promotion p;
         p.name = name;
@@ -82,7 +82,8 @@ public:
     void clickRow(int row) const
     {
         list()->scrollToItem(list()->item(row));
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(row)).center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(list()->item(row)).center());
     }
 };
 
@@ -95,12 +96,13 @@ TEST_F(PickerTest, ItemPickerListsSearchesAndChooses)
     // Variants never appear; names are ordered without regard to case.
     EXPECT_EQ(firstLines(), (QStringList{QStringLiteral("Espresso Coffee"), QStringLiteral("green tea"),
                                          QStringLiteral("Shirt"), QStringLiteral("Tote bag")}));
-    EXPECT_EQ(list()->item(0)->text(), QStringLiteral("Espresso Coffee\n") + money(1.5) + QStringLiteral(" • ")
-                                           + L10n::t(QStringLiteral("stock")) + QStringLiteral(": 2.5"));
-    EXPECT_EQ(list()->item(1)->text().section(QLatin1Char('\n'), 1), money(2) + QStringLiteral(" • ")
-                                                                       + L10n::t(QStringLiteral("stock")) + QStringLiteral(": 3"));
-    EXPECT_EQ(list()->item(2)->text().section(QLatin1Char('\n'), 1), money(20) + QStringLiteral(" • ")
-                                                                       + L10n::t(QStringLiteral("notTracked")));
+    EXPECT_EQ(list()->item(0)->text(), QStringLiteral("Espresso Coffee\n") + money(1.5) +
+                                           QStringLiteral(" • ") + L10n::t(QStringLiteral("stock")) +
+                                           QStringLiteral(": 2.5"));
+    EXPECT_EQ(list()->item(1)->text().section(QLatin1Char('\n'), 1),
+              money(2) + QStringLiteral(" • ") + L10n::t(QStringLiteral("stock")) + QStringLiteral(": 3"));
+    EXPECT_EQ(list()->item(2)->text().section(QLatin1Char('\n'), 1),
+              money(20) + QStringLiteral(" • ") + L10n::t(QStringLiteral("notTracked")));
     EXPECT_EQ(sheet()->focusWidget(), search());
     // The sheet lies over the lower 72 % of the window.
     EXPECT_NEAR(sheet()->geometry().height(), 0.72 * host.geometry().height(), 2);

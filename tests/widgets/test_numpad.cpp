@@ -100,7 +100,8 @@ TEST(Numpad, QuickAmountReplacesTheDisplay)
     EXPECT_EQ(pad.display(), QStringLiteral("30"));
     pad.press(QStringLiteral("5"));
     EXPECT_EQ(pad.display(), QStringLiteral("305"));
-    EXPECT_EQ(pad.dialog->findChild<QPushButton *>(QStringLiteral("numpadQuick_2"))->text(), QStringLiteral("7.50"));
+    EXPECT_EQ(pad.dialog->findChild<QPushButton *>(QStringLiteral("numpadQuick_2"))->text(),
+              QStringLiteral("7.50"));
     pad.click(QStringLiteral("numpadSave"));
     EXPECT_EQ(pad.result(), std::optional<double>(305));
 }
