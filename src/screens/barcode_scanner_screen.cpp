@@ -1,6 +1,6 @@
 #include "barcode_scanner_screen.h"
 
-#include "dialog_answer.h"
+#include "widgets/dialog_answer.h"
 #include "l10n.h"
 
 #include <QCamera>

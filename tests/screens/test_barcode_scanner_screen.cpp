@@ -1,5 +1,5 @@
 #include "test_support.h"
-#include "widgets/barcode_scanner_screen.h"
+#include "screens/barcode_scanner_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>
