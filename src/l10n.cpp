@@ -507,6 +507,7 @@ const Entry kTable[] = {
     {"customTip", "Custom", "Personalizzata", "নিজস্ব"},
     {"clearCart", "Clear cart", "Svuota carrello", "কার্ট খালি করুন"},
     {"clearCartQ", "Clear the current cart?", "Svuotare il carrello attuale?", "বর্তমান কার্ট খালি করবেন?"},
+    {"cameraUnavailable", "No camera available: type the code or use a barcode scanner.", "Nessuna fotocamera disponibile: digita il codice o usa un lettore di codici a barre.", "কোনো ক্যামেরা নেই: কোডটি লিখুন বা বারকোড স্ক্যানার ব্যবহার করুন।"},
 };
 
 const QHash<QString, const Entry *> &index()
