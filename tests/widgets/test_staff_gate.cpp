@@ -6,6 +6,7 @@
 #include "widgets/staff_gate.h"
 
 #include <QLabel>
+#include <QThread>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ TEST_F(GateTest, ChoosesTheScreenFromTheSessionAndTheStaffTable)
 TEST_F(GateTest, ShowsABusyIndicatorUntilTheStaffTableAnswers)
 {
     AppDb db(dbPath());
+    // Keep the worker busy so the staff table can't answer before the gate is built.
+    auto busy = db.run([](SqlConn &) { QThread::msleep(300); });
     AppGate gate(db, session);
     EXPECT_EQ(gate.outcome(), Outcome::Checking);
     EXPECT_EQ(gate.screen(), nullptr);
