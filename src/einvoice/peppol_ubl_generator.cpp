@@ -78,14 +78,6 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     const std::optional<QString> sellerScheme = vatEndpointScheme(country);
     if (!sellerScheme)
         out.reasons << u"eInvoiceNoBizScheme"_s;
-    PostalAddress sellerPlace;
-    if (settings.bizAddress.trimmed().isEmpty()) {
-        out.reasons << u"eInvoiceNeedsBizAddress"_s;
-    } else if (italianSeller) {
-        sellerPlace = readPostalAddress(settings.bizAddress, true);
-        if (!sellerPlace.found())
-            out.reasons << u"eInvoiceNeedsBizPostalTown"_s;
-    }
     if (buyerName.isEmpty() || buyerAddress.isEmpty())
         out.reasons << u"eInvoiceNeedsRealCustomer"_s;
     const std::optional<VatNumber> buyerVat = readVatNumber(customer.vatId, country);
@@ -96,6 +88,33 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
         buyerScheme = vatEndpointScheme(buyerVat->country);
         if (!buyerScheme)
             out.reasons << u"eInvoiceNoCustomerScheme"_s;
+    }
+    // Italy asks for the seller's town and postal code; between two German parties Germany
+    // asks for both parties' towns and postal codes, a full seller contact and the payment
+    // instructions.
+    const bool germanDomestic = country == u"DE"_s && buyerVat && buyerVat->country == u"DE"_s;
+    const bool sellerNeedsPlace = italianSeller || germanDomestic;
+    PostalAddress sellerPlace;
+    if (settings.bizAddress.trimmed().isEmpty()) {
+        out.reasons << u"eInvoiceNeedsBizAddress"_s;
+    } else if (sellerNeedsPlace) {
+        sellerPlace = readPostalAddress(settings.bizAddress, italianSeller);
+        if (!sellerPlace.found())
+            out.reasons << u"eInvoiceNeedsBizPostalTown"_s;
+    }
+    PostalAddress buyerPlace;
+    if (germanDomestic && !buyerAddress.isEmpty()) {
+        buyerPlace = readPostalAddress(customer.address, false);
+        if (!buyerPlace.found())
+            out.reasons << u"eInvoiceNeedsCustomerPostalTown"_s;
+    }
+    if (germanDomestic) {
+        if (settings.bizPhone.trimmed().isEmpty())
+            out.reasons << u"eInvoiceNeedsBizPhone"_s;
+        if (settings.bizEmail.trimmed().isEmpty())
+            out.reasons << u"eInvoiceNeedsBizEmail"_s;
+        if (settings.businessIban.trimmed().isEmpty())
+            out.reasons << u"eInvoiceNeedsIban"_s;
     }
     if (!out.reasons.isEmpty())
         return out;
@@ -130,7 +149,7 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     x.text(u"cbc:Name"_s, settings.bizName);
     x.end();
     x.start(u"cac:PostalAddress"_s);
-    if (italianSeller) {
+    if (sellerNeedsPlace) {
         x.text(u"cbc:StreetName"_s, sellerPlace.street);
         x.text(u"cbc:CityName"_s, sellerPlace.town);
         x.text(u"cbc:PostalZone"_s, sellerPlace.postalCode);
@@ -152,6 +171,8 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     // An empty element is refused by the network, so the contact goes only when it holds one.
     if (!settings.bizPhone.isEmpty() || !settings.bizEmail.isEmpty()) {
         x.start(u"cac:Contact"_s);
+        if (germanDomestic)
+            x.text(u"cbc:Name"_s, settings.bizName);
         if (!settings.bizPhone.isEmpty())
             x.text(u"cbc:Telephone"_s, settings.bizPhone);
         if (!settings.bizEmail.isEmpty())
@@ -168,7 +189,13 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     x.text(u"cbc:Name"_s, buyerName);
     x.end();
     x.start(u"cac:PostalAddress"_s);
-    x.text(u"cbc:StreetName"_s, customer.address);
+    if (germanDomestic) {
+        x.text(u"cbc:StreetName"_s, buyerPlace.street);
+        x.text(u"cbc:CityName"_s, buyerPlace.town);
+        x.text(u"cbc:PostalZone"_s, buyerPlace.postalCode);
+    } else {
+        x.text(u"cbc:StreetName"_s, customer.address);
+    }
     x.start(u"cac:Country"_s);
     x.text(u"cbc:IdentificationCode"_s, buyerVat->country);
     x.end();
