@@ -1,4 +1,5 @@
 #include "db.h"
+#include "db_rows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -663,4 +664,26 @@ QFuture<QList<Staff>> AppDb::staffList(bool activeOnly)
             out << Staff::fromMap(r);
         return out;
     });
+}
+
+// ---------------------------------------------------------------- shared steps
+
+qint64 dbrows::ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId)
+{
+    const QVariant id =
+        c.scalar(QStringLiteral("SELECT id FROM loyalty_accounts WHERE customer_id=? LIMIT 1"), {customerId});
+    if (id.isValid())
+        return id.toLongLong();
+    return c.insert(QStringLiteral("loyalty_accounts"), {{QStringLiteral("customer_id"), customerId}});
+}
+
+QMap<QString, double> dbrows::paymentTotalsTx(SqlConn &c, const QString &from, const QString &to)
+{
+    QMap<QString, double> totals;
+    for (const QVariantMap &r : c.query(QStringLiteral("SELECT p.method AS method, SUM(p.amount) AS total FROM "
+                                                       "invoice_payments p JOIN invoices i ON i.id = p.invoice_id "
+                                                       "WHERE i.date >= ? AND i.date <= ? GROUP BY p.method"),
+                                        {from, to}))
+        totals.insert(r.value(QStringLiteral("method")).toString(), r.value(QStringLiteral("total")).toDouble());
+    return totals;
 }

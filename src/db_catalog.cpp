@@ -1,26 +1,15 @@
 // Catalog items and their variants, quick-sale tiles, customers and promotions.
 
 #include "db.h"
+#include "db_rows.h"
 
 #include <algorithm>
 
 namespace {
 
-// A record's row without its id: ids are given by the table, and an update must not move a row.
-QVariantMap withoutId(QVariantMap row)
-{
-    row.remove(QStringLiteral("id"));
-    return row;
-}
+using dbrows::withoutId;
 
-QList<Item> itemsFrom(const QList<QVariantMap> &rows)
-{
-    QList<Item> out;
-    out.reserve(rows.size());
-    for (const QVariantMap &r : rows)
-        out << Item::fromMap(r);
-    return out;
-}
+QList<Item> itemsFrom(const QList<QVariantMap> &rows) { return dbrows::recordsFrom<Item>(rows); }
 
 QList<Promotion> readPromotions(SqlConn &c, bool activeOnly)
 {

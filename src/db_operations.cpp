@@ -1,27 +1,18 @@
 // Tabs, restaurant tables, cash sessions, gift cards, loyalty accounts and purchase orders.
 
 #include "db.h"
+#include "db_rows.h"
 
 #include <algorithm>
 
 namespace {
 
+using dbrows::ensureLoyaltyAccountTx;
+using dbrows::paymentTotalsTx;
+using dbrows::recordsFrom;
+using dbrows::withoutId;
+
 QString nowText() { return isoText(QDateTime::currentDateTime()); }
-
-QVariantMap withoutId(QVariantMap row)
-{
-    row.remove(QStringLiteral("id"));
-    return row;
-}
-
-template <class R> QList<R> recordsFrom(const QList<QVariantMap> &rows)
-{
-    QList<R> out;
-    out.reserve(rows.size());
-    for (const QVariantMap &r : rows)
-        out << R::fromMap(r);
-    return out;
-}
 
 QList<SaleTabLine> readTabLines(SqlConn &c, qint64 tabId)
 {
@@ -54,30 +45,6 @@ PurchaseOrder orderWithLines(SqlConn &c, const QVariantMap &row)
 std::optional<QVariantMap> openSessionRow(SqlConn &c)
 {
     return c.queryOne(QStringLiteral("SELECT * FROM cash_sessions WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1"));
-}
-
-// Summed payments per method of the documents dated from `from` to `to`, both included.
-// The statistics offer the same figures as an operation of their own; a running job can't
-// wait for another one, so the close of a session asks the connection directly.
-QMap<QString, double> paymentTotalsTx(SqlConn &c, const QString &from, const QString &to)
-{
-    QMap<QString, double> totals;
-    for (const QVariantMap &r : c.query(QStringLiteral("SELECT p.method AS method, SUM(p.amount) AS total FROM "
-                                                       "invoice_payments p JOIN invoices i ON i.id = p.invoice_id "
-                                                       "WHERE i.date >= ? AND i.date <= ? GROUP BY p.method"),
-                                        {from, to}))
-        totals.insert(r.value(QStringLiteral("method")).toString(), r.value(QStringLiteral("total")).toDouble());
-    return totals;
-}
-
-// The customer's loyalty account, made empty when there is none; runs inside the caller's
-// transaction.
-qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId)
-{
-    const QVariant id = c.scalar(QStringLiteral("SELECT id FROM loyalty_accounts WHERE customer_id=? LIMIT 1"), {customerId});
-    if (id.isValid())
-        return id.toLongLong();
-    return c.insert(QStringLiteral("loyalty_accounts"), {{QStringLiteral("customer_id"), customerId}});
 }
 
 } // namespace

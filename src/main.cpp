@@ -1,9 +1,11 @@
 #include "app_root.h"
 #include "db.h"
+#include "fonts.h"
 #include "settings.h"
 #include "staff_session.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QMessageBox>
 #include <sqlite3.h>
 
@@ -13,6 +15,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tillora"));
     QApplication::setOrganizationName(QStringLiteral("Tillora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
+
+    // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font.
+    QFont font = QApplication::font();
+    font.setFamilies(registerAppFonts());
+    QApplication::setFont(font);
 
     const StartArguments args = StartArguments::parse(app.arguments().mid(1));
     if (!args.isMainWindow()) {

@@ -1,0 +1,307 @@
+// Documents: the sale-saving transaction, editing and deleting a document, and the document reads.
+
+#include "db.h"
+#include "db_rows.h"
+#include "settings.h"
+
+namespace {
+
+// The loyalty settings as they stood when the sale was handed to the database. They are copied
+// on the calling thread because the settings object belongs to the interface thread.
+struct LoyaltyRules
+{
+    QString mode;
+    double pointsPerCurrency = 0;
+    qint64 punchCardTarget = 0;
+};
+
+const QString kGiftCard = QStringLiteral("gift_card");
+const QString kReturn = QStringLiteral("return");
+
+QList<InvoiceLine> linesOf(SqlConn &c, qint64 invoiceId)
+{
+    QList<InvoiceLine> out;
+    for (const QVariantMap &r :
+         c.query(QStringLiteral("SELECT * FROM invoice_lines WHERE invoice_id=? ORDER BY id"), {invoiceId}))
+        out << InvoiceLine::fromMap(r);
+    return out;
+}
+
+QList<InvoicePayment> paymentsOf(SqlConn &c, qint64 invoiceId)
+{
+    QList<InvoicePayment> out;
+    for (const QVariantMap &r : c.query(
+             QStringLiteral("SELECT * FROM invoice_payments WHERE invoice_id=? ORDER BY id"), {invoiceId}))
+        out << InvoicePayment::fromMap(r);
+    return out;
+}
+
+// Writes the lines in order and takes each line's quantity off its item's stock. Untracked
+// items (inventory NULL) and ids that match no item are left alone; a negative quantity (a
+// return) puts stock back. Stock may go below zero: the screens check, not the data layer.
+void insertLines(SqlConn &c, qint64 invoiceId, const QList<InvoiceLine> &lines)
+{
+    for (const InvoiceLine &l : lines) {
+        c.execute(
+            QStringLiteral("INSERT INTO invoice_lines (invoice_id, item_id, name, qty, price, tax_percent, "
+                           "unit, variant_label, notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {invoiceId, row::idValue(l.itemId), l.name, l.qty, l.price, l.taxPercent, l.unit, l.variantLabel,
+             l.notes});
+        if (l.itemId)
+            c.execute(
+                QStringLiteral(
+                    "UPDATE items SET inventory = inventory - ? WHERE id = ? AND inventory IS NOT NULL"),
+                {l.qty, *l.itemId});
+    }
+}
+
+void insertPayments(SqlConn &c, qint64 invoiceId, const QList<InvoicePayment> &payments)
+{
+    for (const InvoicePayment &p : payments)
+        c.execute(QStringLiteral("INSERT INTO invoice_payments (invoice_id, method, amount, gift_card_id) "
+                                 "VALUES (?, ?, ?, ?)"),
+                  {invoiceId, p.method, p.amount, row::idValue(p.giftCardId)});
+}
+
+// Puts the quantities of stored lines back on stock before they are rewritten or deleted.
+void restoreInventory(SqlConn &c, const QList<QVariantMap> &lineRows)
+{
+    for (const QVariantMap &r : lineRows) {
+        const QVariant itemId = r.value(QStringLiteral("item_id"));
+        if (itemId.isNull())
+            continue;
+        c.execute(QStringLiteral(
+                      "UPDATE items SET inventory = inventory + ? WHERE id = ? AND inventory IS NOT NULL"),
+                  {r.value(QStringLiteral("qty")).toDouble(), itemId});
+    }
+}
+
+using dbrows::ensureLoyaltyAccountTx;
+
+void addLoyaltyEntry(SqlConn &c, qint64 accountId, qint64 invoiceId, const QString &kind, double points,
+                     qint64 punches, const QString &at)
+{
+    c.execute(
+        QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, invoice_id, kind, points_delta, "
+                       "punch_delta, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+        {accountId, invoiceId, kind, points, punches, at});
+}
+
+// The first return of a document takes back everything that document earned, however little of
+// it comes back; later returns of it change nothing. What the sale redeemed is not given back.
+void reverseLoyaltyForReturn(SqlConn &c, const Invoice &doc, const QString &at)
+{
+    if (!doc.relatedInvoiceId)
+        return;
+    const qint64 sale = *doc.relatedInvoiceId;
+    if (c.scalar(QStringLiteral(
+                     "SELECT id FROM loyalty_ledger WHERE invoice_id=? AND kind='return_reversal' LIMIT 1"),
+                 {sale})
+            .isValid())
+        return;
+    const QList<QVariantMap> earned =
+        c.query(QStringLiteral("SELECT loyalty_account_id, points_delta, punch_delta FROM loyalty_ledger "
+                               "WHERE invoice_id=? AND kind IN ('earn_points','punch') ORDER BY id"),
+                {sale});
+    if (earned.isEmpty())
+        return;
+    const qint64 account = earned.first().value(QStringLiteral("loyalty_account_id")).toLongLong();
+    double points = 0;
+    qint64 punches = 0;
+    for (const QVariantMap &r : earned) {
+        points += r.value(QStringLiteral("points_delta")).toDouble();
+        punches += r.value(QStringLiteral("punch_delta")).toLongLong();
+    }
+    if (points == 0 && punches == 0)
+        return;
+    c.execute(QStringLiteral("UPDATE loyalty_accounts SET points_balance = points_balance - ?, "
+                             "punch_count = punch_count - ? WHERE id = ?"),
+              {points, punches, account});
+    addLoyaltyEntry(c, account, sale, QStringLiteral("return_reversal"), -points, -punches, at);
+}
+
+void bookSaleLoyalty(SqlConn &c, qint64 invoiceId, const Invoice &doc, const LoyaltyRules &rules,
+                     const QString &at)
+{
+    if (!doc.customerId)
+        return;
+    const std::optional<QVariantMap> customer =
+        c.queryOne(QStringLiteral("SELECT is_default FROM customers WHERE id=? LIMIT 1"), {*doc.customerId});
+    // The walk-in customer never collects loyalty.
+    if (!customer || customer->value(QStringLiteral("is_default")).toLongLong() == 1)
+        return;
+    // Every named buyer has an account, whatever the loyalty mode, "none" included.
+    const qint64 account = ensureLoyaltyAccountTx(c, *doc.customerId);
+
+    if (doc.loyaltyPointsRedeemed > 0) {
+        c.execute(
+            QStringLiteral("UPDATE loyalty_accounts SET points_balance = points_balance - ? WHERE id = ?"),
+            {doc.loyaltyPointsRedeemed, account});
+        addLoyaltyEntry(c, account, invoiceId, QStringLiteral("redeem_points"), -doc.loyaltyPointsRedeemed, 0,
+                        at);
+    }
+    if (doc.punchCardRedeemed) {
+        c.execute(QStringLiteral("UPDATE loyalty_accounts SET punch_count = punch_count - ? WHERE id = ?"),
+                  {rules.punchCardTarget, account});
+        addLoyaltyEntry(c, account, invoiceId, QStringLiteral("redeem_punch_card"), 0, -rules.punchCardTarget,
+                        at);
+        return; // the sale that uses the reward earns nothing
+    }
+    if (rules.mode == QLatin1String("points")) {
+        // Earned on the total after every discount, without the tip; never rounded.
+        const double earned = doc.total * rules.pointsPerCurrency;
+        if (earned > 0) {
+            c.execute(QStringLiteral(
+                          "UPDATE loyalty_accounts SET points_balance = points_balance + ? WHERE id = ?"),
+                      {earned, account});
+            addLoyaltyEntry(c, account, invoiceId, QStringLiteral("earn_points"), earned, 0, at);
+        }
+    } else if (rules.mode == QLatin1String("punchcard")) {
+        c.execute(QStringLiteral("UPDATE loyalty_accounts SET punch_count = punch_count + 1 WHERE id = ?"),
+                  {account});
+        addLoyaltyEntry(c, account, invoiceId, QStringLiteral("punch"), 0, 1, at);
+    }
+}
+
+void applyLoyalty(SqlConn &c, qint64 invoiceId, const Invoice &doc, const LoyaltyRules &rules)
+{
+    const QString at = isoText(QDateTime::currentDateTime());
+    if (doc.docType == kReturn)
+        reverseLoyaltyForReturn(c, doc, at);
+    else
+        bookSaleLoyalty(c, invoiceId, doc, rules, at);
+}
+
+// Charges the gift cards used as payment. Neither the card's state nor its balance is checked
+// here; a return's negative amount puts money back on the card.
+void applyGiftCards(SqlConn &c, qint64 invoiceId, const Invoice &doc)
+{
+    const QString at = isoText(QDateTime::currentDateTime());
+    const QString kind =
+        doc.docType == kReturn ? QStringLiteral("return_reversal") : QStringLiteral("redeem");
+    for (const InvoicePayment &p : doc.payments) {
+        if (p.method != kGiftCard || !p.giftCardId)
+            continue;
+        c.execute(QStringLiteral("UPDATE gift_cards SET balance = balance - ? WHERE id = ?"),
+                  {p.amount, *p.giftCardId});
+        c.execute(
+            QStringLiteral("INSERT INTO gift_card_ledger (gift_card_id, invoice_id, kind, amount_delta, "
+                           "created_at) VALUES (?, ?, ?, ?, ?)"),
+            {*p.giftCardId, invoiceId, kind, -p.amount, at});
+    }
+}
+
+} // namespace
+
+QFuture<qint64> AppDb::insertInvoice(const Invoice &doc)
+{
+    const AppSettings &s = _settings ? *_settings : AppSettings::instance();
+    const LoyaltyRules rules{s.loyaltyMode, s.loyaltyPointsPerCurrency, s.punchCardTarget};
+    return run([doc, rules](SqlConn &c) {
+        Transaction tx(c);
+        QVariantMap values = doc.toMap();
+        values.remove(QStringLiteral("id"));
+        const qint64 id = c.insert(QStringLiteral("invoices"), values);
+        insertLines(c, id, doc.lines);
+        insertPayments(c, id, doc.payments);
+        applyLoyalty(c, id, doc, rules);
+        applyGiftCards(c, id, doc);
+        tx.commit();
+        return id;
+    });
+}
+
+QFuture<void> AppDb::updateInvoice(const Invoice &doc)
+{
+    return run([doc](SqlConn &c) {
+        if (!doc.id)
+            throw DbError("A document without an id can't be updated");
+        const qint64 id = *doc.id;
+        Transaction tx(c);
+        restoreInventory(c, c.query(QStringLiteral("SELECT * FROM invoice_lines WHERE invoice_id=?"), {id}));
+        c.execute(QStringLiteral("DELETE FROM invoice_lines WHERE invoice_id=?"), {id});
+        c.execute(QStringLiteral("DELETE FROM invoice_payments WHERE invoice_id=?"), {id});
+        QVariantMap values = doc.toMap();
+        values.remove(QStringLiteral("id"));
+        values.remove(QStringLiteral("number")); // a document keeps the number it was first saved with
+        // A document deleted while it was being edited: writing its lines would lower stock for a
+        // document that no longer exists, so the edit fails and nothing of it stays.
+        if (c.update(QStringLiteral("invoices"), values, QStringLiteral("id=?"), {id}) == 0)
+            throw DbError(QStringLiteral("Document %1 no longer exists").arg(id).toStdString());
+        insertLines(c, id, doc.lines);
+        insertPayments(c, id, doc.payments);
+        tx.commit();
+    });
+}
+
+QFuture<void> AppDb::deleteInvoice(qint64 id)
+{
+    return run([id](SqlConn &c) {
+        Transaction tx(c);
+        restoreInventory(c, c.query(QStringLiteral("SELECT * FROM invoice_lines WHERE invoice_id=?"), {id}));
+        c.execute(QStringLiteral("DELETE FROM invoice_lines WHERE invoice_id=?"), {id});
+        c.execute(QStringLiteral("DELETE FROM invoice_payments WHERE invoice_id=?"), {id});
+        c.execute(QStringLiteral("DELETE FROM invoices WHERE id=?"), {id});
+        tx.commit();
+    });
+}
+
+QFuture<QList<Invoice>> AppDb::invoices(const OptDate &from, const OptDate &to, std::optional<qint64> itemId)
+{
+    QStringList where;
+    QVariantList args;
+    if (from) {
+        where << QStringLiteral("date >= ?");
+        args << isoText(*from);
+    }
+    if (to) {
+        where << QStringLiteral("date <= ?");
+        args << isoText(*to);
+    }
+    if (itemId) {
+        where << QStringLiteral("id IN (SELECT invoice_id FROM invoice_lines WHERE item_id = ?)");
+        args << *itemId;
+    }
+    QString sql = QStringLiteral("SELECT * FROM invoices");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY id DESC");
+    return run([sql, args](SqlConn &c) {
+        QList<Invoice> out;
+        const QList<QVariantMap> rows = c.query(sql, args);
+        out.reserve(rows.size());
+        for (const QVariantMap &r : rows)
+            out << Invoice::fromMap(r);
+        return out;
+    });
+}
+
+QFuture<std::optional<Invoice>> AppDb::invoice(qint64 id)
+{
+    return run([id](SqlConn &c) -> std::optional<Invoice> {
+        const std::optional<QVariantMap> r =
+            c.queryOne(QStringLiteral("SELECT * FROM invoices WHERE id=?"), {id});
+        if (!r)
+            return std::nullopt;
+        Invoice doc = Invoice::fromMap(*r);
+        doc.lines = linesOf(c, id);
+        doc.payments = paymentsOf(c, id);
+        return doc;
+    });
+}
+
+QFuture<QList<Invoice>> AppDb::returnsFor(qint64 invoiceId)
+{
+    return run([invoiceId](SqlConn &c) {
+        QList<Invoice> out;
+        for (const QVariantMap &r :
+             c.query(QStringLiteral("SELECT * FROM invoices WHERE related_invoice_id=? ORDER BY id"),
+                     {invoiceId})) {
+            Invoice doc = Invoice::fromMap(r);
+            if (doc.id)
+                doc.lines = linesOf(c, *doc.id);
+            out << doc;
+        }
+        return out;
+    });
+}

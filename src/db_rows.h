@@ -1,0 +1,34 @@
+#pragma once
+
+// Pieces that several groups of database operations share. Used on the database worker only.
+
+#include "db.h"
+
+namespace dbrows {
+
+// A record's row without its id: ids are given by the table, and an update must not move a row.
+inline QVariantMap withoutId(QVariantMap row)
+{
+    row.remove(QStringLiteral("id"));
+    return row;
+}
+
+template <class R> QList<R> recordsFrom(const QList<QVariantMap> &rows)
+{
+    QList<R> out;
+    out.reserve(rows.size());
+    for (const QVariantMap &r : rows)
+        out << R::fromMap(r);
+    return out;
+}
+
+// The customer's loyalty account, made empty when there is none; runs inside the caller's
+// transaction.
+qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId);
+
+// Summed payments per method of the documents dated from `from` to `to` (stored date texts),
+// both included. A running job can't wait for another, so jobs that need these figures (the
+// close of a cash session) call this directly.
+QMap<QString, double> paymentTotalsTx(SqlConn &c, const QString &from, const QString &to);
+
+} // namespace dbrows

@@ -1,0 +1,62 @@
+#include "format.h"
+
+#include "l10n.h"
+#include "settings.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+QString money(double amount)
+{
+    return money(amount, AppSettings::instance().currency);
+}
+
+QString money(double amount, const QString &symbol)
+{
+    // Sums of doubles leave tiny negatives such as -1e-15 behind; they must read 0.00, not -0.00.
+    if (std::abs(amount) < 0.005)
+        amount = 0;
+    if (L10n::language() == QLatin1String("it")) {
+        static const QLocale italian(QLocale::Italian, QLocale::Italy);
+        return italian.toString(amount, 'f', 2) + QLatin1Char(' ') + symbol;
+    }
+    // Bengali uses the English notation too, so amounts keep Western digits.
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return symbol + english.toString(amount, 'f', 2);
+}
+
+QString qtyStr(double value)
+{
+    const double whole = std::round(value);
+    if (value == whole)
+        return QString::number(whole + 0.0, 'f', 0); // + 0.0 turns -0 into 0
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString dateStr(const QDateTime &dt)
+{
+    // QDateTime::toString with a pattern formats with the C locale: Western digits.
+    return dt.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString timeStr(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("HH:mm"));
+}
+
+double parseNum(const QString &text)
+{
+    // Only ASCII digits: the readers of Qt and C would also take "inf", "nan" and hexadecimal.
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    const QString s = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
+    if (!decimal.match(s).hasMatch())
+        return 0;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    // An exponent too large for a double would give infinity, which no field can use.
+    if (!ok || !std::isfinite(v))
+        return 0;
+    return v;
+}
