@@ -30,7 +30,9 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
 {
     using Piece = PdfLayout::Piece;
     using Style = PdfLayout::Style;
-    auto money_ = [&](double v) { return money(v, biz.currency); };
+    auto money_ = [&](double v) {
+        return money(v, biz.currency);
+    };
     const Style label{9, false, false, kMidGrey};
     const Style secondary{10, false, false, kDarkGrey};
 
@@ -59,7 +61,8 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
 
     PdfLayout::Table table;
     table.widths = {0.7, 4, 1.2, 2, 1.2, 2};
-    table.align = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignRight};
+    table.align = {Qt::AlignHCenter, Qt::AlignLeft,    Qt::AlignHCenter,
+                   Qt::AlignRight,   Qt::AlignHCenter, Qt::AlignRight};
     table.headerStyle = Style{9, true};
     table.cellStyle = Style{9};
     table.padX = 5;
@@ -67,8 +70,9 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
     QList<QStringList> rows;
     for (qsizetype i = 0; i < inv.lines.size(); ++i) {
         const InvoiceLine &l = inv.lines.at(i);
-        rows << QStringList{QString::number(i + 1), l.name, qtyStr(l.qty), money_(l.price), qtyStr(l.taxPercent) + u'%',
-                            money_(l.qty * l.price)};
+        rows << QStringList{
+            QString::number(i + 1), l.name, qtyStr(l.qty), money_(l.price), qtyStr(l.taxPercent) + u'%',
+            money_(l.qty * l.price)};
     }
     doc.table(table, {u"SL"_s, u"Description"_s, u"Qty"_s, u"Unit Price"_s, u"VAT %"_s, u"Value"_s}, rows);
     doc.space(14);
@@ -83,7 +87,8 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
     doc.kv(u"Total Payable"_s, money_(inv.total), true);
     doc.setBoxWidth(0);
     doc.space(24);
-    doc.text(u"Document only — not an NBR-certified EFD/SDC integration. Businesses under the EFD/SDC mandate need "
+    doc.text(u"Document only — not an NBR-certified EFD/SDC integration. Businesses under the EFD/SDC "
+             u"mandate need "
              u"certified hardware/software from an NBR-approved vendor in addition to this document."_s,
              Style{8, false, true, kMidGrey});
     return doc.finish();
@@ -98,11 +103,12 @@ QFuture<QByteArray> buildMushakPdf(const Invoice &invoice, const std::optional<C
     // The one interface text of the document, in the language of the moment of the call.
     const QString walkingCustomer = L10n::t(u"walkingCustomer"_s);
     const QStringList families = registerAppFonts();
-    return QtConcurrent::run([invoice, customer, biz, walkingCustomer, families](QPromise<QByteArray> &promise) {
-        try {
-            promise.addResult(render(invoice, customer, biz, walkingCustomer, families));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
+    return QtConcurrent::run(
+        [invoice, customer, biz, walkingCustomer, families](QPromise<QByteArray> &promise) {
+            try {
+                promise.addResult(render(invoice, customer, biz, walkingCustomer, families));
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+        });
 }

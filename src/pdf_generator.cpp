@@ -33,7 +33,8 @@ struct Business
 
 QImage decodeLogo(const QString &base64)
 {
-    const auto bytes = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
         throw std::runtime_error("the business logo is not valid Base64");
     const QImage image = QImage::fromData(*bytes);
@@ -47,9 +48,10 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
 {
     using Piece = PdfLayout::Piece;
     using Style = PdfLayout::Style;
-    auto money_ = [&](double v) { return money(v, biz.currency); };
-    const QString title =
-        L10n::t(inv.docType == u"receipt"_s ? u"receipt"_s : u"invoice"_s).toUpper();
+    auto money_ = [&](double v) {
+        return money(v, biz.currency);
+    };
+    const QString title = L10n::t(inv.docType == u"receipt"_s ? u"receipt"_s : u"invoice"_s).toUpper();
     const Style secondary{10, false, false, kDarkGrey};
 
     PdfLayout doc(families);
@@ -136,8 +138,9 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
 
     if (inv.reverseCharge) {
         doc.space(8);
-        doc.text(u"VAT reverse charge — Article 194/196 Directive 2006/112/EC. Customer to account for VAT."_s,
-                 Style{8, false, true, kMidGrey});
+        doc.text(
+            u"VAT reverse charge — Article 194/196 Directive 2006/112/EC. Customer to account for VAT."_s,
+            Style{8, false, true, kMidGrey});
     }
     doc.space(30);
     doc.text(L10n::t(u"thankYou"_s), Style{11, false, true, kMidGrey}, Qt::AlignHCenter);
@@ -149,7 +152,7 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
 QFuture<QByteArray> buildInvoicePdf(const Invoice &invoice, const std::optional<Customer> &customer,
                                     const AppSettings &settings)
 {
-    const Business biz{settings.bizName, settings.bizAddress, settings.bizPhone, settings.bizEmail,
+    const Business biz{settings.bizName, settings.bizAddress,    settings.bizPhone, settings.bizEmail,
                        settings.taxId,   settings.bizLogoBase64, settings.currency};
     // Fonts are registered here, on the caller's thread, once for the program.
     const QStringList families = registerAppFonts();

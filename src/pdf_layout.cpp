@@ -39,7 +39,10 @@ PdfLayout::~PdfLayout()
         _painter->end();
 }
 
-double PdfLayout::contentWidth() const { return _writer->pageLayout().paintRect(QPageLayout::Point).width(); }
+double PdfLayout::contentWidth() const
+{
+    return _writer->pageLayout().paintRect(QPageLayout::Point).width();
+}
 
 QFont PdfLayout::font(const Style &s) const
 {
@@ -76,7 +79,10 @@ void PdfLayout::ensure(double height)
     }
 }
 
-void PdfLayout::space(double points) { _y = std::min(_y + points, _height); }
+void PdfLayout::space(double points)
+{
+    _y = std::min(_y + points, _height);
+}
 
 void PdfLayout::text(const QString &t, const Style &style, Qt::Alignment align)
 {
@@ -98,10 +104,13 @@ PdfLayout::Piece PdfLayout::kvPiece(const QString &label, const QString &value, 
 
 double PdfLayout::kvHeight(const QString &label, const QString &value, bool bold, double width) const
 {
-    return std::max(textHeight(label, kvStyle(bold), width * 0.6), textHeight(value, kvStyle(bold), width * 0.6)) + 4;
+    return std::max(textHeight(label, kvStyle(bold), width * 0.6),
+                    textHeight(value, kvStyle(bold), width * 0.6)) +
+           4;
 }
 
-void PdfLayout::drawKv(const QString &label, const QString &value, bool bold, double x, double y, double width)
+void PdfLayout::drawKv(const QString &label, const QString &value, bool bold, double x, double y,
+                       double width)
 {
     const double h = kvHeight(label, value, bold, width);
     drawText(QRectF(x, y + 2, width * 0.6, h - 4), label, kvStyle(bold), Qt::AlignLeft);
@@ -163,7 +172,8 @@ void PdfLayout::twoColumns(const QList<Piece> &left, const QList<Piece> &right, 
     }
     double imageWidth = 0;
     if (!leftImage.isNull() && imageHeight > 0) {
-        imageWidth = std::min(leftWidth / 3, imageHeight * leftImage.width() / std::max(1, leftImage.height()));
+        imageWidth =
+            std::min(leftWidth / 3, imageHeight * leftImage.width() / std::max(1, leftImage.height()));
     }
     const double textX = imageWidth > 0 ? imageWidth + imageGap : 0;
     const double leftTextWidth = std::max(10.0, leftWidth - textX);
@@ -172,8 +182,10 @@ void PdfLayout::twoColumns(const QList<Piece> &left, const QList<Piece> &right, 
     ensure(h);
     if (imageWidth > 0) {
         // Scaled to fit the box, keeping its proportions.
-        const QSizeF fitted = QSizeF(leftImage.size()).scaled(QSizeF(imageWidth, imageHeight), Qt::KeepAspectRatio);
-        _painter->drawImage(QRectF(0, toDevice(_y), toDevice(fitted.width()), toDevice(fitted.height())), leftImage);
+        const QSizeF fitted =
+            QSizeF(leftImage.size()).scaled(QSizeF(imageWidth, imageHeight), Qt::KeepAspectRatio);
+        _painter->drawImage(QRectF(0, toDevice(_y), toDevice(fitted.width()), toDevice(fitted.height())),
+                            leftImage);
     }
     drawColumn(left, textX, _y, leftTextWidth);
     drawColumn(right, full - rightWidth, _y, rightWidth);
@@ -196,8 +208,8 @@ void PdfLayout::table(const Table &t, const QStringList &header, const QList<QSt
     auto drawRow = [&](const QStringList &cells, const Style &s, double h) {
         double x = 0;
         for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
-            drawText(QRectF(x + t.padX, _y + t.padY, widths.at(i) - 2 * t.padX, h - 2 * t.padY), cells.at(i), s,
-                     t.align.value(i, Qt::AlignLeft));
+            drawText(QRectF(x + t.padX, _y + t.padY, widths.at(i) - 2 * t.padX, h - 2 * t.padY), cells.at(i),
+                     s, t.align.value(i, Qt::AlignLeft));
             x += widths.at(i);
         }
         _y += h;

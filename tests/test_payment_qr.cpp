@@ -7,13 +7,17 @@
 
 namespace {
 
-QStringList fields(const QString &payload) { return payload.split(QLatin1Char('\n')); }
+QStringList fields(const QString &payload)
+{
+    return payload.split(QLatin1Char('\n'));
+}
 
 // Draws the payload as a QR code the way a screen shows it (level L, 10 pixels per module
 // and a quiet zone) and reads it back.
 QByteArray roundTrip(const QByteArray &bytes)
 {
-    QRcode *code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L);
+    QRcode *code = QRcode_encodeData(
+        int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L);
     if (!code)
         return {};
     const int scale = 6, margin = 4;
@@ -32,9 +36,10 @@ QByteArray roundTrip(const QByteArray &bytes)
     QRcode_free(code);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::Result r = ZXing::ReadBarcode(ZXing::ImageView(img.constBits(), img.width(), img.height(), ZXing::ImageFormat::Lum,
-                                                                int(img.bytesPerLine())),
-                                               hints);
+    const ZXing::Result r =
+        ZXing::ReadBarcode(ZXing::ImageView(img.constBits(), img.width(), img.height(),
+                                            ZXing::ImageFormat::Lum, int(img.bytesPerLine())),
+                           hints);
     if (!r.isValid())
         return {};
     const ZXing::ByteArray &raw = r.bytes();
@@ -46,8 +51,10 @@ QByteArray roundTrip(const QByteArray &bytes)
 TEST(SepaQrPayload, ElevenLinesInTheOrderOfTheFormat)
 {
     const QString p = buildSepaQrPayload(QStringLiteral("Bottega Rossi"), QStringLiteral("BPMOIT22XXX"),
-                                         QStringLiteral("it60 x054 2811 1010 0000 0123 456"), QStringLiteral("INV-0001"), 12.5);
-    EXPECT_EQ(p, QStringLiteral("BCD\n002\n1\nSCT\nBPMOIT22XXX\nBottega Rossi\nIT60X0542811101000000123456\nEUR12.50\n\n\nINV-0001"));
+                                         QStringLiteral("it60 x054 2811 1010 0000 0123 456"),
+                                         QStringLiteral("INV-0001"), 12.5);
+    EXPECT_EQ(p, QStringLiteral("BCD\n002\n1\nSCT\nBPMOIT22XXX\nBottega "
+                                "Rossi\nIT60X0542811101000000123456\nEUR12.50\n\n\nINV-0001"));
     EXPECT_EQ(p.count(QLatin1Char('\n')), 10);
 }
 
@@ -67,8 +74,8 @@ TEST(SepaQrPayload, AmountsCutsAndEmptyFields)
 
 TEST(SepaQrPayload, LineBreaksInNameOrRemittanceCannotShiftTheFields)
 {
-    const QString p = buildSepaQrPayload(QStringLiteral("Rossi\r\nEvil"), QStringLiteral("BIC"), QStringLiteral("IT60X"),
-                                         QStringLiteral("INV-1\nEUR9999.00"), 10);
+    const QString p = buildSepaQrPayload(QStringLiteral("Rossi\r\nEvil"), QStringLiteral("BIC"),
+                                         QStringLiteral("IT60X"), QStringLiteral("INV-1\nEUR9999.00"), 10);
     const QStringList f = fields(p);
     ASSERT_EQ(f.size(), 11);
     EXPECT_EQ(f.at(5), QStringLiteral("RossiEvil"));
@@ -78,8 +85,10 @@ TEST(SepaQrPayload, LineBreaksInNameOrRemittanceCannotShiftTheFields)
 
 TEST(SepaQrPayload, AQrCodeOfThePayloadReadsBackToTheSameBytes)
 {
-    const QByteArray bytes = buildSepaQrPayload(QStringLiteral("Caffè Müller & Söhne"), QStringLiteral("BPMOIT22XXX"),
-                                                QStringLiteral("IT60 X054 2811 1010 0000 0123 456"), QStringLiteral("INV-0042 €"), 99.99)
-                                 .toUtf8();
+    const QByteArray bytes =
+        buildSepaQrPayload(QStringLiteral("Caffè Müller & Söhne"), QStringLiteral("BPMOIT22XXX"),
+                           QStringLiteral("IT60 X054 2811 1010 0000 0123 456"), QStringLiteral("INV-0042 €"),
+                           99.99)
+            .toUtf8();
     EXPECT_EQ(roundTrip(bytes), bytes);
 }

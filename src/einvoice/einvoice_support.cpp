@@ -38,13 +38,15 @@ QString centsText(qint64 cents)
            QString::number(a % 100).rightJustified(2, u'0');
 }
 
-QString amountText(double v) { return centsText(toCents(v)); }
+QString amountText(double v)
+{
+    return centsText(toCents(v));
+}
 
 PostalAddress readPostalAddress(const QString &address, bool italian)
 {
     static const QRegularExpression separators(u"[,\\r\\n]+"_s);
-    static const QRegularExpression italianPlace(
-        u"^(\\d{5})\\s+(.+?)(?:\\s+\\(?([A-Z]{2})\\)?)?$"_s);
+    static const QRegularExpression italianPlace(u"^(\\d{5})\\s+(.+?)(?:\\s+\\(?([A-Z]{2})\\)?)?$"_s);
     static const QRegularExpression otherPlace(u"^(\\S*\\d\\S*)\\s+(.+)$"_s);
 
     QStringList parts;

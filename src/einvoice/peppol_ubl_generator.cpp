@@ -134,7 +134,8 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     w.writeAttribute(u"xmlns"_s, kInvoiceNs);
     w.writeAttribute(u"xmlns:cac"_s, kCacNs);
     w.writeAttribute(u"xmlns:cbc"_s, kCbcNs);
-    x.text(u"cbc:CustomizationID"_s, u"urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0"_s);
+    x.text(u"cbc:CustomizationID"_s,
+           u"urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0"_s);
     x.text(u"cbc:ProfileID"_s, u"urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"_s);
     x.text(u"cbc:ID"_s, invoice.number);
     x.text(u"cbc:IssueDate"_s, invoice.date.date().toString(Qt::ISODate));

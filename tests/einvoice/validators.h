@@ -53,7 +53,8 @@ inline QHash<QString, Verdict> run(const QString &tool, const QStringList &files
         if (f.at(1) == QLatin1String("RESULT")) {
             v.pass = f.at(2) == QLatin1String("PASS");
         } else {
-            const QString finding = f.at(3) + QStringLiteral(": ") + f.value(5) + QStringLiteral(" at ") + f.value(4);
+            const QString finding =
+                f.at(3) + QStringLiteral(": ") + f.value(5) + QStringLiteral(" at ") + f.value(4);
             if (f.at(2) == QLatin1String("warning"))
                 v.warnings << finding;
             else
