@@ -68,6 +68,19 @@ void PdfLayout::drawText(const QRectF &r, const QString &text, const Style &s, Q
     _painter->setFont(font(s));
     _painter->setPen(s.color);
     const QRectF d(toDevice(r.x()), toDevice(r.y()), toDevice(r.width()), toDevice(r.height()));
+    const QFontMetricsF fm(_painter->font(), _writer.get());
+    const double advance = fm.horizontalAdvance(text);
+    if (!text.contains(u'\n') && advance <= d.width()) {
+        // One line goes on the baseline of the first family, so that Bengali and Latin texts
+        // side by side (a label and its amount) stand on the same line.
+        double x = d.left();
+        if (align & Qt::AlignRight)
+            x = d.right() - advance;
+        else if (align & Qt::AlignHCenter)
+            x = d.left() + (d.width() - advance) / 2;
+        _painter->drawText(QPointF(x, d.top() + fm.ascent()), text);
+        return;
+    }
     _painter->drawText(d, int(align | Qt::AlignTop) | Qt::TextWordWrap, text);
 }
 
