@@ -507,6 +507,7 @@ const Entry kTable[] = {
     {"customTip", "Custom", "Personalizzata", "নিজস্ব"},
     {"clearCart", "Clear cart", "Svuota carrello", "কার্ট খালি করুন"},
     {"clearCartQ", "Clear the current cart?", "Svuotare il carrello attuale?", "বর্তমান কার্ট খালি করবেন?"},
+    {"cameraUnavailable", "No camera available: type the code or use a barcode scanner.", "Nessuna fotocamera disponibile: digita il codice o usa un lettore di codici a barre.", "কোনো ক্যামেরা নেই: কোডটি লিখুন বা বারকোড স্ক্যানার ব্যবহার করুন।"},
     // Why an e-invoice could not be written.
     {"eInvoiceNoLines", "The document has no lines.", "Il documento non ha righe.", "নথিতে কোনো লাইন নেই।"},
     {"eInvoiceDiscounted", "Documents with a discount, promotion, loyalty discount or punch-card reward can't be exported as e-invoices.", "I documenti con sconto, promozione, sconto fedeltà o premio della tessera a punti non si possono esportare come fattura elettronica.", "ছাড়, প্রমোশন, লয়্যালটি ছাড় বা পাঞ্চ-কার্ড পুরস্কারসহ নথি ই-ইনভয়েস হিসেবে রপ্তানি করা যায় না।"},

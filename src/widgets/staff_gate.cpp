@@ -1,19 +1,23 @@
 #include "widgets/staff_gate.h"
 
 #include "db.h"
+#include "screens/admin_setup_screen.h"
+#include "screens/home_shell.h"
+#include "screens/lock_screen.h"
+#include "screens/staff_login_screen.h"
 #include "staff_session.h"
 
 #include <QLabel>
-#include <QMetaEnum>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 AppGate::AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _factory(&AppGate::placeholder)
+    : QWidget(parent), _db(db), _session(session), _factory(realScreens(db, session))
 {
     setObjectName(QStringLiteral("appGate"));
     _stack = new QStackedLayout(this);
+    _stack->setContentsMargins(0, 0, 0, 0);
 
     _busyPage = new QWidget(this);
     auto *busyLayout = new QVBoxLayout(_busyPage);
@@ -102,9 +106,21 @@ void AppGate::show(Outcome outcome)
         emit outcomeChanged(outcome);
 }
 
-QWidget *AppGate::placeholder(Outcome outcome, QWidget *parent)
+AppGate::ScreenFactory AppGate::realScreens(AppDb &db, ActiveStaffSession &session)
 {
-    auto *label = new QLabel(QString::fromLatin1(QMetaEnum::fromType<Outcome>().valueToKey(int(outcome))), parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return [&db, &session](Outcome outcome, QWidget *parent) -> QWidget * {
+        switch (outcome) {
+        case Outcome::AdminSetup:
+            return new AdminSetupScreen(db, session, parent);
+        case Outcome::StaffLogin:
+            return new StaffLoginScreen(db, session, parent);
+        case Outcome::Locked:
+            return new LockedScreen(session, parent);
+        case Outcome::Shell:
+            return new HomeShell(db, session, parent);
+        case Outcome::Checking:
+            break;
+        }
+        return new QWidget(parent);
+    };
 }

@@ -36,7 +36,8 @@ signals:
 private:
     void rebuild();
     void show(Outcome outcome);
-    static QWidget *placeholder(Outcome outcome, QWidget *parent);
+    // The program's screens: set-up, login, lock screen and shell.
+    static ScreenFactory realScreens(AppDb &db, ActiveStaffSession &session);
 
     AppDb &_db;
     ActiveStaffSession &_session;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "models.h"
+
+#include <QString>
+
+// The one-line description of what a promotion takes off: "10% off", "€5.00 off", or the
+// text of the buy-two-get-one kind for any other kind.
+QString promotionSummary(const Promotion &promotion);

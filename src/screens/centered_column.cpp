@@ -1,0 +1,73 @@
+#include "screens/centered_column.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+CenteredColumn::CenteredColumn(int maxWidth, QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto *page = new QWidget(scroll);
+    page->setAutoFillBackground(false);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(24, 24, 24, 24);
+    auto *holder = new QWidget(page);
+    holder->setMaximumWidth(maxWidth);
+    _column = new QVBoxLayout(holder);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(12);
+    pageLayout->addStretch();
+    pageLayout->addWidget(holder, 0, Qt::AlignHCenter);
+    pageLayout->addStretch();
+    holder->setMinimumWidth(qMin(maxWidth, 280));
+    scroll->setWidget(page);
+    scroll->viewport()->setAutoFillBackground(false);
+}
+
+QLabel *CenteredColumn::icon(const QString &themeName, int standardPixmap, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    QIcon icon = QIcon::fromTheme(themeName);
+    if (icon.isNull())
+        icon = parent->style()->standardIcon(QStyle::StandardPixmap(standardPixmap));
+    label->setPixmap(icon.pixmap(48, 48));
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+QLabel *CenteredColumn::title(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 1.5);
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *CenteredColumn::grey(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *CenteredColumn::error(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    label->setWordWrap(true);
+    return label;
+}

@@ -1,0 +1,352 @@
+#include "screens/staff_list_screen.h"
+
+#include "db.h"
+#include "l10n.h"
+#include "pin_hash.h"
+#include "staff_session.h"
+#include "widgets/dialog_future.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/pin_field.h"
+#include "widgets/toast.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *parent)
+    : QDialog(parent), _editing(member.has_value())
+{
+    setObjectName(QStringLiteral("staffDialog"));
+    setWindowTitle(L10n::t(_editing ? QStringLiteral("editStaff") : QStringLiteral("addStaff")));
+    setFixedWidth(360);
+    if (member) {
+        _permissions = member->permissions;
+        _active = member->active;
+    }
+
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 8, 0);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("staffName")), form));
+    _name = new QLineEdit(member ? member->name : QString(), form);
+    _name->setObjectName(QStringLiteral("staffName"));
+    layout->addWidget(_name);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("newPin")), form));
+    _pin = new PinField(form);
+    _pin->setObjectName(QStringLiteral("staffPin"));
+    layout->addWidget(_pin);
+    if (_editing) {
+        auto *hint = new QLabel(L10n::t(QStringLiteral("leaveBlankToKeep")), form);
+        hint->setObjectName(QStringLiteral("staffPinHint"));
+        hint->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        hint->setWordWrap(true);
+        layout->addWidget(hint);
+    }
+    _error = new QLabel(form);
+    _error->setObjectName(QStringLiteral("staffError"));
+    _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _error->setWordWrap(true);
+    layout->addWidget(_error);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("confirmPin")), form));
+    _confirm = new PinField(form);
+    _confirm->setObjectName(QStringLiteral("staffConfirm"));
+    layout->addWidget(_confirm);
+
+    if (_editing) {
+        auto *active = new QCheckBox(L10n::t(QStringLiteral("active")), form);
+        active->setObjectName(QStringLiteral("staffActive"));
+        active->setChecked(_active);
+        connect(active, &QCheckBox::toggled, this, [this](bool on) { _active = on; });
+        layout->addWidget(active);
+    }
+
+    auto *heading = new QLabel(L10n::t(QStringLiteral("permissions")), form);
+    QFont f = heading->font();
+    f.setBold(true);
+    heading->setFont(f);
+    layout->addSpacing(8);
+    layout->addWidget(heading);
+    for (const QString &key : permissionKeys()) {
+        auto *box = new QCheckBox(permissionLabel(key), form);
+        box->setObjectName(QStringLiteral("perm_") + key);
+        box->setChecked(_permissions.contains(key));
+        // Ticked keys go to the end of the set; unticked ones leave it.
+        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+            if (on && !_permissions.contains(key))
+                _permissions << key;
+            else if (!on)
+                _permissions.removeAll(key);
+        });
+        layout->addWidget(box);
+    }
+    layout->addStretch();
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    if (_editing) {
+        QPushButton *deactivate =
+            buttons->addButton(L10n::t(QStringLiteral("deactivateStaff")), QDialogButtonBox::DestructiveRole);
+        deactivate->setObjectName(QStringLiteral("staffDeactivate"));
+        deactivate->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        deactivate->setAutoDefault(false);
+        connect(deactivate, &QPushButton::clicked, this, [this] {
+            _choice = Choice::Deactivate;
+            accept();
+        });
+    }
+    QPushButton *cancel = buttons->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("staffCancel"));
+    cancel->setAutoDefault(false);
+    QPushButton *save = buttons->addButton(L10n::t(QStringLiteral("save")), QDialogButtonBox::ActionRole);
+    save->setObjectName(QStringLiteral("staffSave"));
+    save->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &StaffEditDialog::save);
+    outer->addWidget(buttons);
+    resize(360, 560);
+    if (!_editing)
+        _name->setFocus();
+}
+
+QString StaffEditDialog::name() const { return _name->text().trimmed(); }
+QString StaffEditDialog::newPin() const { return _pin->text().trimmed(); }
+
+void StaffEditDialog::save()
+{
+    if (name().isEmpty())
+        return; // refused without a word
+    const QString pin = newPin();
+    const bool keepPin = _editing && pin.isEmpty();
+    if (!keepPin && pin.size() < 4) {
+        _error->setText(L10n::t(QStringLiteral("pinTooShort")));
+        return;
+    }
+    if (!pin.isEmpty() && pin != _confirm->text().trimmed()) {
+        _error->setText(L10n::t(QStringLiteral("pinMismatch")));
+        return;
+    }
+    _choice = Choice::Save;
+    accept();
+}
+
+StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session)
+{
+    setObjectName(QStringLiteral("staffSettingsScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    auto *header = new QHBoxLayout();
+    auto *back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("staffBack"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setAutoRaise(true);
+    header->addWidget(back);
+    auto *title = new QLabel(L10n::t(QStringLiteral("manageStaff")), this);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    title->setFont(f);
+    header->addWidget(title, 1);
+    auto *add = new QToolButton(this);
+    add->setObjectName(QStringLiteral("staffAdd"));
+    add->setText(QStringLiteral("+"));
+    add->setFixedSize(48, 48);
+    add->setStyleSheet(QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: palette(highlight);"
+                                      " color: palette(highlighted-text); }"));
+    header->addWidget(add);
+    layout->addLayout(header);
+
+    _empty = new QLabel(L10n::t(QStringLiteral("noStaffYet")), this);
+    _empty->setObjectName(QStringLiteral("staffEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->hide();
+    layout->addWidget(_empty, 1);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("staffScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _rows = new QWidget(scroll);
+    _rowsLayout = new QVBoxLayout(_rows);
+    _rowsLayout->setContentsMargins(0, 0, 0, 0);
+    _rowsLayout->setSpacing(0);
+    scroll->setWidget(_rows);
+    layout->addWidget(scroll, 1);
+
+    connect(back, &QToolButton::clicked, this, &QObject::deleteLater);
+    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    load();
+}
+
+void StaffSettingsScreen::load()
+{
+    _db.staffList()
+        .then(this, [this](const QList<Staff> &members) { showMembers(members); })
+        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+}
+
+void StaffSettingsScreen::showMembers(const QList<Staff> &members)
+{
+    while (QLayoutItem *item = _rowsLayout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    _empty->setVisible(members.isEmpty());
+    for (int i = 0; i < members.size(); ++i) {
+        const Staff &m = members[i];
+        if (i > 0) {
+            auto *line = new QFrame(_rows);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
+            _rowsLayout->addWidget(line);
+        }
+        auto *row = new QPushButton(_rows);
+        row->setObjectName(QStringLiteral("staffRow_%1").arg(m.id.value_or(0)));
+        row->setFlat(true);
+        row->setMinimumHeight(56);
+        auto *rowLayout = new QHBoxLayout(row);
+        auto *texts = new QVBoxLayout();
+        auto *name = new QLabel(m.name, row);
+        name->setObjectName(QStringLiteral("staffRowName"));
+        if (!m.active)
+            name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        auto *subtitle = new QLabel(
+            QString::number(m.permissions.size()) + QLatin1Char(' ') + L10n::t(QStringLiteral("permissions")).toLower(),
+            row);
+        subtitle->setObjectName(QStringLiteral("staffRowSubtitle"));
+        texts->addWidget(name);
+        texts->addWidget(subtitle);
+        rowLayout->addLayout(texts, 1);
+        if (!m.active) {
+            auto *inactive = new QLabel(L10n::t(QStringLiteral("inactive")), row);
+            inactive->setObjectName(QStringLiteral("staffRowInactive"));
+            rowLayout->addWidget(inactive);
+        }
+        for (QLabel *l : row->findChildren<QLabel *>())
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(row, &QPushButton::clicked, this, [this, m] { edit(m); });
+        _rowsLayout->addWidget(row);
+    }
+    _rowsLayout->addStretch();
+    emit loaded();
+}
+
+void StaffSettingsScreen::edit(const std::optional<Staff> &member)
+{
+    if (_busy)
+        return;
+    _busy = true;
+    requirePermission(this, QStringLiteral("manageStaff"), _db, _session).then(this, [this, member](bool ok) {
+        if (!ok || !isVisible()) {
+            _busy = false;
+            return;
+        }
+        auto *dialog = new StaffEditDialog(member, this);
+        struct Answer
+        {
+            StaffEditDialog::Choice choice = StaffEditDialog::Choice::None;
+            QString name, pin;
+            QStringList permissions;
+            bool active = true;
+        };
+        openForResult<Answer>(dialog, [](QDialog *d, int r) {
+            auto *dlg = static_cast<StaffEditDialog *>(d);
+            if (r != QDialog::Accepted)
+                return Answer{};
+            return Answer{dlg->choice(), dlg->name(), dlg->newPin(), dlg->permissions(), dlg->active()};
+        }).then(this, [this, member](const Answer &a) {
+            if (a.choice == StaffEditDialog::Choice::None) {
+                _busy = false;
+                return;
+            }
+            write(member, a.choice, a.name, a.pin, a.permissions, a.active);
+        });
+    });
+}
+
+void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDialog::Choice choice,
+                                const QString &name, const QString &newPin, const QStringList &permissions,
+                                bool active)
+{
+    auto failed = [this](const std::exception &e) {
+        // The dialog is closed; the list stays as it was.
+        _busy = false;
+        showToast(this, QString::fromUtf8(e.what()));
+    };
+    if (choice == StaffEditDialog::Choice::Deactivate && member && member->id) {
+        // The session is left alone, also for the active member: they stay signed in.
+        _db.deactivateStaff(*member->id)
+            .then(this,
+                  [this] {
+                      _busy = false;
+                      load();
+                  })
+            .onFailed(this, failed);
+        return;
+    }
+    const std::optional<Staff> actor = _session.current();
+    Staff s;
+    s.id = member ? member->id : std::nullopt;
+    s.name = name;
+    if (!newPin.isEmpty()) {
+        s.pinSalt = generateSalt();
+        s.pinHash = hashPin(newPin, s.pinSalt);
+    } else if (member) {
+        s.pinHash = member->pinHash;
+        s.pinSalt = member->pinSalt;
+    }
+    s.permissions = permissions;
+    s.active = member ? active : true;
+    if (!member) {
+        s.createdByStaffId = actor ? actor->id : std::nullopt;
+        s.createdByStaffName = actor ? actor->name : QString();
+    } else {
+        s.createdByStaffId = member->createdByStaffId;
+        s.createdByStaffName = member->createdByStaffName;
+        if (!s.createdByStaffId)
+            s.createdByStaffId = actor ? actor->id : std::nullopt;
+    }
+    s.updatedByStaffId = actor ? actor->id : std::nullopt;
+    s.updatedByStaffName = actor ? actor->name : QString();
+
+    auto saved = [this](Staff record) {
+        // A member editing themself works with the new name and permissions at once.
+        const auto &current = _session.current();
+        if (current && current->id && current->id == record.id)
+            _session.set(record);
+        _busy = false;
+        load();
+    };
+    if (!member) {
+        _db.insertStaff(s)
+            .then(this,
+                  [s, saved](qint64 id) mutable {
+                      s.id = id;
+                      saved(s);
+                  })
+            .onFailed(this, failed);
+    } else {
+        _db.updateStaff(s).then(this, [s, saved] { saved(s); }).onFailed(this, failed);
+    }
+}

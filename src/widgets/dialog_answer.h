@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dialog_future.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// How the shared point-of-sale dialogs answer (keypad, scanner, gift-card look-up, customer
+// form, item, variant and promotion pickers): each show function opens its dialog
+// window-modally with open(), never exec(), and returns at once a QFuture<std::optional<T>>.
+// The future gives the value when the dialog is accepted, and none when it is cancelled,
+// dismissed (Escape, the window's close button) or destroyed with its calling screen.
+// Callers continue it with `.then(this, ...)`; no nested event loop runs anywhere.
+// A show function that reads the database first passes a database error on through the
+// future (`.onFailed`), and answers none without opening anything when the calling screen
+// is gone by the time the data has arrived. The opening itself is openForResult, the same
+// as the staff prompts use.
+
+namespace dialogs {
+
+// Opens `dialog` and answers through the future: `accepted()` when it finishes accepted,
+// none otherwise (also when it is destroyed unanswered). The dialog deletes itself once it
+// has answered.
+template <class T>
+QFuture<std::optional<T>> answerOf(QDialog *dialog, std::function<std::optional<T>()> accepted)
+{
+    return openForResult<std::optional<T>>(
+        dialog,
+        [accepted](QDialog *, int code) -> std::optional<T> {
+            return code == QDialog::Accepted ? accepted() : std::nullopt;
+        },
+        std::nullopt);
+}
+
+// A future that already holds its answer.
+template <class T> QFuture<std::optional<T>> answered(std::optional<T> value)
+{
+    QPromise<std::optional<T>> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
+// Reads `data`, then opens the dialog that `open` builds from it over `screen`, and answers
+// what that dialog answers. A screen gone by then answers none; a failed read passes its
+// exception on.
+template <class T, class D, class Open>
+QFuture<std::optional<T>> afterLoading(QWidget *screen, QFuture<D> data, Open open)
+{
+    auto promise = std::make_shared<QPromise<std::optional<T>>>();
+    promise->start();
+    QPointer<QWidget> guard(screen);
+    data.then(qApp, [promise, guard, open](QFuture<D> f) {
+        try {
+            D value = f.result();
+            if (!guard) {
+                promise->addResult(std::nullopt);
+                promise->finish();
+                return;
+            }
+            QFuture<std::optional<T>> inner = open(guard.data(), std::move(value));
+            inner.then(qApp, [promise](QFuture<std::optional<T>> g) {
+                promise->addResult(g.result());
+                promise->finish();
+            });
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+        }
+    });
+    return promise->future();
+}
+
+} // namespace dialogs

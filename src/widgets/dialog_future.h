@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QFuture>
+#include <QPromise>
+#include <functional>
+#include <memory>
+
+// Opens `dialog` window-modally (no nested event loop) and gives its answer through a future.
+// `answer` turns the finished dialog into the value; a dialog destroyed without finishing
+// (its parent went away) gives `fallback`. The dialog deletes itself when done.
+template <class T>
+QFuture<T> openForResult(QDialog *dialog, std::function<T(QDialog *, int)> answer, T fallback = T{})
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    auto done = std::make_shared<bool>(false);
+    promise->start();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, done, answer](int result) {
+        if (*done)
+            return;
+        *done = true;
+        promise->addResult(answer(dialog, result));
+        promise->finish();
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, qApp, [promise, done, fallback] {
+        if (*done)
+            return;
+        *done = true;
+        promise->addResult(fallback);
+        promise->finish();
+    });
+    dialog->open();
+    return promise->future();
+}

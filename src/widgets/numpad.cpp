@@ -1,0 +1,186 @@
+#include "numpad.h"
+
+#include "dialog_answer.h"
+#include "l10n.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+QString numpadText(double value)
+{
+    if (value == 0)
+        return {};
+    if (value != std::trunc(value))
+        return QString::number(value, 'f', 2);
+    return QString::number(value, 'f', 0);
+}
+
+QFuture<std::optional<double>> showNumpad(QWidget *screen, const QString &title, double initial,
+                                          const QList<double> &quickAmounts)
+{
+    auto *dialog = new NumpadDialog(title, initial, quickAmounts, screen);
+    return dialogs::answerOf<double>(dialog, [dialog]() -> std::optional<double> { return dialog->value(); });
+}
+
+namespace {
+
+QPushButton *keyButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFixedHeight(60);
+    b->setFocusPolicy(Qt::NoFocus); // typed keys go to the dialog, not to a focused button
+    b->setAutoDefault(false);
+    QFont f = b->font();
+    f.setPointSize(18);
+    b->setFont(f);
+    return b;
+}
+
+} // namespace
+
+NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<double> &quickAmounts,
+                           QWidget *parent)
+    : QDialog(parent), _buf(numpadText(initial))
+{
+    setObjectName(QStringLiteral("numpadDialog"));
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(340);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *titleLabel = new QLabel(this);
+    titleLabel->setObjectName(QStringLiteral("numpadTitle"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    // At most two lines: the rest is cut with an ellipsis.
+    QFontMetrics fm(titleLabel->font());
+    QString shown = title;
+    const int lineWidth = 340 - 2 * layout->contentsMargins().left();
+    if (fm.boundingRect(QRect(0, 0, lineWidth, 10000), Qt::TextWordWrap, title).height() >
+        2 * fm.lineSpacing()) {
+        shown = fm.elidedText(title, Qt::ElideRight, 2 * lineWidth - fm.averageCharWidth() * 4);
+    }
+    titleLabel->setText(shown);
+    titleLabel->setMaximumHeight(2 * fm.lineSpacing() + 4);
+    titleLabel->setToolTip(title);
+    layout->addWidget(titleLabel);
+
+    _display = new QLabel(this);
+    _display->setObjectName(QStringLiteral("numpadDisplay"));
+    _display->setAlignment(Qt::AlignCenter);
+    QFont big = _display->font();
+    big.setPointSize(34);
+    big.setBold(true);
+    _display->setFont(big);
+    layout->addWidget(_display);
+
+    if (!quickAmounts.isEmpty()) {
+        auto *quick = new QHBoxLayout;
+        for (int i = 0; i < quickAmounts.size(); ++i) {
+            const QString label = numpadText(quickAmounts[i]);
+            auto *b = new QPushButton(label, this);
+            b->setObjectName(QStringLiteral("numpadQuick_%1").arg(i));
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, [this, label] { setBuffer(label); });
+            quick->addWidget(b);
+        }
+        layout->addLayout(quick);
+    }
+
+    auto *grid = new QGridLayout;
+    const QStringList keys = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                              QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                              QStringLiteral("."), QStringLiteral("0")};
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString key = keys[i];
+        const QString name =
+            key == QStringLiteral(".") ? QStringLiteral("numpadKey_dot") : QStringLiteral("numpadKey_") + key;
+        auto *b = keyButton(key, name, this);
+        connect(b, &QPushButton::clicked, this, [this, key] { tap(key); });
+        grid->addWidget(b, i / 3, i % 3);
+    }
+    auto *back = keyButton(QStringLiteral("⌫"), QStringLiteral("numpadBackspace"), this);
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("edit-clear"));
+    if (!icon.isNull()) {
+        back->setIcon(icon);
+        back->setText({});
+    }
+    connect(back, &QPushButton::clicked, this, &NumpadDialog::backspace);
+    grid->addWidget(back, 3, 2);
+    layout->addLayout(grid);
+
+    auto *actions = new QHBoxLayout;
+    auto *cancel = new QPushButton(L10n::t(QStringLiteral("cancel")), this);
+    cancel->setObjectName(QStringLiteral("numpadCancel"));
+    cancel->setAutoDefault(false);
+    auto *save = new QPushButton(L10n::t(QStringLiteral("save")), this);
+    save->setObjectName(QStringLiteral("numpadSave"));
+    save->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addStretch();
+    actions->addWidget(cancel);
+    actions->addWidget(save);
+    layout->addLayout(actions);
+
+    setBuffer(_buf);
+}
+
+void NumpadDialog::setBuffer(const QString &text)
+{
+    _buf = text;
+    _display->setText(_buf.isEmpty() ? QStringLiteral("0") : _buf);
+}
+
+void NumpadDialog::tap(const QString &key)
+{
+    const qsizetype dot = _buf.indexOf(QLatin1Char('.'));
+    if (key == QStringLiteral(".") && dot >= 0)
+        return;
+    if (dot >= 0 && _buf.size() - dot - 1 >= 2)
+        return;
+    if (_buf == QStringLiteral("0") && key != QStringLiteral("."))
+        setBuffer(key);
+    else
+        setBuffer(_buf + key);
+}
+
+void NumpadDialog::backspace()
+{
+    if (!_buf.isEmpty())
+        setBuffer(_buf.left(_buf.size() - 1));
+}
+
+double NumpadDialog::value() const
+{
+    bool ok = false;
+    const double v = _buf.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+void NumpadDialog::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && (text[0].isDigit() || text == QStringLiteral(".")) && text[0].unicode() < 128) {
+        tap(text);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        backspace();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,198 @@
+#include "widgets/permission_prompt.h"
+
+#include "db.h"
+#include "l10n.h"
+#include "pin_hash.h"
+#include "staff_session.h"
+#include "widgets/dialog_future.h"
+#include "widgets/pin_field.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool stillShown(const QPointer<QWidget> &screen) { return screen && screen->isVisible(); }
+
+template <class T> QFuture<T> ready(T value) { return QtFuture::makeReadyFuture(std::move(value)); }
+
+// Completes `promise` with `value`.
+template <class T> void answer(const std::shared_ptr<QPromise<T>> &promise, T value)
+{
+    promise->addResult(std::move(value));
+    promise->finish();
+}
+
+// "Can't do that": true only for "Switch staff".
+QFuture<bool> askSwitchStaff(QWidget *screen, const QString &memberName)
+{
+    auto *box = new QMessageBox(screen);
+    box->setObjectName(QStringLiteral("noPermissionDialog"));
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(L10n::t(QStringLiteral("noPermissionTitle")));
+    box->setText(L10n::t(QStringLiteral("noPermissionBody")).replace(QStringLiteral("{name}"), memberName));
+    QPushButton *cancel = box->addButton(L10n::t(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("noPermissionCancel"));
+    QPushButton *switchStaff = box->addButton(L10n::t(QStringLiteral("switchStaff")), QMessageBox::AcceptRole);
+    switchStaff->setObjectName(QStringLiteral("noPermissionSwitch"));
+    box->setDefaultButton(switchStaff);
+    return openForResult<bool>(box, [switchStaff](QDialog *d, int) {
+        return static_cast<QMessageBox *>(d)->clickedButton() == switchStaff;
+    });
+}
+
+// The list of members to choose from; closing it otherwise gives none.
+class WhosWorkingDialog : public QDialog
+{
+public:
+    WhosWorkingDialog(const QList<Staff> &members, QWidget *parent) : QDialog(parent), _members(members)
+    {
+        setObjectName(QStringLiteral("whosWorkingDialog"));
+        setWindowTitle(L10n::t(QStringLiteral("whosWorking")));
+        auto *layout = new QVBoxLayout(this);
+        auto *title = new QLabel(L10n::t(QStringLiteral("whosWorking")), this);
+        QFont f = title->font();
+        f.setPointSizeF(f.pointSizeF() * 1.2);
+        f.setBold(true);
+        title->setFont(f);
+        layout->addWidget(title);
+        for (int i = 0; i < _members.size(); ++i) {
+            auto *b = new QPushButton(_members[i].name, this);
+            b->setObjectName(QStringLiteral("staffOption_%1").arg(_members[i].id.value_or(0)));
+            b->setAutoDefault(false);
+            b->setMinimumHeight(40);
+            connect(b, &QPushButton::clicked, this, [this, i] {
+                _chosen = i;
+                accept();
+            });
+            layout->addWidget(b);
+        }
+        setMinimumWidth(280);
+    }
+    std::optional<Staff> chosen() const
+    {
+        return _chosen >= 0 ? std::optional<Staff>(_members[_chosen]) : std::nullopt;
+    }
+
+private:
+    QList<Staff> _members;
+    int _chosen = -1;
+};
+
+} // namespace
+
+QString permissionLabel(const QString &key)
+{
+    if (key.isEmpty())
+        return key;
+    return L10n::t(QStringLiteral("permission") + key.left(1).toUpper() + key.mid(1));
+}
+
+StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(parent), _member(member)
+{
+    setObjectName(QStringLiteral("staffPinDialog"));
+    setWindowTitle(L10n::t(QStringLiteral("enterPin")) + QStringLiteral(" — ") + member.name);
+    auto *layout = new QVBoxLayout(this);
+    _pin = new PinField(this);
+    _pin->setObjectName(QStringLiteral("pinDialogField"));
+    layout->addWidget(_pin);
+    _error = new QLabel(this);
+    _error->setObjectName(QStringLiteral("pinDialogError"));
+    _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    layout->addWidget(_error);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel = buttons->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("pinDialogCancel"));
+    QPushButton *unlock = buttons->addButton(L10n::t(QStringLiteral("unlock")), QDialogButtonBox::ActionRole);
+    unlock->setObjectName(QStringLiteral("pinDialogUnlock"));
+    // Enter in the field submits; no button takes it over.
+    for (QPushButton *b : {cancel, unlock}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(unlock, &QPushButton::clicked, this, &StaffPinDialog::submit);
+    connect(_pin, &QLineEdit::returnPressed, this, &StaffPinDialog::submit);
+    layout->addWidget(buttons);
+    setMinimumWidth(300);
+    _pin->setFocus();
+}
+
+void StaffPinDialog::submit()
+{
+    // Compared as typed: blanks are part of what was entered.
+    if (verifyPinAgainst(_pin->text(), _member.pinHash, _member.pinSalt)) {
+        accept();
+        return;
+    }
+    _error->setText(L10n::t(QStringLiteral("wrongPin")));
+    _pin->clear();
+    _pin->setFocus();
+}
+
+QFuture<bool> verifyStaffPin(QWidget *screen, const Staff &member)
+{
+    auto *dialog = new StaffPinDialog(member, screen);
+    return openForResult<bool>(dialog, [](QDialog *, int result) { return result == QDialog::Accepted; });
+}
+
+QFuture<std::optional<Staff>> pickActiveStaff(QWidget *screen, AppDb &db, ActiveStaffSession &session)
+{
+    QPointer<QWidget> guard(screen);
+    auto promise = std::make_shared<QPromise<std::optional<Staff>>>();
+    promise->start();
+    auto none = [promise] { answer(promise, std::optional<Staff>()); };
+    db.staffList(true)
+        .then(qApp,
+              [guard, promise, none, &session](const QList<Staff> &members) {
+                  if (!stillShown(guard) || members.isEmpty())
+                      return none();
+                  auto *dialog = new WhosWorkingDialog(members, guard);
+                  openForResult<std::optional<Staff>>(
+                      dialog, [](QDialog *d, int) { return static_cast<WhosWorkingDialog *>(d)->chosen(); })
+                      .then(qApp, [guard, promise, none, &session](const std::optional<Staff> &member) {
+                          if (!member || !stillShown(guard))
+                              return none();
+                          verifyStaffPin(guard, *member).then(qApp, [promise, none, member, &session](bool ok) {
+                              if (!ok)
+                                  return none();
+                              session.set(*member);
+                              answer(promise, member);
+                          });
+                      });
+              })
+        .onFailed(qApp, [none](const std::exception &) {
+            // The protected action does not go on.
+            none();
+        });
+    return promise->future();
+}
+
+QFuture<bool> requirePermission(QWidget *screen, const QString &permission, AppDb &db,
+                                ActiveStaffSession &session)
+{
+    const std::optional<Staff> member = session.current();
+    if (!member)
+        return ready(false);
+    if (member->hasPermission(permission))
+        return ready(true);
+    QPointer<QWidget> guard(screen);
+    if (!stillShown(guard))
+        return ready(false);
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    askSwitchStaff(screen, member->name).then(qApp, [guard, promise, permission, &db, &session](bool switchStaff) {
+        if (!switchStaff || !stillShown(guard))
+            return answer(promise, false);
+        pickActiveStaff(guard, db, session).then(qApp, [promise, permission](const std::optional<Staff> &picked) {
+            answer(promise, picked && picked->hasPermission(permission));
+        });
+    });
+    return promise->future();
+}

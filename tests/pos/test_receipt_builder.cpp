@@ -1,0 +1,280 @@
+#include "l10n.h"
+#include "pos/receipt_builder.h"
+#include "settings.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads an expected byte stream: hex bytes, "text" (optionally "text"*N for N copies), and
+// comments from # to the end of the line.
+QByteArray readHex(const QString &name)
+{
+    QFile f(QStringLiteral(TILLORA_SOURCE_DIR "/tests/pos/golden/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing golden file " + name.toStdString());
+    QByteArray out;
+    for (QByteArray line : f.readAll().split('\n')) {
+        qsizetype i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == '#')
+                break;
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++i;
+            } else if (c == '"') {
+                const qsizetype close = line.indexOf('"', i + 1);
+                QByteArray text = line.mid(i + 1, close - i - 1);
+                i = close + 1;
+                int times = 1;
+                if (i < line.size() && line[i] == '*') {
+                    qsizetype j = i + 1;
+                    while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j])))
+                        ++j;
+                    times = line.mid(i + 1, j - i - 1).toInt();
+                    i = j;
+                }
+                out += text.repeated(times);
+            } else {
+                bool ok = false;
+                out.append(char(line.mid(i, 2).toInt(&ok, 16)));
+                if (!ok)
+                    throw std::runtime_error("bad token in " + name.toStdString());
+                i += 2;
+            }
+        }
+    }
+    return out;
+}
+
+// Hex dump with the first difference marked, so a failing case shows where it went wrong.
+std::string diff(const QByteArray &want, const QByteArray &got)
+{
+    qsizetype at = 0;
+    while (at < want.size() && at < got.size() && want[at] == got[at])
+        ++at;
+    return "first difference at byte " + std::to_string(at) +
+           "\nwant: " + want.mid(std::max<qsizetype>(0, at - 16), 48).toHex(' ').toStdString() +
+           "\ngot:  " + got.mid(std::max<qsizetype>(0, at - 16), 48).toHex(' ').toStdString();
+}
+
+InvoiceLine line(const QString &name, double qty, double price, double tax, const QString &unit,
+                 const QString &variant = {}, const QString &notes = {})
+{
+    InvoiceLine l;
+    l.name = name;
+    l.qty = qty;
+    l.price = price;
+    l.taxPercent = tax;
+    l.unit = unit;
+    l.variantLabel = variant;
+    l.notes = notes;
+    return l;
+}
+
+const QDateTime kDate(QDate(2024, 3, 5), QTime(14, 7));
+
+Invoice sale()
+{
+    Invoice inv;
+    inv.number = QStringLiteral("R-0001");
+    inv.docType = QStringLiteral("receipt");
+    inv.customerName = QStringLiteral("Anna");
+    inv.date = kDate;
+    inv.lines = {
+        line(QStringLiteral("Olive"), 0.5, 9, 5.5, QStringLiteral("kg")),
+        line(QStringLiteral("Vino rosso"), 0.25, 12, 22, QStringLiteral("l"), QStringLiteral("Calice"))};
+    inv.subtotal = 7.5;
+    inv.total = 8.41;
+    inv.payments = {InvoicePayment{QStringLiteral("cash"), 10, {}}};
+    return inv;
+}
+
+Customer anna()
+{
+    Customer c;
+    c.name = QStringLiteral("Anna");
+    c.dialCode = QStringLiteral("+39");
+    c.phone = QStringLiteral(" 333 1234567 ");
+    return c;
+}
+
+Invoice returned()
+{
+    Invoice inv;
+    inv.number = QStringLiteral("RET-0002");
+    inv.docType = QStringLiteral("return");
+    inv.date = kDate;
+    inv.lines = {line(QStringLiteral("Tazza"), -2, 5, 22, QString())};
+    inv.reverseCharge = true;
+    inv.discount = 1;
+    inv.promotionDiscount = 0.5;
+    inv.loyaltyDiscountAmount = 0.25;
+    inv.tipAmount = 2;
+    inv.subtotal = 10;
+    inv.total = 8.25;
+    return inv;
+}
+
+Invoice kitchenOrder()
+{
+    Invoice inv;
+    inv.number = QStringLiteral("T-0042");
+    inv.customerName = QStringLiteral("Tavolo 4");
+    inv.date = QDateTime(QDate(2024, 3, 5), QTime(9, 5));
+    inv.lines = {
+        line(QStringLiteral("Caffè"), 2, 1.2, 22, QStringLiteral("pc"), {}, QStringLiteral("macchiato")),
+        line(QStringLiteral("Risotto"), 1, 14, 10, QString(), QStringLiteral("Grande"),
+             QStringLiteral("senza formaggio"))};
+    inv.total = 16.4;
+    return inv;
+}
+
+class ReceiptBuilderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<AppSettings>(tmp.path(QStringLiteral("settings.ini")));
+        // The golden streams hold the English texts with the default euro sign.
+        L10n::setLanguage(QStringLiteral("en"));
+    }
+    void withBusiness()
+    {
+        settings->bizName = QStringLiteral("Bar Mario");
+        settings->bizAddress = QStringLiteral("Via Roma 1");
+        settings->bizPhone = QStringLiteral("+39 06 1234");
+    }
+    testsupport::TempDir tmp;
+    std::unique_ptr<AppSettings> settings;
+};
+
+} // namespace
+
+TEST_F(ReceiptBuilderTest, GoldenStreams)
+{
+    withBusiness();
+    AppSettings bare(tmp.path(QStringLiteral("bare.ini")));
+    struct Case
+    {
+        const char *file;
+        std::function<QByteArray()> build;
+    };
+    const Case cases[] = {
+        {"receipt_80.hex",
+         [&] {
+             return buildReceiptBytes(sale(), anna(), PaperWidth::Mm80, *settings);
+         }},
+        {"receipt_58.hex",
+         [&] {
+             return buildReceiptBytes(sale(), anna(), PaperWidth::Mm58, *settings);
+         }},
+        {"return_80.hex",
+         [&] {
+             return buildReceiptBytes(returned(), std::nullopt, PaperWidth::Mm80, bare);
+         }},
+        {"kot_80.hex",
+         [&] {
+             return buildKotBytes(kitchenOrder(), PaperWidth::Mm80);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray want = readHex(QString::fromLatin1(c.file));
+        const QByteArray got = c.build();
+        EXPECT_EQ(want, got) << diff(want, got);
+        // Each build starts from the reset and the default style, so a second one is the same.
+        EXPECT_EQ(got, c.build());
+    }
+}
+
+TEST_F(ReceiptBuilderTest, OpensWithResetCodeTableAndCentredBoldName)
+{
+    settings->bizName = QStringLiteral("Bar");
+    settings->bizAddress = QStringLiteral("Via");
+    const QByteArray bytes = buildReceiptBytes(sale(), std::nullopt, PaperWidth::Mm80, *settings);
+    const QByteArray head = QByteArray::fromHex("1b40 1b7410 1b240000 1b6131 1b4501 1d2111 1c2e 426172 0a"
+                                                "1b240000 1b4500 1d2100 1c2e");
+    EXPECT_EQ(head.toHex(' '), bytes.left(head.size()).toHex(' '));
+    // Without a customer record no phone line follows the name.
+    EXPECT_FALSE(bytes.contains("+39"));
+}
+
+TEST_F(ReceiptBuilderTest, KitchenTicketWithoutCustomerNameAndOnSmallPaper)
+{
+    Invoice inv = kitchenOrder();
+    inv.customerName.clear();
+    const QByteArray bytes = buildKotBytes(inv, PaperWidth::Mm58);
+    EXPECT_FALSE(bytes.contains("Walking"));
+    EXPECT_TRUE(
+        bytes.contains("09:05\n" + QByteArray::fromHex("1b240000 1b6130 1c2e") + QByteArray(32, '-') + "\n"));
+    EXPECT_FALSE(bytes.contains(QByteArray(33, '-')));
+    EXPECT_FALSE(bytes.contains("EUR"));
+}
+
+TEST_F(ReceiptBuilderTest, InvoiceTitleAndSingleRateFromDocument)
+{
+    Invoice inv = sale();
+    inv.docType = QStringLiteral("invoice");
+    // No line carries a rate: the document's own rate applies to subtotal less discount.
+    inv.lines = {line(QStringLiteral("Pane"), 3, 10, 0, QStringLiteral("pc"))};
+    inv.subtotal = 30;
+    inv.discount = 10;
+    inv.taxPercent = 22;
+    inv.payments.clear();
+    const QByteArray bytes = buildReceiptBytes(inv, std::nullopt, PaperWidth::Mm80, *settings);
+    EXPECT_TRUE(bytes.contains("INVOICE\n"));
+    EXPECT_TRUE(bytes.contains("\x1c\x2e"
+                               "3 x EUR10.00\x1b\x24"));
+    EXPECT_TRUE(bytes.contains("Tax 22%"));
+    EXPECT_TRUE(bytes.contains("EUR4.40\n"));
+    EXPECT_TRUE(bytes.contains("- EUR10.00\n"));
+    EXPECT_FALSE(bytes.contains("Promotion"));
+    EXPECT_FALSE(bytes.contains("Tip"));
+    EXPECT_FALSE(bytes.contains("Cash"));
+}
+
+TEST_F(ReceiptBuilderTest, LongAmountContinuesAcrossSeveralRows)
+{
+    Invoice inv = sale();
+    inv.payments = {InvoicePayment{QStringLiteral("card"), 1234567.5, {}}};
+    const QByteArray bytes = buildReceiptBytes(inv, std::nullopt, PaperWidth::Mm58, *settings);
+    // "EUR1,234,567.50" is 15 bytes: 10 on the first row at 378 - 120 = 258, 5 on the next at 318.
+    EXPECT_TRUE(bytes.contains("Card" + QByteArray::fromHex("1b240201 1b6132 1c2e") + "EUR1,234,5\n" +
+                               QByteArray::fromHex("1b240000 1b6130 1c2e 1b243e01 1b6132 1c2e") + "67.50\n"));
+}
+
+TEST_F(ReceiptBuilderTest, AmountsTakeTheCurrencyOfTheSettings)
+{
+    settings->currency = QStringLiteral("£");
+    const QByteArray bytes = buildReceiptBytes(sale(), std::nullopt, PaperWidth::Mm80, *settings);
+    EXPECT_TRUE(bytes.contains("0.5 kg x GBP9.00"));
+    EXPECT_TRUE(bytes.contains("GBP7.50\n"));
+    EXPECT_FALSE(bytes.contains("EUR"));
+}
+
+TEST_F(ReceiptBuilderTest, DrawerPulseIsFiveBytesAlone)
+{
+    EXPECT_EQ(QByteArray::fromHex("1b70303330"), buildDrawerKickBytes());
+}
+
+TEST(ReceiptFolding, FoldsOneStringByTheTable)
+{
+    const QString in = QStringLiteral("€ £ ₹ ৳ ’‘ “” –— … ´ » è ß ÿ \u00a0 日 😀 |") + QChar(0x01) +
+                       QChar(0x1b) + QChar(0x0a) + QChar(0x7f) + QChar(0x85) + QChar(0x9f) +
+                       QStringLiteral("|~ A");
+    const QByteArray want = "EUR GBP Rs Tk '' \"\" -- ... ' \" \xe8 \xdf \xff \xa0 ? ?? |??????|~ A";
+    EXPECT_EQ(want.toHex(' '), receipt::_esc(in).toHex(' '));
+}
+
+TEST(ReceiptFolding, ColumnCarriesFoldedBytesWidthAndStyle)
+{
+    const escpos::Column c = receipt::_col(QStringLiteral("€5"), 4, {escpos::Align::Right, true, 2, 2});
+    EXPECT_EQ(QByteArray("EUR5"), c.bytes);
+    EXPECT_EQ(4, c.width);
+    EXPECT_TRUE(c.style.bold);
+    EXPECT_EQ(escpos::Style{}, receipt::_col(QStringLiteral("x"), 8).style);
+}
