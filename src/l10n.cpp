@@ -508,6 +508,21 @@ const Entry kTable[] = {
     {"clearCart", "Clear cart", "Svuota carrello", "কার্ট খালি করুন"},
     {"clearCartQ", "Clear the current cart?", "Svuotare il carrello attuale?", "বর্তমান কার্ট খালি করবেন?"},
     {"cameraUnavailable", "No camera available: type the code or use a barcode scanner.", "Nessuna fotocamera disponibile: digita il codice o usa un lettore di codici a barre.", "কোনো ক্যামেরা নেই: কোডটি লিখুন বা বারকোড স্ক্যানার ব্যবহার করুন।"},
+    // Why an e-invoice could not be written.
+    {"eInvoiceNoLines", "The document has no lines.", "Il documento non ha righe.", "নথিতে কোনো লাইন নেই।"},
+    {"eInvoiceDiscounted", "Documents with a discount, promotion, loyalty discount or punch-card reward can't be exported as e-invoices.", "I documenti con sconto, promozione, sconto fedeltà o premio della tessera a punti non si possono esportare come fattura elettronica.", "ছাড়, প্রমোশন, লয়্যালটি ছাড় বা পাঞ্চ-কার্ড পুরস্কারসহ নথি ই-ইনভয়েস হিসেবে রপ্তানি করা যায় না।"},
+    {"eInvoiceNeedsBizName", "The business name is missing.", "Manca il nome dell'attività.", "ব্যবসার নাম নেই।"},
+    {"eInvoiceNeedsTaxId", "The business VAT number (Tax ID) is missing.", "Manca la partita IVA dell'attività.", "ব্যবসার ভ্যাট নম্বর (ট্যাক্স আইডি) নেই।"},
+    {"eInvoiceNeedsBizAddress", "The business address is missing.", "Manca l'indirizzo dell'attività.", "ব্যবসার ঠিকানা নেই।"},
+    {"eInvoiceNeedsBizPostalTown", "The business address must end with the postal code and town, e.g. \"Via Roma 1, 00184 Roma\".", "L'indirizzo dell'attività deve terminare con CAP e comune, ad es. \"Via Roma 1, 00184 Roma\".", "ব্যবসার ঠিকানার শেষে পোস্টাল কোড ও শহর থাকতে হবে, যেমন \"Via Roma 1, 00184 Roma\"।"},
+    {"eInvoiceNeedsCustomerVatId", "The customer has no VAT number.", "Il cliente non ha la partita IVA.", "গ্রাহকের কোনো ভ্যাট নম্বর নেই।"},
+    {"eInvoiceNeedsCustomerPostalTown", "The customer's address must end with the postal code and town, e.g. \"Via Roma 1, 00184 Roma\".", "L'indirizzo del cliente deve terminare con CAP e comune, ad es. \"Via Roma 1, 00184 Roma\".", "গ্রাহকের ঠিকানার শেষে পোস্টাল কোড ও শহর থাকতে হবে, যেমন \"Via Roma 1, 00184 Roma\"।"},
+    {"eInvoiceNoBizScheme", "PEPPOL has no electronic address for VAT numbers of the business country.", "PEPPOL non prevede un indirizzo elettronico per le partite IVA del paese dell'attività.", "ব্যবসার দেশের ভ্যাট নম্বরের জন্য PEPPOL-এ কোনো ইলেকট্রনিক ঠিকানা নেই।"},
+    {"eInvoiceNoCustomerScheme", "PEPPOL has no electronic address for VAT numbers of the customer's country.", "PEPPOL non prevede un indirizzo elettronico per le partite IVA del paese del cliente.", "গ্রাহকের দেশের ভ্যাট নম্বরের জন্য PEPPOL-এ কোনো ইলেকট্রনিক ঠিকানা নেই।"},
+    {"eInvoiceNeedsBizPhone", "The business phone is missing (required between German businesses).", "Manca il telefono dell'attività (obbligatorio tra aziende tedesche).", "ব্যবসার ফোন নম্বর নেই (জার্মান ব্যবসার মধ্যে আবশ্যক)।"},
+    {"eInvoiceNeedsBizEmail", "The business e-mail is missing (required between German businesses).", "Manca l'e-mail dell'attività (obbligatoria tra aziende tedesche).", "ব্যবসার ই-মেইল নেই (জার্মান ব্যবসার মধ্যে আবশ্যক)।"},
+    {"eInvoiceNeedsIban", "The business IBAN is missing (required between German businesses).", "Manca l'IBAN dell'attività (obbligatorio tra aziende tedesche).", "ব্যবসার IBAN নেই (জার্মান ব্যবসার মধ্যে আবশ্যক)।"},
+    {"eInvoiceFatturaPaText", "FatturaPA takes Latin letters only and limited lengths: check the document number (at most 10 characters), the names, the addresses and the line names.", "FatturaPA accetta solo caratteri latini e lunghezze limitate: controlla il numero del documento (al massimo 10 caratteri), i nomi, gli indirizzi e i nomi delle righe.", "FatturaPA শুধু লাতিন অক্ষর ও সীমিত দৈর্ঘ্য নেয়: নথির নম্বর (সর্বোচ্চ ১০ অক্ষর), নাম, ঠিকানা ও লাইনের নাম দেখুন।"},
 };
 
 const QHash<QString, const Entry *> &index()

@@ -1,0 +1,282 @@
+#include "einvoice/peppol_ubl_generator.h"
+
+#include "einvoice/currency.h"
+#include "format.h"
+#include "models.h"
+#include "settings.h"
+
+#include <QXmlStreamWriter>
+
+using namespace Qt::StringLiterals;
+using namespace einvoice;
+
+namespace {
+
+const QString kInvoiceNs = u"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"_s;
+const QString kCacNs = u"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"_s;
+const QString kCbcNs = u"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"_s;
+const QString kReverseChargeReason = u"VAT reverse charge - Article 194/196 Directive 2006/112/EC"_s;
+
+class UblWriter
+{
+public:
+    UblWriter(QXmlStreamWriter &w, const QString &currency) : _w(w), _currency(currency) {}
+
+    void start(const QString &name) { _w.writeStartElement(name); }
+    void end() { _w.writeEndElement(); }
+    void text(const QString &name, const QString &value) { _w.writeTextElement(name, value); }
+    void attrText(const QString &name, const QString &attr, const QString &attrValue, const QString &value)
+    {
+        _w.writeStartElement(name);
+        _w.writeAttribute(attr, attrValue);
+        _w.writeCharacters(value);
+        _w.writeEndElement();
+    }
+    void amount(const QString &name, qint64 cents)
+    {
+        attrText(name, u"currencyID"_s, _currency, centsText(cents));
+    }
+    void taxScheme()
+    {
+        start(u"cac:TaxScheme"_s);
+        text(u"cbc:ID"_s, u"VAT"_s);
+        end();
+    }
+
+private:
+    QXmlStreamWriter &_w;
+    QString _currency;
+};
+
+QString categoryOf(bool reverseCharge, double rate)
+{
+    if (reverseCharge)
+        return u"AE"_s;
+    return rate != 0 ? u"S"_s : u"Z"_s;
+}
+
+} // namespace
+
+EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &customer,
+                                  const AppSettings &settings)
+{
+    EInvoiceOutcome out;
+    const QString country = settings.businessCountryCode.trimmed().toUpper();
+    const QString taxId = settings.taxId.trimmed();
+    const bool italianSeller = country == u"IT"_s;
+    const QString buyerName = customer.displayName(invoice.customerName).trimmed();
+    const QString buyerAddress = customer.address.trimmed();
+
+    if (invoice.lines.isEmpty())
+        out.reasons << u"eInvoiceNoLines"_s;
+    if (hasDiscount(invoice))
+        out.reasons << u"eInvoiceDiscounted"_s;
+    if (settings.bizName.trimmed().isEmpty())
+        out.reasons << u"eInvoiceNeedsBizName"_s;
+    if (taxId.isEmpty())
+        out.reasons << u"eInvoiceNeedsTaxId"_s;
+    const std::optional<QString> sellerScheme = vatEndpointScheme(country);
+    if (!sellerScheme)
+        out.reasons << u"eInvoiceNoBizScheme"_s;
+    if (buyerName.isEmpty() || buyerAddress.isEmpty())
+        out.reasons << u"eInvoiceNeedsRealCustomer"_s;
+    const std::optional<VatNumber> buyerVat = readVatNumber(customer.vatId, country);
+    std::optional<QString> buyerScheme;
+    if (!buyerVat) {
+        out.reasons << u"eInvoiceNeedsCustomerVatId"_s;
+    } else {
+        buyerScheme = vatEndpointScheme(buyerVat->country);
+        if (!buyerScheme)
+            out.reasons << u"eInvoiceNoCustomerScheme"_s;
+    }
+    // Italy asks for the seller's town and postal code; between two German parties Germany
+    // asks for both parties' towns and postal codes, a full seller contact and the payment
+    // instructions.
+    const bool germanDomestic = country == u"DE"_s && buyerVat && buyerVat->country == u"DE"_s;
+    const bool sellerNeedsPlace = italianSeller || germanDomestic;
+    PostalAddress sellerPlace;
+    if (settings.bizAddress.trimmed().isEmpty()) {
+        out.reasons << u"eInvoiceNeedsBizAddress"_s;
+    } else if (sellerNeedsPlace) {
+        sellerPlace = readPostalAddress(settings.bizAddress, italianSeller);
+        if (!sellerPlace.found())
+            out.reasons << u"eInvoiceNeedsBizPostalTown"_s;
+    }
+    PostalAddress buyerPlace;
+    if (germanDomestic && !buyerAddress.isEmpty()) {
+        buyerPlace = readPostalAddress(customer.address, false);
+        if (!buyerPlace.found())
+            out.reasons << u"eInvoiceNeedsCustomerPostalTown"_s;
+    }
+    if (germanDomestic) {
+        if (settings.bizPhone.trimmed().isEmpty())
+            out.reasons << u"eInvoiceNeedsBizPhone"_s;
+        if (settings.bizEmail.trimmed().isEmpty())
+            out.reasons << u"eInvoiceNeedsBizEmail"_s;
+        if (settings.businessIban.trimmed().isEmpty())
+            out.reasons << u"eInvoiceNeedsIban"_s;
+    }
+    if (!out.reasons.isEmpty())
+        return out;
+
+    const QString currency = currencyCodeFor(settings.currency);
+    const QString sellerId = settings.businessCountryCode + settings.taxId;
+    const VatNumber sellerVat{country, country, taxId};
+    const EInvoiceAmounts amounts = computeAmounts(invoice);
+
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    UblWriter x(w, currency);
+    w.writeStartDocument(u"1.0"_s);
+    x.start(u"Invoice"_s);
+    w.writeAttribute(u"xmlns"_s, kInvoiceNs);
+    w.writeAttribute(u"xmlns:cac"_s, kCacNs);
+    w.writeAttribute(u"xmlns:cbc"_s, kCbcNs);
+    x.text(u"cbc:CustomizationID"_s,
+           u"urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0"_s);
+    x.text(u"cbc:ProfileID"_s, u"urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"_s);
+    x.text(u"cbc:ID"_s, invoice.number);
+    x.text(u"cbc:IssueDate"_s, invoice.date.date().toString(Qt::ISODate));
+    x.text(u"cbc:InvoiceTypeCode"_s, u"380"_s);
+    x.text(u"cbc:DocumentCurrencyCode"_s, currency);
+    x.text(u"cbc:BuyerReference"_s, invoice.number);
+
+    x.start(u"cac:AccountingSupplierParty"_s);
+    x.start(u"cac:Party"_s);
+    x.attrText(u"cbc:EndpointID"_s, u"schemeID"_s, *sellerScheme, vatEndpointValue(sellerVat));
+    x.start(u"cac:PartyName"_s);
+    x.text(u"cbc:Name"_s, settings.bizName);
+    x.end();
+    x.start(u"cac:PostalAddress"_s);
+    if (sellerNeedsPlace) {
+        x.text(u"cbc:StreetName"_s, sellerPlace.street);
+        x.text(u"cbc:CityName"_s, sellerPlace.town);
+        x.text(u"cbc:PostalZone"_s, sellerPlace.postalCode);
+    } else {
+        x.text(u"cbc:StreetName"_s, settings.bizAddress);
+    }
+    x.start(u"cac:Country"_s);
+    x.text(u"cbc:IdentificationCode"_s, settings.businessCountryCode);
+    x.end();
+    x.end();
+    x.start(u"cac:PartyTaxScheme"_s);
+    x.text(u"cbc:CompanyID"_s, sellerId);
+    x.taxScheme();
+    x.end();
+    x.start(u"cac:PartyLegalEntity"_s);
+    x.text(u"cbc:RegistrationName"_s, settings.bizName);
+    x.text(u"cbc:CompanyID"_s, sellerId);
+    x.end();
+    // An empty element is refused by the network, so the contact goes only when it holds one.
+    if (!settings.bizPhone.isEmpty() || !settings.bizEmail.isEmpty()) {
+        x.start(u"cac:Contact"_s);
+        if (germanDomestic)
+            x.text(u"cbc:Name"_s, settings.bizName);
+        if (!settings.bizPhone.isEmpty())
+            x.text(u"cbc:Telephone"_s, settings.bizPhone);
+        if (!settings.bizEmail.isEmpty())
+            x.text(u"cbc:ElectronicMail"_s, settings.bizEmail);
+        x.end();
+    }
+    x.end();
+    x.end();
+
+    x.start(u"cac:AccountingCustomerParty"_s);
+    x.start(u"cac:Party"_s);
+    x.attrText(u"cbc:EndpointID"_s, u"schemeID"_s, *buyerScheme, vatEndpointValue(*buyerVat));
+    x.start(u"cac:PartyName"_s);
+    x.text(u"cbc:Name"_s, buyerName);
+    x.end();
+    x.start(u"cac:PostalAddress"_s);
+    if (germanDomestic) {
+        x.text(u"cbc:StreetName"_s, buyerPlace.street);
+        x.text(u"cbc:CityName"_s, buyerPlace.town);
+        x.text(u"cbc:PostalZone"_s, buyerPlace.postalCode);
+    } else {
+        x.text(u"cbc:StreetName"_s, customer.address);
+    }
+    x.start(u"cac:Country"_s);
+    x.text(u"cbc:IdentificationCode"_s, buyerVat->country);
+    x.end();
+    x.end();
+    x.start(u"cac:PartyTaxScheme"_s);
+    x.text(u"cbc:CompanyID"_s, buyerVat->full());
+    x.taxScheme();
+    x.end();
+    x.start(u"cac:PartyLegalEntity"_s);
+    x.text(u"cbc:RegistrationName"_s, buyerName);
+    x.end();
+    if (!customer.email.isEmpty()) {
+        x.start(u"cac:Contact"_s);
+        x.text(u"cbc:ElectronicMail"_s, customer.email);
+        x.end();
+    }
+    x.end();
+    x.end();
+
+    if (!settings.businessIban.isEmpty()) {
+        x.start(u"cac:PaymentMeans"_s);
+        x.text(u"cbc:PaymentMeansCode"_s, u"30"_s);
+        x.start(u"cac:PayeeFinancialAccount"_s);
+        x.text(u"cbc:ID"_s, settings.businessIban);
+        if (!settings.businessBic.isEmpty()) {
+            x.start(u"cac:FinancialInstitutionBranch"_s);
+            x.text(u"cbc:ID"_s, settings.businessBic);
+            x.end();
+        }
+        x.end();
+        x.end();
+    }
+
+    x.start(u"cac:TaxTotal"_s);
+    x.amount(u"cbc:TaxAmount"_s, amounts.taxTotal);
+    for (const RateTotal &r : amounts.byRate) {
+        x.start(u"cac:TaxSubtotal"_s);
+        x.amount(u"cbc:TaxableAmount"_s, r.taxable);
+        x.amount(u"cbc:TaxAmount"_s, r.tax);
+        x.start(u"cac:TaxCategory"_s);
+        x.text(u"cbc:ID"_s, categoryOf(invoice.reverseCharge, r.rate));
+        x.text(u"cbc:Percent"_s, amountText(r.rate));
+        if (invoice.reverseCharge)
+            x.text(u"cbc:TaxExemptionReason"_s, kReverseChargeReason);
+        x.taxScheme();
+        x.end();
+        x.end();
+    }
+    x.end();
+
+    x.start(u"cac:LegalMonetaryTotal"_s);
+    x.amount(u"cbc:LineExtensionAmount"_s, amounts.lineTotal);
+    x.amount(u"cbc:TaxExclusiveAmount"_s, amounts.lineTotal);
+    x.amount(u"cbc:TaxInclusiveAmount"_s, amounts.taxInclusive);
+    if (amounts.rounding != 0)
+        x.amount(u"cbc:PayableRoundingAmount"_s, amounts.rounding);
+    x.amount(u"cbc:PayableAmount"_s, amounts.payable);
+    x.end();
+
+    for (qsizetype i = 0; i < invoice.lines.size(); ++i) {
+        const InvoiceLine &l = invoice.lines.at(i);
+        x.start(u"cac:InvoiceLine"_s);
+        x.text(u"cbc:ID"_s, QString::number(i + 1));
+        x.attrText(u"cbc:InvoicedQuantity"_s, u"unitCode"_s, u"C62"_s, qtyStr(l.qty));
+        x.amount(u"cbc:LineExtensionAmount"_s, amounts.lineAmounts.at(i));
+        x.start(u"cac:Item"_s);
+        x.text(u"cbc:Name"_s, l.name);
+        x.start(u"cac:ClassifiedTaxCategory"_s);
+        x.text(u"cbc:ID"_s, categoryOf(invoice.reverseCharge, amounts.lineRates.at(i)));
+        x.text(u"cbc:Percent"_s, amountText(amounts.lineRates.at(i)));
+        x.taxScheme();
+        x.end();
+        x.end();
+        x.start(u"cac:Price"_s);
+        x.amount(u"cbc:PriceAmount"_s, toCents(l.price));
+        x.end();
+        x.end();
+    }
+    x.end();
+    w.writeEndDocument();
+    out.xml = QString::fromUtf8(bytes);
+    return out;
+}

@@ -1,0 +1,273 @@
+#include "pdf_layout.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace {
+
+// Fine enough that text placement is not rounded to a coarse grid; coordinates stay in points.
+constexpr int kResolution = 720;
+const QColor kLineGrey(158, 158, 158);
+constexpr double kLineWidth = 0.75;
+
+} // namespace
+
+PdfLayout::PdfLayout(const QStringList &families) : _families(families), _buffer(&_bytes)
+{
+    if (families.isEmpty())
+        throw std::runtime_error("the document fonts could not be loaded");
+    _buffer.open(QIODevice::WriteOnly);
+    _writer = std::make_unique<QPdfWriter>(&_buffer);
+    _writer->setResolution(kResolution);
+    _writer->setCreator(QStringLiteral("Tillora"));
+    _writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point));
+    _scale = kResolution / 72.0;
+    _height = _writer->pageLayout().paintRect(QPageLayout::Point).height();
+    _painter = std::make_unique<QPainter>();
+    if (!_painter->begin(_writer.get()))
+        throw std::runtime_error("the PDF could not be started");
+}
+
+PdfLayout::~PdfLayout()
+{
+    if (_painter && _painter->isActive())
+        _painter->end();
+}
+
+double PdfLayout::contentWidth() const
+{
+    return _writer->pageLayout().paintRect(QPageLayout::Point).width();
+}
+
+QFont PdfLayout::font(const Style &s) const
+{
+    QFont f;
+    f.setFamilies(_families);
+    f.setPointSizeF(s.size);
+    f.setBold(s.bold);
+    f.setItalic(s.italic);
+    return f;
+}
+
+double PdfLayout::textHeight(const QString &text, const Style &s, double width) const
+{
+    const QFontMetricsF fm(font(s), _writer.get());
+    if (text.isEmpty())
+        return fm.height() / _scale;
+    const QRectF r = fm.boundingRect(QRectF(0, 0, toDevice(width), 1e9), Qt::TextWordWrap, text);
+    return std::max(r.height(), fm.height()) / _scale;
+}
+
+void PdfLayout::drawText(const QRectF &r, const QString &text, const Style &s, Qt::Alignment align)
+{
+    _painter->setFont(font(s));
+    _painter->setPen(s.color);
+    const QRectF d(toDevice(r.x()), toDevice(r.y()), toDevice(r.width()), toDevice(r.height()));
+    const QFontMetricsF fm(_painter->font(), _writer.get());
+    const double advance = fm.horizontalAdvance(text);
+    if (!text.contains(u'\n') && advance <= d.width()) {
+        // One line goes on the baseline of the first family, so that Bengali and Latin texts
+        // side by side (a label and its amount) stand on the same line.
+        double x = d.left();
+        if (align & Qt::AlignRight)
+            x = d.right() - advance;
+        else if (align & Qt::AlignHCenter)
+            x = d.left() + (d.width() - advance) / 2;
+        _painter->drawText(QPointF(x, d.top() + fm.ascent()), text);
+        return;
+    }
+    _painter->drawText(d, int(align | Qt::AlignTop) | Qt::TextWordWrap, text);
+}
+
+void PdfLayout::ensure(double height)
+{
+    if (_y > 0 && _y + height > _height) {
+        _writer->newPage();
+        _y = 0;
+    }
+}
+
+void PdfLayout::space(double points)
+{
+    _y = std::min(_y + points, _height);
+}
+
+void PdfLayout::text(const QString &t, const Style &style, Qt::Alignment align)
+{
+    const double h = textHeight(t, style, contentWidth());
+    ensure(h);
+    drawText(QRectF(0, _y, contentWidth(), h), t, style, align);
+    _y += h;
+}
+
+PdfLayout::Piece PdfLayout::kvPiece(const QString &label, const QString &value, bool bold)
+{
+    Piece p;
+    p.text = label;
+    p.value = value;
+    p.style = kvStyle(bold);
+    p.isKv = true;
+    return p;
+}
+
+double PdfLayout::kvHeight(const QString &label, const QString &value, bool bold, double width) const
+{
+    return std::max(textHeight(label, kvStyle(bold), width * 0.6),
+                    textHeight(value, kvStyle(bold), width * 0.6)) +
+           4;
+}
+
+void PdfLayout::drawKv(const QString &label, const QString &value, bool bold, double x, double y,
+                       double width)
+{
+    const double h = kvHeight(label, value, bold, width);
+    drawText(QRectF(x, y + 2, width * 0.6, h - 4), label, kvStyle(bold), Qt::AlignLeft);
+    drawText(QRectF(x + width * 0.4, y + 2, width * 0.6, h - 4), value, kvStyle(bold), Qt::AlignRight);
+}
+
+double PdfLayout::columnHeight(const QList<Piece> &pieces, double width) const
+{
+    double h = 0;
+    for (const Piece &p : pieces) {
+        if (p.space > 0)
+            h += p.space;
+        else if (p.isKv)
+            h += kvHeight(p.text, p.value, p.style.bold, width);
+        else
+            h += textHeight(p.text, p.style, width);
+    }
+    return h;
+}
+
+void PdfLayout::drawColumn(const QList<Piece> &pieces, double x, double y, double width)
+{
+    for (const Piece &p : pieces) {
+        if (p.space > 0) {
+            y += p.space;
+            continue;
+        }
+        if (p.isKv) {
+            drawKv(p.text, p.value, p.style.bold, x, y, width);
+            y += kvHeight(p.text, p.value, p.style.bold, width);
+            continue;
+        }
+        const double h = textHeight(p.text, p.style, width);
+        drawText(QRectF(x, y, width, h), p.text, p.style, p.align);
+        y += h;
+    }
+}
+
+void PdfLayout::twoColumns(const QList<Piece> &left, const QList<Piece> &right, double leftWidth,
+                           const QImage &leftImage, double imageHeight, double imageGap)
+{
+    const double full = contentWidth();
+    double rightWidth = full / 2;
+    if (leftWidth < 0) {
+        // The right block takes what its longest text needs, at most half the page.
+        double natural = 0;
+        for (const Piece &p : right) {
+            if (p.space > 0)
+                continue;
+            const QFontMetricsF fm(font(p.style), _writer.get());
+            natural = std::max(natural, fm.horizontalAdvance(p.text) / _scale);
+        }
+        rightWidth = std::min(full / 2, natural + 1);
+        leftWidth = full - rightWidth - 12;
+    } else if (leftWidth == 0) {
+        leftWidth = full / 2;
+    } else {
+        rightWidth = full - leftWidth;
+    }
+    double imageWidth = 0;
+    if (!leftImage.isNull() && imageHeight > 0) {
+        imageWidth =
+            std::min(leftWidth / 3, imageHeight * leftImage.width() / std::max(1, leftImage.height()));
+    }
+    const double textX = imageWidth > 0 ? imageWidth + imageGap : 0;
+    const double leftTextWidth = std::max(10.0, leftWidth - textX);
+    const double h = std::max({columnHeight(left, leftTextWidth), columnHeight(right, rightWidth),
+                               imageWidth > 0 ? imageHeight : 0.0});
+    ensure(h);
+    if (imageWidth > 0) {
+        // Scaled to fit the box, keeping its proportions.
+        const QSizeF fitted =
+            QSizeF(leftImage.size()).scaled(QSizeF(imageWidth, imageHeight), Qt::KeepAspectRatio);
+        _painter->drawImage(QRectF(0, toDevice(_y), toDevice(fitted.width()), toDevice(fitted.height())),
+                            leftImage);
+    }
+    drawColumn(left, textX, _y, leftTextWidth);
+    drawColumn(right, full - rightWidth, _y, rightWidth);
+    _y += h;
+}
+
+void PdfLayout::table(const Table &t, const QStringList &header, const QList<QStringList> &rows)
+{
+    const double total = std::accumulate(t.widths.begin(), t.widths.end(), 0.0);
+    QList<double> widths;
+    for (double w : t.widths)
+        widths << w / total * contentWidth();
+
+    auto rowHeight = [&](const QStringList &cells, const Style &s) {
+        double h = 0;
+        for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i)
+            h = std::max(h, textHeight(cells.at(i), s, widths.at(i) - 2 * t.padX));
+        return h + 2 * t.padY;
+    };
+    auto drawRow = [&](const QStringList &cells, const Style &s, double h) {
+        double x = 0;
+        for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
+            drawText(QRectF(x + t.padX, _y + t.padY, widths.at(i) - 2 * t.padX, h - 2 * t.padY), cells.at(i),
+                     s, t.align.value(i, Qt::AlignLeft));
+            x += widths.at(i);
+        }
+        _y += h;
+        _painter->setPen(QPen(kLineGrey, toDevice(kLineWidth)));
+        _painter->drawLine(QPointF(0, toDevice(_y)), QPointF(toDevice(contentWidth()), toDevice(_y)));
+    };
+    const double headerHeight = rowHeight(header, t.headerStyle);
+    ensure(headerHeight);
+    drawRow(header, t.headerStyle, headerHeight);
+    for (const QStringList &row : rows) {
+        const double h = rowHeight(row, t.cellStyle);
+        if (_y + h > _height) {
+            // A continued table starts with its header again.
+            _writer->newPage();
+            _y = 0;
+            drawRow(header, t.headerStyle, headerHeight);
+        }
+        drawRow(row, t.cellStyle, h);
+    }
+}
+
+void PdfLayout::kv(const QString &label, const QString &value, bool bold)
+{
+    const double width = _boxWidth > 0 ? _boxWidth : contentWidth();
+    const double h = kvHeight(label, value, bold, width);
+    ensure(h);
+    drawKv(label, value, bold, contentWidth() - width, _y, width);
+    _y += h;
+}
+
+void PdfLayout::divider()
+{
+    const double width = _boxWidth > 0 ? _boxWidth : contentWidth();
+    ensure(8 + kLineWidth);
+    _y += 4;
+    _painter->setPen(QPen(kLineGrey, toDevice(kLineWidth)));
+    _painter->drawLine(QPointF(toDevice(contentWidth() - width), toDevice(_y)),
+                       QPointF(toDevice(contentWidth()), toDevice(_y)));
+    _y += 4 + kLineWidth;
+}
+
+QByteArray PdfLayout::finish()
+{
+    _painter->end();
+    _writer.reset();
+    _buffer.close();
+    return _bytes;
+}

@@ -1,0 +1,219 @@
+#include "einvoice/peppol_ubl_generator.h"
+#include "einvoice_fixtures.h"
+
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using namespace fixtures;
+
+namespace {
+
+const Customer kItBuyer =
+    customer(QStringLiteral("Bianchi S.p.A."), QStringLiteral("Corso Venezia 10, 20121 Milano MI"),
+             QStringLiteral("IT01234567897"));
+
+QString ubl(const Invoice &inv, const Customer &c, const AppSettings &s)
+{
+    const EInvoiceOutcome o = buildPeppolUblXml(inv, c, s);
+    EXPECT_TRUE(o.written()) << o.reasons.join(u' ').toStdString();
+    if (qEnvironmentVariableIsSet("TILLORA_DUMP_XML"))
+        std::cout << o.xml.toStdString();
+    return o.xml;
+}
+
+// The texts of every element with this qualified name, in document order.
+QStringList texts(const QString &xml, const QString &name)
+{
+    QStringList out;
+    qsizetype at = 0;
+    const QString open = u'<' + name;
+    while ((at = xml.indexOf(open, at)) >= 0) {
+        const qsizetype gt = xml.indexOf(u'>', at);
+        const QChar after = xml.at(at + open.size());
+        at = gt + 1;
+        if (after != u'>' && after != u' ')
+            continue;
+        const qsizetype close = xml.indexOf(QStringLiteral("</") + name + u'>', at);
+        out << (close < 0 ? QString() : xml.mid(at, close - at));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PeppolUbl, WritesTheHeaderPartiesAndEndpointsANetworkNeeds)
+{
+    Business b(QStringLiteral("IT"));
+    b->bizEmail = QStringLiteral("info@rossi.it");
+    const QString xml =
+        ubl(invoice(QStringLiteral("INV-0042"), {line(QStringLiteral("Caffè"), 3, 1.2, 22)}), kItBuyer, *b);
+
+    EXPECT_TRUE(xml.startsWith(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice "
+        "xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
+        "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
+        "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
+        "  "
+        "<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0</"
+        "cbc:CustomizationID>\n")))
+        << xml.left(600).toStdString();
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("</Invoice>\n")));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:BuyerReference")), QStringList{QStringLiteral("INV-0042")});
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:IssueDate")), QStringList{QStringLiteral("2026-03-05")});
+    // Both endpoints are the parties' VAT numbers in the Italian scheme, without the prefix.
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"0211\">12345678903</cbc:EndpointID>")));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"0211\">01234567897</cbc:EndpointID>")));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:CompanyID")),
+              (QStringList{QStringLiteral("IT12345678903"), QStringLiteral("IT12345678903"),
+                           QStringLiteral("IT01234567897")}));
+    // The Italian seller's address is split into street, town and postal code; the buyer's stays whole.
+    EXPECT_EQ(
+        texts(xml, QStringLiteral("cbc:StreetName")),
+        (QStringList{QStringLiteral("Via Roma 1"), QStringLiteral("Corso Venezia 10, 20121 Milano MI")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:CityName")), QStringList{QStringLiteral("Roma")});
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:PostalZone")), QStringList{QStringLiteral("00184")});
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("    <cac:Contact>\n        <cbc:ElectronicMail>info@rossi.it</cbc:ElectronicMail>\n  "
+                       "    </cac:Contact>")))
+        << xml.toStdString();
+}
+
+TEST(PeppolUbl, TheBuyerCountryComesFromTheVatPrefix)
+{
+    Business b(QStringLiteral("IT"));
+    const Invoice inv = invoice(QStringLiteral("INV-1"), {line(QStringLiteral("A"), 1, 10, 22)}, true);
+    const QString greek = ubl(inv,
+                              customer(QStringLiteral("Papadopoulos"), QStringLiteral("Odos 1, 10552 Athina"),
+                                       QStringLiteral("el 094 259 216")),
+                              *b);
+    EXPECT_EQ(texts(greek, QStringLiteral("cbc:IdentificationCode")),
+              (QStringList{QStringLiteral("IT"), QStringLiteral("GR")}));
+    EXPECT_TRUE(
+        greek.contains(QStringLiteral("<cbc:EndpointID schemeID=\"9933\">094259216</cbc:EndpointID>")));
+    EXPECT_TRUE(greek.contains(QStringLiteral("<cbc:CompanyID>EL094259216</cbc:CompanyID>")));
+
+    const QString german =
+        ubl(inv,
+            customer(QStringLiteral("Schmidt"), QStringLiteral("Allee 2, 40212 Düsseldorf"),
+                     QStringLiteral("DE123456789")),
+            *b);
+    EXPECT_TRUE(
+        german.contains(QStringLiteral("<cbc:EndpointID schemeID=\"9930\">DE123456789</cbc:EndpointID>")));
+    // Without a prefix the buyer is taken to be in the seller's country.
+    const QString home = ubl(inv,
+                             customer(QStringLiteral("Verdi"), QStringLiteral("Via Po 2, 10123 Torino TO"),
+                                      QStringLiteral("01234567897")),
+                             *b);
+    EXPECT_TRUE(home.contains(QStringLiteral("<cbc:CompanyID>IT01234567897</cbc:CompanyID>")));
+}
+
+TEST(PeppolUbl, ReverseChargeGivesOneAeSubtotalAndAeLines)
+{
+    Business b(QStringLiteral("IT"));
+    const Invoice inv =
+        invoice(QStringLiteral("INV-7"),
+                {line(QStringLiteral("A"), 2, 50, 22), line(QStringLiteral("B"), 1, 10, 10)}, true);
+    const QString xml = ubl(inv,
+                            customer(QStringLiteral("Schmidt"), QStringLiteral("Allee 2, 40212 Düsseldorf"),
+                                     QStringLiteral("DE123456789")),
+                            *b);
+    EXPECT_EQ(texts(xml, QStringLiteral("cac:TaxSubtotal")).size(), 1);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:TaxAmount")),
+              (QStringList{QStringLiteral("0.00"), QStringLiteral("0.00")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:TaxableAmount")), QStringList{QStringLiteral("110.00")});
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:ID")).filter(QStringLiteral("AE")).size(), 3);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:Percent")), (QStringList(3, QStringLiteral("0.00"))));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:TaxExemptionReason")),
+              QStringList{QStringLiteral("VAT reverse charge - Article 194/196 Directive 2006/112/EC")});
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:PayableAmount")), QStringList{QStringLiteral("110.00")});
+}
+
+TEST(PeppolUbl, RatesInFirstOccurrenceOrderQuantitiesAndEscapes)
+{
+    Business b(QStringLiteral("IT"));
+    b->bizName = QStringLiteral("Rossi & <Figli>");
+    const Invoice inv = invoice(QStringLiteral("INV-8"), {line(QStringLiteral("Vino & <rosso>"), 2.5, 10, 22),
+                                                          line(QStringLiteral("Libro"), 3, 5, 0),
+                                                          line(QStringLiteral("Olio"), 1, 4, 22)});
+    const QString xml = ubl(inv, kItBuyer, *b);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:TaxableAmount")),
+              (QStringList{QStringLiteral("29.00"), QStringLiteral("15.00")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:Percent")).mid(0, 2),
+              (QStringList{QStringLiteral("22.00"), QStringLiteral("0.00")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:InvoicedQuantity")),
+              (QStringList{QStringLiteral("2.5"), QStringLiteral("3"), QStringLiteral("1")}));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:Name>Vino &amp; &lt;rosso&gt;</cbc:Name>")));
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<cbc:RegistrationName>Rossi &amp; &lt;Figli&gt;</cbc:RegistrationName>")));
+    // No IBAN: no payment means; no phone and no e-mail: no empty contact.
+    EXPECT_FALSE(xml.contains(QStringLiteral("PaymentMeans")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("<cac:Contact>")));
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+}
+
+TEST(PeppolUbl, PaymentMeansWithAndWithoutBic)
+{
+    Business b(QStringLiteral("IT"));
+    b->businessIban = QStringLiteral("IT60 X054 2811 1010 0000 0123 456");
+    const Invoice inv = invoice(QStringLiteral("INV-9"), {line(QStringLiteral("A"), 1, 10, 22)});
+    QString xml = ubl(inv, kItBuyer, *b);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:PaymentMeansCode>30</cbc:PaymentMeansCode>")));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:ID")).filter(QStringLiteral("IT60")),
+              QStringList{QStringLiteral("IT60 X054 2811 1010 0000 0123 456")});
+    EXPECT_FALSE(xml.contains(QStringLiteral("FinancialInstitutionBranch")));
+    b->businessBic = QStringLiteral("BPMOIT22XXX");
+    xml = ubl(inv, kItBuyer, *b);
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<cac:FinancialInstitutionBranch>\n        <cbc:ID>BPMOIT22XXX</cbc:ID>")));
+}
+
+TEST(PeppolUbl, RoundedPartsAddUpAndTheRestIsARoundingAmount)
+{
+    Business b(QStringLiteral("IT"));
+    // Three lines of 0.333 at 22 %: each written as 0.33; the stored total 1.21878 is 1.22.
+    const Invoice inv = invoice(QStringLiteral("INV-10"), {line(QStringLiteral("A"), 1, 0.333, 22),
+                                                           line(QStringLiteral("B"), 1, 0.333, 22),
+                                                           line(QStringLiteral("C"), 1, 0.333, 22)});
+    const QString xml = ubl(inv, kItBuyer, *b);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:LineExtensionAmount")),
+              (QStringList{QStringLiteral("0.99"), QStringLiteral("0.33"), QStringLiteral("0.33"),
+                           QStringLiteral("0.33")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:TaxAmount")),
+              (QStringList{QStringLiteral("0.22"), QStringLiteral("0.22")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:TaxInclusiveAmount")), QStringList{QStringLiteral("1.21")});
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:PayableRoundingAmount")), QStringList{QStringLiteral("0.01")});
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:PayableAmount")), QStringList{QStringLiteral("1.22")});
+
+    const QString even =
+        ubl(invoice(QStringLiteral("INV-11"), {line(QStringLiteral("A"), 2, 5, 22)}), kItBuyer, *b);
+    EXPECT_FALSE(even.contains(QStringLiteral("PayableRoundingAmount")));
+}
+
+TEST(PeppolUbl, BetweenGermanPartiesBothPlacesAndAFullContactAreWritten)
+{
+    Business b(QStringLiteral("DE"));
+    b->bizPhone = QStringLiteral("+49 30 123456");
+    b->bizEmail = QStringLiteral("info@mueller.de");
+    b->businessIban = QStringLiteral("DE89370400440532013000");
+    const QString xml =
+        ubl(invoice(QStringLiteral("RE-1"), {line(QStringLiteral("Brot"), 1, 3, 7)}),
+            customer(QStringLiteral("Schmidt"), QStringLiteral("Königsallee 20, 40212 Düsseldorf"),
+                     QStringLiteral("DE123456789")),
+            *b);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:StreetName")),
+              (QStringList{QStringLiteral("Hauptstraße 5"), QStringLiteral("Königsallee 20")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:CityName")),
+              (QStringList{QStringLiteral("Berlin"), QStringLiteral("Düsseldorf")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:PostalZone")),
+              (QStringList{QStringLiteral("10115"), QStringLiteral("40212")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:Name")).first(), QStringLiteral("Müller Feinkost GmbH"));
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "<cac:Contact>\n        <cbc:Name>Müller Feinkost GmbH</cbc:Name>\n        <cbc:Telephone>")));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"9930\">DE123456789</cbc:EndpointID>")));
+}

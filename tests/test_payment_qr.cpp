@@ -1,0 +1,94 @@
+#include "payment_qr.h"
+
+#include <QImage>
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+#include <qrencode.h>
+
+namespace {
+
+QStringList fields(const QString &payload)
+{
+    return payload.split(QLatin1Char('\n'));
+}
+
+// Draws the payload as a QR code the way a screen shows it (level L, 10 pixels per module
+// and a quiet zone) and reads it back.
+QByteArray roundTrip(const QByteArray &bytes)
+{
+    QRcode *code = QRcode_encodeData(
+        int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L);
+    if (!code)
+        return {};
+    const int scale = 6, margin = 4;
+    const int side = (code->width + 2 * margin) * scale;
+    QImage img(side, side, QImage::Format_Grayscale8);
+    img.fill(255);
+    for (int y = 0; y < code->width; ++y) {
+        for (int x = 0; x < code->width; ++x) {
+            if (!(code->data[y * code->width + x] & 1))
+                continue;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    img.setPixel((x + margin) * scale + dx, (y + margin) * scale + dy, qRgb(0, 0, 0));
+        }
+    }
+    QRcode_free(code);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result r =
+        ZXing::ReadBarcode(ZXing::ImageView(img.constBits(), img.width(), img.height(),
+                                            ZXing::ImageFormat::Lum, int(img.bytesPerLine())),
+                           hints);
+    if (!r.isValid())
+        return {};
+    const ZXing::ByteArray &raw = r.bytes();
+    return QByteArray(reinterpret_cast<const char *>(raw.data()), qsizetype(raw.size()));
+}
+
+} // namespace
+
+TEST(SepaQrPayload, ElevenLinesInTheOrderOfTheFormat)
+{
+    const QString p = buildSepaQrPayload(QStringLiteral("Bottega Rossi"), QStringLiteral("BPMOIT22XXX"),
+                                         QStringLiteral("it60 x054 2811 1010 0000 0123 456"),
+                                         QStringLiteral("INV-0001"), 12.5);
+    EXPECT_EQ(p, QStringLiteral("BCD\n002\n1\nSCT\nBPMOIT22XXX\nBottega "
+                                "Rossi\nIT60X0542811101000000123456\nEUR12.50\n\n\nINV-0001"));
+    EXPECT_EQ(p.count(QLatin1Char('\n')), 10);
+}
+
+TEST(SepaQrPayload, AmountsCutsAndEmptyFields)
+{
+    EXPECT_EQ(fields(buildSepaQrPayload({}, {}, {}, {}, 0)).at(7), QStringLiteral("EUR0.00"));
+    EXPECT_EQ(fields(buildSepaQrPayload({}, {}, {}, {}, 0.125)).at(7), QStringLiteral("EUR0.13"));
+    EXPECT_EQ(fields(buildSepaQrPayload({}, {}, {}, {}, 1234567.891)).at(7), QStringLiteral("EUR1234567.89"));
+    const QString name(80, QLatin1Char('N'));
+    const QString remittance(150, QLatin1Char('R'));
+    const QString p = buildSepaQrPayload(name, {}, QStringLiteral("DE89 3704"), remittance, 5);
+    EXPECT_EQ(fields(p).at(5), name.left(70));
+    EXPECT_EQ(fields(p).at(10), remittance.left(140));
+    EXPECT_TRUE(p.contains(QStringLiteral("SCT\n\n")));
+    EXPECT_EQ(p.count(QLatin1Char('\n')), 10);
+}
+
+TEST(SepaQrPayload, LineBreaksInNameOrRemittanceCannotShiftTheFields)
+{
+    const QString p = buildSepaQrPayload(QStringLiteral("Rossi\r\nEvil"), QStringLiteral("BIC"),
+                                         QStringLiteral("IT60X"), QStringLiteral("INV-1\nEUR9999.00"), 10);
+    const QStringList f = fields(p);
+    ASSERT_EQ(f.size(), 11);
+    EXPECT_EQ(f.at(5), QStringLiteral("RossiEvil"));
+    EXPECT_EQ(f.at(7), QStringLiteral("EUR10.00"));
+    EXPECT_EQ(f.at(10), QStringLiteral("INV-1EUR9999.00"));
+}
+
+TEST(SepaQrPayload, AQrCodeOfThePayloadReadsBackToTheSameBytes)
+{
+    const QByteArray bytes =
+        buildSepaQrPayload(QStringLiteral("Caffè Müller & Söhne"), QStringLiteral("BPMOIT22XXX"),
+                           QStringLiteral("IT60 X054 2811 1010 0000 0123 456"), QStringLiteral("INV-0042 €"),
+                           99.99)
+            .toUtf8();
+    EXPECT_EQ(roundTrip(bytes), bytes);
+}

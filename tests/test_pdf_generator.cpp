@@ -1,0 +1,376 @@
+#include "l10n.h"
+#include "models.h"
+#include "mushak_generator.h"
+#include "pdf_generator.h"
+#include "settings.h"
+#include "test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a poppler tool on a PDF and returns its standard output.
+QString poppler(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Pdf
+{
+    testsupport::TempDir tmp;
+    QString path;
+
+    explicit Pdf(const QByteArray &bytes) : path(tmp.path(QStringLiteral("doc.pdf")))
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    // The text in drawing order; ligatures such as "ﬀ" read as their letters.
+    QString text() const
+    {
+        return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")})
+            .normalized(QString::NormalizationForm_KC);
+    }
+    QString info() const { return poppler(QStringLiteral("pdfinfo"), {path}); }
+    int pages() const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info());
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    // The base font names (without subset tags) and whether each is embedded.
+    QStringList fonts() const
+    {
+        QStringList out;
+        const QStringList lines = poppler(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'));
+        for (const QString &line : lines.mid(2)) {
+            const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (f.size() < 5)
+                continue;
+            QString name = f.first();
+            name.remove(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")));
+            out << name + (line.contains(QStringLiteral(" yes yes ")) ||
+                                   line.contains(QStringLiteral(" yes no "))
+                               ? QString()
+                               : QStringLiteral(" (not embedded)"));
+        }
+        return out;
+    }
+};
+
+// True when the texts appear in this order in `text`.
+::testing::AssertionResult inOrder(const QString &text, const QStringList &parts)
+{
+    qsizetype at = 0;
+    for (const QString &p : parts) {
+        const qsizetype found = text.indexOf(p, at);
+        if (found < 0)
+            return ::testing::AssertionFailure()
+                   << "\"" << p.toStdString() << "\" missing after position " << at << " in:\n"
+                   << text.toStdString();
+        at = found + p.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+InvoiceLine line(const QString &name, double qty, double price, double rate,
+                 const QString &unit = QStringLiteral("pc"), const QString &variant = {})
+{
+    InvoiceLine l;
+    l.name = name;
+    l.qty = qty;
+    l.price = price;
+    l.taxPercent = rate;
+    l.unit = unit;
+    l.variantLabel = variant;
+    return l;
+}
+
+Invoice document(QList<InvoiceLine> lines, bool reverseCharge = false)
+{
+    Invoice inv;
+    inv.number = QStringLiteral("INV-0042");
+    inv.customerName = QStringLiteral("Bianchi Forniture");
+    inv.date = QDateTime(QDate(2026, 3, 5), QTime(10, 30));
+    inv.reverseCharge = reverseCharge;
+    inv.lines = lines;
+    for (const InvoiceLine &l : lines)
+        inv.subtotal += l.qty * l.price;
+    inv.total = inv.subtotal + inv.taxAmount();
+    return inv;
+}
+
+class PdfTest : public ::testing::Test
+{
+protected:
+    testsupport::TempDir tmp;
+    AppSettings settings{tmp.path(QStringLiteral("settings.ini"))};
+    Customer customer;
+
+    void SetUp() override
+    {
+        L10n::setLanguage(QStringLiteral("en"));
+        settings.bizName = QStringLiteral("Bottega Rossi");
+        settings.bizAddress = QStringLiteral("Via Roma 1, 00184 Roma");
+        settings.bizPhone = QStringLiteral("+39 06 1234567");
+        settings.bizEmail = QStringLiteral("info@rossi.it");
+        settings.taxId = QStringLiteral("12345678903");
+        settings.currency = QStringLiteral("€");
+        customer.name = QStringLiteral("Bianchi Forniture");
+        customer.dialCode = QStringLiteral("+39");
+        customer.phone = QStringLiteral("333 1234567");
+        customer.email = QStringLiteral("acquisti@bianchi.it");
+        customer.address = QStringLiteral("Corso Venezia 10, 20121 Milano");
+    }
+    void TearDown() override { L10n::setLanguage(QStringLiteral("en")); }
+
+    QByteArray invoicePdf(const Invoice &inv, const std::optional<Customer> &c)
+    {
+        return testsupport::await(buildInvoicePdf(inv, c, settings), 30000);
+    }
+    QByteArray mushakPdf(const Invoice &inv, const std::optional<Customer> &c)
+    {
+        return testsupport::await(buildMushakPdf(inv, c, settings), 30000);
+    }
+};
+
+} // namespace
+
+TEST_F(PdfTest, InvoiceIsOneA4PageWithItsContentInReadingOrder)
+{
+    Invoice inv = document(
+        {line(QStringLiteral("Caffè"), 3, 1.2, 22),
+         line(QStringLiteral("Farina"), 2.5, 1.8, 10, QStringLiteral("kg"), QStringLiteral("Tipo 00"))});
+    inv.tipAmount = 2;
+    InvoicePayment cash;
+    cash.method = QStringLiteral("cash");
+    cash.amount = inv.total + 2;
+    inv.payments << cash;
+    const Pdf pdf(invoicePdf(inv, customer));
+    EXPECT_TRUE(pdf.info().contains(QStringLiteral("Page size:       595 x 842 pts (A4)")))
+        << pdf.info().toStdString();
+    EXPECT_EQ(pdf.pages(), 1);
+    EXPECT_TRUE(inOrder(pdf.text(), {QStringLiteral("Bottega Rossi"),
+                                     QStringLiteral("Via Roma 1, 00184 Roma"),
+                                     QStringLiteral("+39 06 1234567"),
+                                     QStringLiteral("info@rossi.it"),
+                                     QStringLiteral("Tax ID: 12345678903"),
+                                     QStringLiteral("INVOICE"),
+                                     QStringLiteral("INV-0042"),
+                                     QStringLiteral("05/03/2026"),
+                                     QStringLiteral("BILL TO"),
+                                     QStringLiteral("Bianchi Forniture"),
+                                     QStringLiteral("+39 333 1234567"),
+                                     QStringLiteral("acquisti@bianchi.it"),
+                                     QStringLiteral("Corso Venezia 10, 20121 Milano"),
+                                     QStringLiteral("Item name"),
+                                     QStringLiteral("Qty"),
+                                     QStringLiteral("Price"),
+                                     QStringLiteral("VAT rate"),
+                                     QStringLiteral("Total"),
+                                     QStringLiteral("Caffè"),
+                                     QStringLiteral("3"),
+                                     QStringLiteral("€1.20"),
+                                     QStringLiteral("22%"),
+                                     QStringLiteral("€3.60"),
+                                     QStringLiteral("Farina"),
+                                     QStringLiteral("Tipo 00"),
+                                     QStringLiteral("2.5 kg"),
+                                     QStringLiteral("€1.80"),
+                                     QStringLiteral("10%"),
+                                     QStringLiteral("€4.50"),
+                                     QStringLiteral("Subtotal"),
+                                     QStringLiteral("€8.10"),
+                                     QStringLiteral("Tax 22%"),
+                                     QStringLiteral("€0.79"),
+                                     QStringLiteral("Tax 10%"),
+                                     QStringLiteral("€0.45"),
+                                     QStringLiteral("Total"),
+                                     QStringLiteral("€9.34"),
+                                     QStringLiteral("Tip"),
+                                     QStringLiteral("€2.00"),
+                                     QStringLiteral("Amount to collect"),
+                                     QStringLiteral("€11.34"),
+                                     QStringLiteral("Cash"),
+                                     QStringLiteral("€11.34"),
+                                     QStringLiteral("Thank you for your business!")}));
+    EXPECT_FALSE(pdf.text().contains(QStringLiteral("reverse charge")));
+    for (const QString &font : pdf.fonts())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^NotoSans(Bengali)?-(Regular|Bold|Italic|BoldItalic)$"))
+                .match(font)
+                .hasMatch())
+            << font.toStdString();
+}
+
+TEST_F(PdfTest, ReverseChargeWithoutBusinessNameAndWithDiscounts)
+{
+    settings.bizName.clear();
+    Invoice inv = document(
+        {line(QStringLiteral("Macchina"), 1, 100, 0), line(QStringLiteral("Filtri"), 2, 5, 0)}, true);
+    inv.discount = 5;
+    inv.promotionDiscount = 3;
+    inv.loyaltyDiscountAmount = 1.5;
+    inv.total = inv.subtotal - 9.5;
+    const QString text = Pdf(invoicePdf(inv, std::nullopt)).text();
+    // The title stands on both sides; the rate cells show a dash; one reverse-charge row.
+    EXPECT_EQ(text.count(QStringLiteral("INVOICE")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("—")), 3) << text.toStdString();
+    EXPECT_TRUE(
+        inOrder(text, {QStringLiteral("Subtotal"), QStringLiteral("€110.00"), QStringLiteral("Discount"),
+                       QStringLiteral("- €5.00"), QStringLiteral("Promotion"), QStringLiteral("- €3.00"),
+                       QStringLiteral("Loyalty discount"), QStringLiteral("- €1.50"),
+                       QStringLiteral("Reverse charge"), QStringLiteral("€0.00"), QStringLiteral("Total"),
+                       QStringLiteral("€100.50"), QStringLiteral("VAT reverse charge — Article 194/196"),
+                       QStringLiteral("Customer to account for VAT.")}));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("Tax \\d"))));
+}
+
+TEST_F(PdfTest, ReceiptTitleAndNoTaxRowWithoutTax)
+{
+    Invoice inv = document({line(QStringLiteral("Libro"), 1, 15, 0)});
+    inv.docType = QStringLiteral("receipt");
+    inv.customerName.clear();
+    const QString text = Pdf(invoicePdf(inv, std::nullopt)).text();
+    EXPECT_TRUE(inOrder(
+        text, {QStringLiteral("RECEIPT"), QStringLiteral("BILL TO"), QStringLiteral("Walking customer")}));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("Tax \\d"))));
+}
+
+TEST_F(PdfTest, ALongDocumentFlowsOntoFurtherA4Pages)
+{
+    QList<InvoiceLine> lines;
+    for (int i = 1; i <= 90; ++i)
+        lines << line(QStringLiteral("Articolo %1").arg(i), 1, i, 22);
+    const Pdf pdf(invoicePdf(document(lines), customer));
+    EXPECT_GE(pdf.pages(), 3);
+    const QString info =
+        poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("9"), pdf.path});
+    EXPECT_EQ(info.count(QStringLiteral("size:  595 x 842 pts (A4)")), pdf.pages()) << info.toStdString();
+    QStringList order{QStringLiteral("Articolo 1 ")};
+    for (int i = 2; i <= 90; ++i)
+        order << QStringLiteral("Articolo %1").arg(i);
+    order << QStringLiteral("Thank you for your business!");
+    EXPECT_TRUE(inOrder(pdf.text(), order));
+}
+
+TEST_F(PdfTest, BengaliNamesUseTheBengaliFontOfTheAssets)
+{
+    L10n::setLanguage(QStringLiteral("bn"));
+    Invoice inv = document({line(QStringLiteral("চা"), 2, 1.5, 5)});
+    inv.customerName = QStringLiteral("রহমান স্টোর");
+    customer.name = inv.customerName;
+    const Pdf pdf(invoicePdf(inv, customer));
+    if (qEnvironmentVariableIsSet("TILLORA_KEEP_PDF"))
+        QFile::copy(pdf.path, qEnvironmentVariable("TILLORA_KEEP_PDF"));
+    const QStringList fonts = pdf.fonts();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("NotoSansBengali-Bold"))) << fonts.join(u' ').toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("NotoSansBengali-Regular"))) << fonts.join(u' ').toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("NotoSans-Regular"))) << fonts.join(u' ').toStdString();
+    for (const QString &font : fonts)
+        EXPECT_TRUE(font.startsWith(QStringLiteral("NotoSans"))) << font.toStdString();
+    EXPECT_TRUE(pdf.text().contains(QStringLiteral("চা"))) << pdf.text().toStdString();
+}
+
+TEST_F(PdfTest, AnUnreadableLogoFailsTheCall)
+{
+    settings.bizLogoBase64 = QStringLiteral("not base64 !!");
+    EXPECT_THROW(invoicePdf(document({line(QStringLiteral("A"), 1, 1, 0)}), std::nullopt),
+                 std::runtime_error);
+    settings.bizLogoBase64 = QString::fromLatin1(QByteArray("no image here").toBase64());
+    EXPECT_THROW(invoicePdf(document({line(QStringLiteral("A"), 1, 1, 0)}), std::nullopt),
+                 std::runtime_error);
+
+    QImage logo(80, 40, QImage::Format_RGB32);
+    logo.fill(QColor(0, 105, 92));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    logo.save(&buf, "PNG");
+    settings.bizLogoBase64 = QString::fromLatin1(png.toBase64());
+    const Pdf pdf(invoicePdf(document({line(QStringLiteral("A"), 1, 1, 0)}), std::nullopt));
+    EXPECT_EQ(pdf.pages(), 1);
+    EXPECT_TRUE(pdf.text().contains(QStringLiteral("Bottega Rossi")));
+}
+
+TEST_F(PdfTest, MushakShowsItsFixedLabelsAndTheDocumentsValues)
+{
+    settings.businessBin.clear();
+    Invoice inv =
+        document({line(QStringLiteral("Rice"), 5, 80, 15, QStringLiteral("kg"), QStringLiteral("Miniket")),
+                  line(QStringLiteral("Lentils"), 2, 120, 5)});
+    inv.discount = 20;
+    inv.promotionDiscount = 7;
+    inv.tipAmount = 3;
+    inv.total = inv.subtotal - 20 + inv.taxAmount();
+    const Pdf pdf(mushakPdf(inv, customer));
+    const QString text = pdf.text();
+    EXPECT_TRUE(pdf.info().contains(QStringLiteral("595 x 842 pts (A4)")));
+    EXPECT_TRUE(inOrder(text, {QStringLiteral("MUSHAK 6.3"),
+                               QStringLiteral("Tax Invoice / VAT Challan"),
+                               QStringLiteral("Seller / Name of Supplier"),
+                               QStringLiteral("Bottega Rossi"),
+                               QStringLiteral("Via Roma 1, 00184 Roma"),
+                               QStringLiteral("BIN:\nInvoice No."),
+                               QStringLiteral("INV-0042"),
+                               QStringLiteral("Date of Issue"),
+                               QStringLiteral("05/03/2026"),
+                               QStringLiteral("Buyer / Name of Purchaser"),
+                               QStringLiteral("Bianchi Forniture"),
+                               QStringLiteral("Corso Venezia 10, 20121 Milano"),
+                               QStringLiteral("+39 333 1234567"),
+                               QStringLiteral("SL"),
+                               QStringLiteral("Description"),
+                               QStringLiteral("Qty"),
+                               QStringLiteral("Unit Price"),
+                               QStringLiteral("VAT %"),
+                               QStringLiteral("Value"),
+                               QStringLiteral("1"),
+                               QStringLiteral("Rice"),
+                               QStringLiteral("5"),
+                               QStringLiteral("€80.00"),
+                               QStringLiteral("15%"),
+                               QStringLiteral("€400.00"),
+                               QStringLiteral("2"),
+                               QStringLiteral("Lentils"),
+                               QStringLiteral("Total Value (excl. VAT)"),
+                               QStringLiteral("€640.00"),
+                               QStringLiteral("Discount"),
+                               QStringLiteral("- €20.00"),
+                               QStringLiteral("VAT 15%"),
+                               QStringLiteral("€60.00"),
+                               QStringLiteral("VAT 5%"),
+                               QStringLiteral("€12.00"),
+                               QStringLiteral("Total Payable"),
+                               QStringLiteral("€692.00"),
+                               QStringLiteral("Document only — not an NBR-certified EFD/SDC integration.")}));
+    EXPECT_FALSE(text.contains(QStringLiteral("Miniket")));
+    EXPECT_FALSE(text.contains(QStringLiteral("5 kg")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Promotion")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Tip")));
+}
+
+TEST_F(PdfTest, MushakWalkInBuyerInTheInterfaceLanguageAndNoVatRowWithoutTax)
+{
+    L10n::setLanguage(QStringLiteral("it"));
+    settings.businessBin = QStringLiteral("000123456-0101");
+    Invoice inv = document({line(QStringLiteral("Book"), 1, 10, 0)});
+    inv.customerName.clear();
+    const QString text = Pdf(mushakPdf(inv, std::nullopt)).text();
+    EXPECT_TRUE(
+        inOrder(text, {QStringLiteral("BIN: 000123456-0101"), QStringLiteral("Buyer / Name of Purchaser"),
+                       QStringLiteral("Cliente occasionale")}));
+    EXPECT_FALSE(text.contains(QStringLiteral("VAT 0")));
+    EXPECT_TRUE(text.contains(QStringLiteral("10,00 €")));
+}
