@@ -1,4 +1,5 @@
 #include "l10n.h"
+#include "models.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -151,24 +152,7 @@ TEST_F(L10nTest, FixedRowsReadExactly)
 
 TEST_F(L10nTest, PermissionKeysBuiltAtRunTimeExist)
 {
-    const QStringList permissions = {
-        QStringLiteral("sell"),
-        QStringLiteral("issueReturn"),
-        QStringLiteral("deleteInvoice"),
-        QStringLiteral("deleteCustomer"),
-        QStringLiteral("deleteItem"),
-        QStringLiteral("manageCashSession"),
-        QStringLiteral("cancelTab"),
-        QStringLiteral("viewDashboard"),
-        QStringLiteral("manageBusinessSettings"),
-        QStringLiteral("manageLoyaltySettings"),
-        QStringLiteral("managePromotionSettings"),
-        QStringLiteral("manageStaff"),
-        QStringLiteral("manageTables"),
-        QStringLiteral("manageGiftCards"),
-        QStringLiteral("managePurchaseOrders"),
-    };
-    for (const QString &p : permissions) {
+    for (const QString &p : permissionKeys()) {
         const QString key = QStringLiteral("permission") + p.left(1).toUpper() + p.mid(1);
         EXPECT_TRUE(L10n::keys().contains(key)) << key.toStdString();
     }
