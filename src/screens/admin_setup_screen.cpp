@@ -24,7 +24,7 @@ AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidg
     outer->addWidget(frame);
     QVBoxLayout *col = frame->column();
 
-    col->addWidget(CenteredColumn::icon(QStringLiteral("system-users"), QStyle::SP_DirHomeIcon, this));
+    col->addWidget(CenteredColumn::icon(QStringLiteral("person"), this));
     col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("setupAdminTitle")), this));
     col->addWidget(CenteredColumn::grey(L10n::t(QStringLiteral("setupAdminHint")), this));
 

@@ -1,4 +1,5 @@
 #include "screens/centered_column.h"
+#include "widgets/app_icons.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -39,13 +40,10 @@ CenteredColumn::CenteredColumn(int maxWidth, QWidget *parent) : QWidget(parent)
     scroll->viewport()->setAutoFillBackground(false);
 }
 
-QLabel *CenteredColumn::icon(const QString &themeName, int standardPixmap, QWidget *parent)
+QLabel *CenteredColumn::icon(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    QIcon icon = QIcon::fromTheme(themeName);
-    if (icon.isNull())
-        icon = parent->style()->standardIcon(QStyle::StandardPixmap(standardPixmap));
-    label->setPixmap(icon.pixmap(48, 48));
+    label->setPixmap(appIcon(name).pixmap(48, 48));
     label->setAlignment(Qt::AlignHCenter);
     return label;
 }

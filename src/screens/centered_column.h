@@ -15,7 +15,7 @@ public:
     QVBoxLayout *column() const { return _column; }
 
     // Helpers shared by the staff screens.
-    static QLabel *icon(const QString &themeName, int standardPixmap, QWidget *parent);
+    static QLabel *icon(const QString &name, QWidget *parent);
     static QLabel *title(const QString &text, QWidget *parent);
     static QLabel *grey(const QString &text, QWidget *parent);
     static QLabel *error(QWidget *parent);

@@ -1,4 +1,5 @@
 #include "screens/home_shell.h"
+#include "widgets/app_icons.h"
 
 #include "l10n.h"
 #include "screens/lock_screen.h"
@@ -22,24 +23,19 @@ namespace {
 struct SectionInfo
 {
     const char *labelKey;
-    const char *iconName; // from the icon theme, when the platform has one
-    QStyle::StandardPixmap fallback;
+    const char *icon;
 };
 
 const SectionInfo kSections[HomeShell::SectionCount] = {
-    {"pointOfSale", "point-of-sale", QStyle::SP_DesktopIcon},
-    {"navInvoices", "document-multiple", QStyle::SP_FileDialogDetailedView},
-    {"navItems", "package-x-generic", QStyle::SP_DirIcon},
-    {"navCustomers", "system-users", QStyle::SP_DirHomeIcon},
-    {"dashboard", "office-chart-bar", QStyle::SP_FileDialogInfoView},
-    {"navSettings", "preferences-system", QStyle::SP_FileDialogContentsView},
+    {"pointOfSale", "cart"},
+    {"navInvoices", "document"},
+    {"navItems", "box"},
+    {"navCustomers", "people"},
+    {"dashboard", "chart"},
+    {"navSettings", "settings"},
 };
 
-QIcon sectionIcon(const QWidget *w, int index)
-{
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(kSections[index].iconName));
-    return icon.isNull() ? w->style()->standardIcon(kSections[index].fallback) : icon;
-}
+QIcon sectionIcon(int index) { return appIcon(QString::fromLatin1(kSections[index].icon)); }
 
 // A section whose screen is not part of this build yet: its name only.
 QWidget *namePage(int index, QWidget *parent)
@@ -85,7 +81,7 @@ QToolButton *navButton(QWidget *parent, int index, const QString &name)
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(L10n::t(HomeShell::sectionLabelKey(index)));
-    b->setIcon(sectionIcon(parent, index));
+    b->setIcon(sectionIcon(index));
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setCheckable(true);
@@ -125,10 +121,7 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     bannerLayout->setContentsMargins(12, 6, 6, 6);
     bannerLayout->setSpacing(0);
     auto *badge = new QLabel(banner);
-    QIcon badgeIcon = QIcon::fromTheme(QStringLiteral("user-identity"));
-    if (badgeIcon.isNull())
-        badgeIcon = style()->standardIcon(QStyle::SP_DirHomeIcon);
-    badge->setPixmap(badgeIcon.pixmap(18, 18));
+    badge->setPixmap(appIcon(QStringLiteral("person")).pixmap(18, 18));
     bannerLayout->addWidget(badge);
     bannerLayout->addSpacing(8);
     _bannerName = new QLabel(banner);
@@ -137,15 +130,13 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     auto *lock = new QToolButton(banner);
     lock->setObjectName(QStringLiteral("bannerLock"));
     lock->setToolTip(L10n::t(QStringLiteral("lockScreen")));
-    QIcon lockIcon = QIcon::fromTheme(QStringLiteral("system-lock-screen"));
-    lock->setIcon(lockIcon.isNull() ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : lockIcon);
+    lock->setIcon(appIcon(QStringLiteral("lock")));
     lock->setAutoRaise(true);
     bannerLayout->addWidget(lock);
     auto *logout = new QToolButton(banner);
     logout->setObjectName(QStringLiteral("bannerLogout"));
     logout->setToolTip(L10n::t(QStringLiteral("logout")));
-    QIcon logoutIcon = QIcon::fromTheme(QStringLiteral("system-log-out"));
-    logout->setIcon(logoutIcon.isNull() ? style()->standardIcon(QStyle::SP_DialogCloseButton) : logoutIcon);
+    logout->setIcon(appIcon(QStringLiteral("logout")));
     logout->setAutoRaise(true);
     bannerLayout->addWidget(logout);
     mainLayout->addWidget(banner);

@@ -39,7 +39,7 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
     QVBoxLayout *col = frame->column();
 
     col->addWidget(
-        CenteredColumn::icon(QStringLiteral("system-lock-screen"), QStyle::SP_MessageBoxWarning, this));
+        CenteredColumn::icon(QStringLiteral("lock"), this));
     col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("locked")), this));
     if (_session.current()) {
         auto *name = CenteredColumn::grey(_session.current()->name, this);

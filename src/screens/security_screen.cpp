@@ -1,4 +1,5 @@
 #include "screens/security_screen.h"
+#include "widgets/app_icons.h"
 
 #include "db.h"
 #include "l10n.h"
@@ -75,9 +76,9 @@ void ChangePinDialog::save()
 
 namespace {
 
-QPushButton *entry(const QString &text, const QString &name, QStyle::StandardPixmap icon, QWidget *parent)
+QPushButton *entry(const QString &text, const QString &name, const QString &icon, QWidget *parent)
 {
-    auto *b = new QPushButton(parent->style()->standardIcon(icon), text + QStringLiteral("  ›"), parent);
+    auto *b = new QPushButton(appIcon(icon), text + QStringLiteral("  ›"), parent);
     b->setObjectName(name);
     b->setMinimumHeight(48);
     b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
@@ -110,13 +111,13 @@ SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &se
     // Hidden, not prompted: who may not manage staff does not see the way there.
     if (_session.current() && _session.current()->hasPermission(QStringLiteral("manageStaff"))) {
         QPushButton *manage = entry(L10n::t(QStringLiteral("manageStaff")),
-                                    QStringLiteral("securityManageStaff"), QStyle::SP_DirHomeIcon, this);
+                                    QStringLiteral("securityManageStaff"), QStringLiteral("people"), this);
         connect(manage, &QPushButton::clicked, this,
                 [this] { HomeShell::pushScreen(this, new StaffSettingsScreen(_db, _session)); });
         layout->addWidget(manage);
     }
     _changePin = entry(L10n::t(QStringLiteral("changeMyPin")), QStringLiteral("securityChangePin"),
-                       QStyle::SP_MessageBoxWarning, this);
+                       QStringLiteral("key"), this);
     connect(_changePin, &QPushButton::clicked, this, &SecuritySettingsScreen::changeMyPin);
     layout->addWidget(_changePin);
     layout->addStretch();

@@ -42,7 +42,7 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     auto *names = new CenteredColumn(360, this);
     _namesPage = names;
     names->column()->addWidget(
-        CenteredColumn::icon(QStringLiteral("contact-new"), QStyle::SP_DirHomeIcon, names));
+        CenteredColumn::icon(QStringLiteral("people"), names));
     names->column()->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("whosWorking")), names));
     _noStaff = CenteredColumn::grey(L10n::t(QStringLiteral("noStaffYet")), names);
     _noStaff->setObjectName(QStringLiteral("loginNoStaff"));
@@ -58,7 +58,7 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     _pinPage = pinPage;
     QVBoxLayout *col = pinPage->column();
     col->addWidget(
-        CenteredColumn::icon(QStringLiteral("system-lock-screen"), QStyle::SP_MessageBoxWarning, pinPage));
+        CenteredColumn::icon(QStringLiteral("person"), pinPage));
     _memberName = CenteredColumn::title(QString(), pinPage);
     _memberName->setObjectName(QStringLiteral("loginMemberName"));
     col->addWidget(_memberName);
