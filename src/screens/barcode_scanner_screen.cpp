@@ -137,7 +137,12 @@ void BarcodeScannerScreen::onVideoFrame(const QVideoFrame &frame)
         return;
     _decoding = true;
     QtConcurrent::run([frame] {
-        return decodeFrame(frame.toImage());
+        // A reader failure on one frame must not stop the scanning: it counts as no code.
+        try {
+            return decodeFrame(frame.toImage());
+        } catch (...) {
+            return QStringList();
+        }
     }).then(this, [this](const QStringList &texts) {
         _decoding = false;
         handleDetection(texts);

@@ -55,6 +55,13 @@ inline Customer customer(const QString &name, const QString &address, const QStr
     return c;
 }
 
+// An Italian company buyer with a full address and a VAT number.
+inline Customer itBuyer()
+{
+    return customer(QStringLiteral("Bianchi S.p.A."), QStringLiteral("Corso Venezia 10, 20121 Milano MI"),
+                    QStringLiteral("IT01234567897"));
+}
+
 // Business settings of a seller in Italy, Germany or France, in a private store.
 struct Business
 {

@@ -8,9 +8,7 @@ using namespace fixtures;
 
 namespace {
 
-const Customer kItBuyer =
-    customer(QStringLiteral("Bianchi S.p.A."), QStringLiteral("Corso Venezia 10, 20121 Milano MI"),
-             QStringLiteral("IT01234567897"));
+const Customer kItBuyer = itBuyer();
 
 QString ubl(const Invoice &inv, const Customer &c, const AppSettings &s)
 {

@@ -105,6 +105,15 @@ QString describe(const validators::Verdict &v)
 
 } // namespace
 
+// Writes `text` to `path` and gives the path back; a file that can't be written fails the test.
+QString writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    EXPECT_EQ(f.write(text.toUtf8()), text.toUtf8().size()) << path.toStdString();
+    return path;
+}
+
 TEST(EInvoiceValidators, EveryGeneratedFilePassesTheOfficialRules)
 {
     if (validators::dir().isEmpty())
@@ -116,22 +125,12 @@ TEST(EInvoiceValidators, EveryGeneratedFilePassesTheOfficialRules)
         applyOptions(*b, c);
         const EInvoiceOutcome ubl = buildPeppolUblXml(c.invoice, c.customer, *b);
         ASSERT_TRUE(ubl.written()) << c.name.toStdString() << ": " << ubl.reasons.join(u' ').toStdString();
-        const QString ublPath = out.path(c.name + QStringLiteral("-peppol-ubl.xml"));
-        QFile f(ublPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ubl.xml.toUtf8());
-        f.close();
-        ublFiles << ublPath;
+        ublFiles << writeFile(out.path(c.name + QStringLiteral("-peppol-ubl.xml")), ubl.xml);
         if (c.seller != QLatin1String("IT"))
             continue;
         const EInvoiceOutcome fpa = buildFatturaPaXml(c.invoice, c.customer, *b);
         ASSERT_TRUE(fpa.written()) << c.name.toStdString() << ": " << fpa.reasons.join(u' ').toStdString();
-        const QString fpaPath = out.path(c.name + QStringLiteral("-fatturapa.xml"));
-        QFile g(fpaPath);
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        g.write(fpa.xml.toUtf8());
-        g.close();
-        fatturaFiles << fpaPath;
+        fatturaFiles << writeFile(out.path(c.name + QStringLiteral("-fatturapa.xml")), fpa.xml);
     }
 
     for (const auto &[tool, files] : {std::pair{QStringLiteral("validate-ubl"), ublFiles},
