@@ -166,6 +166,16 @@ public:
     QFuture<void> deleteInvoice(qint64 id);
     QFuture<QList<Invoice>> invoices(const OptDate &from = {}, const OptDate &to = {},
                                      std::optional<qint64> itemId = {});
+    // The same list, newest first, with bounds given as date texts (dayStartText/dayEndText
+    // of format.h, so a whole day admits every date text of it) and an optional customer.
+    struct InvoiceQuery
+    {
+        std::optional<QString> fromText;
+        std::optional<QString> toText;
+        std::optional<qint64> itemId;
+        std::optional<qint64> customerId;
+    };
+    QFuture<QList<Invoice>> invoices(const InvoiceQuery &query);
     QFuture<std::optional<Invoice>> invoice(qint64 id);
     QFuture<QList<Invoice>> returnsFor(qint64 invoiceId);
 

@@ -248,19 +248,34 @@ QFuture<void> AppDb::deleteInvoice(qint64 id)
 
 QFuture<QList<Invoice>> AppDb::invoices(const OptDate &from, const OptDate &to, std::optional<qint64> itemId)
 {
+    InvoiceQuery q;
+    if (from)
+        q.fromText = isoText(*from);
+    if (to)
+        q.toText = isoText(*to);
+    q.itemId = itemId;
+    return invoices(q);
+}
+
+QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
+{
     QStringList where;
     QVariantList args;
-    if (from) {
+    if (query.fromText) {
         where << QStringLiteral("date >= ?");
-        args << isoText(*from);
+        args << *query.fromText;
     }
-    if (to) {
+    if (query.toText) {
         where << QStringLiteral("date <= ?");
-        args << isoText(*to);
+        args << *query.toText;
     }
-    if (itemId) {
+    if (query.itemId) {
         where << QStringLiteral("id IN (SELECT invoice_id FROM invoice_lines WHERE item_id = ?)");
-        args << *itemId;
+        args << *query.itemId;
+    }
+    if (query.customerId) {
+        where << QStringLiteral("customer_id = ?");
+        args << *query.customerId;
     }
     QString sql = QStringLiteral("SELECT * FROM invoices");
     if (!where.isEmpty())

@@ -60,3 +60,36 @@ double parseNum(const QString &text)
         return 0;
     return v;
 }
+
+QString prefillStr(double value)
+{
+    const QString two = QString::number(value, 'f', 2);
+    if (QLocale::c().toDouble(two) == value)
+        return two == QStringLiteral("-0.00") ? QStringLiteral("0.00") : two;
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+std::optional<double> parsePointNum(const QString &text)
+{
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    const QString s = text.trimmed();
+    if (!decimal.match(s).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString dayStartText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000");
+}
+
+QString dayEndText(const QDate &day)
+{
+    // Nine digits of fraction sort after any fraction a stored text can carry.
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T23:59:59.999999999");
+}

@@ -523,6 +523,31 @@ const Entry kTable[] = {
     {"eInvoiceNeedsBizEmail", "The business e-mail is missing (required between German businesses).", "Manca l'e-mail dell'attività (obbligatoria tra aziende tedesche).", "ব্যবসার ই-মেইল নেই (জার্মান ব্যবসার মধ্যে আবশ্যক)।"},
     {"eInvoiceNeedsIban", "The business IBAN is missing (required between German businesses).", "Manca l'IBAN dell'attività (obbligatorio tra aziende tedesche).", "ব্যবসার IBAN নেই (জার্মান ব্যবসার মধ্যে আবশ্যক)।"},
     {"eInvoiceFatturaPaText", "FatturaPA takes Latin letters only and limited lengths: check the document number (at most 10 characters), the names, the addresses and the line names.", "FatturaPA accetta solo caratteri latini e lunghezze limitate: controlla il numero del documento (al massimo 10 caratteri), i nomi, gli indirizzi e i nomi delle righe.", "FatturaPA শুধু লাতিন অক্ষর ও সীমিত দৈর্ঘ্য নেয়: নথির নম্বর (সর্বোচ্চ ১০ অক্ষর), নাম, ঠিকানা ও লাইনের নাম দেখুন।"},
+    // Texts of the shared screen parts.
+    {"back", "Back", "Indietro", "ফিরে যান"},
+    // (end of the texts of the shared screen parts)
+    // Texts of the start-up and staff screens.
+    // (end of the texts of the start-up and staff screens)
+    // Texts of the printed and exported documents.
+    // (end of the texts of the printed and exported documents)
+    // Texts of the register and checkout.
+    // (end of the texts of the register and checkout)
+    // Texts of the document list and detail screen.
+    // (end of the texts of the document list and detail screen)
+    // Texts of the invoice editor, tiles and customer display.
+    // (end of the texts of the invoice editor, tiles and customer display)
+    // Texts of the return editor.
+    // (end of the texts of the return editor)
+    // Texts of tabs, floor plan and tables.
+    // (end of the texts of tabs, floor plan and tables)
+    // Texts of the dashboard and cash reconciliation.
+    // (end of the texts of the dashboard and cash reconciliation)
+    // Texts of items and customers.
+    // (end of the texts of items and customers)
+    // Texts of gift cards and purchase orders.
+    // (end of the texts of gift cards and purchase orders)
+    // Texts of the settings screens.
+    // (end of the texts of the settings screens)
 };
 
 const QHash<QString, const Entry *> &index()

@@ -155,3 +155,44 @@ TEST_F(FormatTest, ParseNum)
 }
 
 } // namespace
+
+
+#include <QDateTime>
+
+TEST(PrefillStr, TwoDecimalsWhenExactElseTheShortestText)
+{
+    struct Case
+    {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {{12.5, "12.50"}, {3, "3.00"},          {3.125, "3.125"}, {0.005, "0.005"},
+                          {-2.5, "-2.50"}, {-0.125, "-0.125"},    {0, "0.00"},      {-0.0, "0.00"},
+                          {1e15, "1000000000000000.00"}, {0.1 + 0.2, "0.30000000000000004"}};
+    for (const Case &c : cases) {
+        const QString t = prefillStr(c.value);
+        EXPECT_EQ(t, QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(parseNum(t), c.value) << c.text;
+    }
+}
+
+TEST(ParsePointNum, OnlyAPointAndOnlyFiniteNumbers)
+{
+    EXPECT_EQ(parsePointNum(QStringLiteral(" 2.5 ")), 2.5);
+    EXPECT_EQ(parsePointNum(QStringLiteral("-5")), -5.0);
+    for (const char *bad : {"2,5", "", " ", "inf", "nan", "1e400", "abc", "1.2.3", "0x10"})
+        EXPECT_FALSE(parsePointNum(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST(DayBounds, TheEndAdmitsEveryTextOfTheDay)
+{
+    const QDate d(2026, 3, 31);
+    EXPECT_EQ(dayStartText(d), QStringLiteral("2026-03-31T00:00:00.000"));
+    const QString end = dayEndText(d);
+    for (const char *inside : {"2026-03-31T23:59:59", "2026-03-31T23:59:59.500", "2026-03-31T23:59:59.999999",
+                               "2026-03-31T00:00:00.000"})
+        EXPECT_LE(QString::fromLatin1(inside), end) << inside;
+    EXPECT_GT(QStringLiteral("2026-04-01T00:00:00.000"), end);
+    EXPECT_GE(QStringLiteral("2026-03-31T00:00:00.000"), dayStartText(d));
+    EXPECT_LT(QStringLiteral("2026-03-30T23:59:59.999999"), dayStartText(d));
+}

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "widgets/default_focus.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <functional>
 #include <memory>
 
 // Opens `dialog` window-modally (no nested event loop) and gives its answer through a future.
 // `answer` turns the finished dialog into the value; a dialog destroyed without finishing
-// (its parent went away) gives `fallback`. The dialog deletes itself when done.
+// (its parent went away) gives `fallback`. The dialog deletes itself when done. Once it has
+// answered, the screen below gets its default focus back (DefaultFocus).
 template <class T>
 QFuture<T> openForResult(QDialog *dialog, std::function<T(QDialog *, int)> answer, T fallback = T{})
 {
@@ -22,6 +26,14 @@ QFuture<T> openForResult(QDialog *dialog, std::function<T(QDialog *, int)> answe
         *done = true;
         promise->addResult(answer(dialog, result));
         promise->finish();
+        QPointer<QWidget> below(dialog->parentWidget());
+        QMetaObject::invokeMethod(
+            qApp,
+            [below] {
+                if (below)
+                    DefaultFocus::restore(below);
+            },
+            Qt::QueuedConnection);
         dialog->deleteLater();
     });
     QObject::connect(dialog, &QObject::destroyed, qApp, [promise, done, fallback] {
