@@ -1,5 +1,7 @@
 #include "widgets/staff_gate.h"
 
+#include "screens/sections.h"
+
 #include "db.h"
 #include "screens/admin_setup_screen.h"
 #include "screens/home_shell.h"
@@ -120,7 +122,7 @@ AppGate::ScreenFactory AppGate::realScreens(AppDb &db, ActiveStaffSession &sessi
         case Outcome::Locked:
             return new LockedScreen(session, parent);
         case Outcome::Shell:
-            return new HomeShell(db, session, parent);
+            return new HomeShell(db, session, parent, makeSection);
         case Outcome::Checking:
             break;
         }
