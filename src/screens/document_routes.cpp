@@ -2,13 +2,12 @@
 
 #include "l10n.h"
 #include "screens/home_shell.h"
+#include "screens/return_editor.h"
+#include "settings.h"
 #include "widgets/screen_header.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QPromise>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 
@@ -47,15 +46,10 @@ QWidget *openInvoiceEditor(QWidget *from, AppDb &, ActiveStaffSession &, std::op
     return w;
 }
 
-QFuture<bool> openReturnEditor(QWidget *from, AppDb &, ActiveStaffSession &, const Invoice &doc)
+QFuture<bool> openReturnEditor(QWidget *from, AppDb &db, ActiveStaffSession &session, const Invoice &doc)
 {
-    QWidget *w = standIn(QStringLiteral("returnStandIn"), L10n::t(QStringLiteral("navInvoices")), doc.number);
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QObject::connect(w, &QObject::destroyed, qApp, [promise] {
-        promise->addResult(false);
-        promise->finish();
-    });
-    HomeShell::pushScreen(from, w);
-    return promise->future();
+    auto *screen = new ReturnEditorScreen(db, session, AppSettings::instance(), doc);
+    QFuture<bool> answer = screen->result();
+    HomeShell::pushScreen(from, screen);
+    return answer;
 }

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "clock.h"
+#include "models.h"
+#include "sales/return_composer.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class AppDb;
+class AppSettings;
+class ActiveStaffSession;
+class PaymentMethodField;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+template <class T> class QPromise;
+
+// Takes goods of an earlier document back: how much of each line, why, and how the money goes
+// back; switched to an exchange, it also rings up the replacement with its own payments. Saving
+// writes the return document and, for an exchange, the replacement receipt, each once: when
+// the replacement fails after the return was stored, the return part turns read-only and the
+// next Save writes only the replacement.
+class ReturnEditorScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // `related` is the stored document with its lines and its id.
+    ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, const Invoice &related,
+                       Clock clock = systemClock(), QWidget *parent = nullptr);
+    ~ReturnEditorScreen() override;
+
+    // Answers once the screen is gone: true when a return was written, false otherwise.
+    QFuture<bool> result() const;
+    // On until the earlier returns have been read (or failed to be).
+    bool loading() const { return _loading; }
+    bool returnWritten() const { return _returnId.has_value(); }
+    bool saving() const { return _saving; }
+    // The editor's state as it stands, read from its fields.
+    ReturnDraft draft() const;
+
+private:
+    struct PaymentRow
+    {
+        QWidget *row = nullptr;
+        PaymentMethodField *method = nullptr;
+        QLineEdit *amount = nullptr;
+        QToolButton *remove = nullptr;
+    };
+    struct ReplacementRow
+    {
+        ReplacementLineDraft base;
+        QWidget *card = nullptr;
+        QLabel *name = nullptr;
+        QLabel *variant = nullptr;
+        QLineEdit *qty = nullptr;
+        QLineEdit *price = nullptr;
+        QToolButton *remove = nullptr;
+    };
+
+    void load();
+    void showRows(const QList<ReturnLineDraft> &rows);
+    void buildList();
+    QWidget *buildReturnCard(int index, const ReturnLineDraft &row, QWidget *parent);
+    void addPaymentRow(bool refund);
+    void removePaymentRow(bool refund, QWidget *row);
+    void addReplacementItem();
+    void appendReplacement(const Item &item);
+    void removeReplacement(QWidget *card);
+    void bringIntoView(QWidget *w);
+    void renumber();
+    void updateFigures();
+    void updateState();
+    QLineEdit *numberField(const QString &name, const QString &text, QWidget *parent);
+    QWidget *defaultFocusTarget() const;
+
+    void save();
+    void saveReplacement();
+    void failed(const QString &message);
+    void finish();
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    AppSettings &_settings;
+    Invoice _related;
+    Clock _clock;
+    std::shared_ptr<QPromise<bool>> _result;
+
+    QList<ReturnLineDraft> _lines;
+    std::optional<qint64> _returnId; // the return, once stored
+    bool _loading = true;
+    bool _saving = false;
+    bool _picking = false;
+
+    QStackedWidget *_pages = nullptr;
+    QProgressBar *_busy = nullptr;
+    QLabel *_loadError = nullptr;
+    QWidget *_listPage = nullptr;
+    QScrollArea *_scroll = nullptr;
+    QToolButton *_saveTop = nullptr;
+    QPushButton *_saveBottom = nullptr;
+    QComboBox *_reason = nullptr;
+    QCheckBox *_exchange = nullptr;
+    QList<QLineEdit *> _lineQty;
+    QVBoxLayout *_refundRowsLayout = nullptr;
+    QList<PaymentRow> _refundRows;
+    QPushButton *_refundAdd = nullptr;
+    QWidget *_replacementSection = nullptr;
+    QVBoxLayout *_replacementRowsLayout = nullptr;
+    QList<ReplacementRow> _replacements;
+    QPushButton *_replacementAddItem = nullptr;
+    QWidget *_replacementPaySection = nullptr;
+    QVBoxLayout *_replacementPayLayout = nullptr;
+    QList<PaymentRow> _replacementPays;
+    QLabel *_summaryLabel = nullptr;
+    QLabel *_summaryAmount = nullptr;
+    QLabel *_refundTotal = nullptr;
+    QPointer<QWidget> _focusHint; // the field of the row added last
+};
