@@ -68,6 +68,8 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setProperty("returnCard", true);
+    // As tall as its content: spare height goes below the last section, not into the cards.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return frame;
 }
 
@@ -103,6 +105,17 @@ QVBoxLayout *labelled(const QString &key, QWidget *field, QWidget *parent)
     box->addWidget(label);
     box->addWidget(field);
     return box;
+}
+
+// A field that can no longer change looks so: the style sheet reads the property only when
+// the field is polished.
+void setLocked(QLineEdit *field, bool locked)
+{
+    if (field->isReadOnly() == locked)
+        return;
+    field->setReadOnly(locked);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
 }
 
 QToolButton *removeButton(QWidget *parent)
@@ -142,7 +155,8 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
     setStyleSheet(
         QStringLiteral("QFrame[returnCard=\"true\"] { border: 1px solid #d0d5d4; border-radius: 8px; "
                        "background: palette(base); }"
-                       "QFrame[returnCard=\"true\"] QLabel { border: none; background: transparent; }"));
+                       "QFrame[returnCard=\"true\"] QLabel { border: none; background: transparent; }"
+                       "QLineEdit[readOnly=\"true\"] { background: palette(window); color: #6b7280; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
@@ -619,13 +633,13 @@ void ReturnEditorScreen::updateState()
     const bool returnLocked = _returnId.has_value() || _saving;
     const bool replacementLocked = _saving;
     for (QLineEdit *qty : _lineQty)
-        qty->setReadOnly(returnLocked);
+        setLocked(qty, returnLocked);
     _reason->setEnabled(!returnLocked);
     _exchange->setEnabled(!returnLocked);
     auto paymentRows = [](QList<PaymentRow> &rows, bool locked) {
         for (PaymentRow &r : rows) {
             r.method->setEnabled(!locked);
-            r.amount->setReadOnly(locked);
+            setLocked(r.amount, locked);
             r.remove->setVisible(rows.size() >= 2);
             r.remove->setEnabled(!locked);
         }
@@ -635,8 +649,8 @@ void ReturnEditorScreen::updateState()
     _replacementSection->setVisible(_exchange->isChecked());
     _replacementPaySection->setVisible(!_replacements.isEmpty());
     for (ReplacementRow &r : _replacements) {
-        r.qty->setReadOnly(replacementLocked);
-        r.price->setReadOnly(replacementLocked);
+        setLocked(r.qty, replacementLocked);
+        setLocked(r.price, replacementLocked);
         r.remove->setEnabled(!replacementLocked);
     }
     _replacementAddItem->setEnabled(!replacementLocked);

@@ -209,6 +209,8 @@ TEST_F(ReturnEditorTest, PartOfAReceiptThenTheRestThenNothingLeft)
 {
     open();
     EXPECT_EQ(text("returnEditorTitle"), L10n::t("returnRefund"));
+    EXPECT_TRUE(waitFor([this] { return field("returnQty_0")->hasFocus(); }))
+        << "typing starts in the first line";
     // The reason: the four codes in their order, "defective" chosen.
     auto *reason = get<QComboBox>("returnReason");
     ASSERT_EQ(reason->count(), 4);
