@@ -131,8 +131,9 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
         if (settings.businessIban.trimmed().isEmpty())
             out.reasons << u"eInvoiceNeedsIban"_s;
     }
-    // A Dutch seller must say how to pay; credit transfer is the only means written.
-    if (dutchSeller && settings.businessIban.trimmed().isEmpty())
+    // A Dutch seller must say how the buyer pays anything due; credit transfer is the only means
+    // written.
+    if (dutchSeller && toCents(invoice.total) > 0 && settings.businessIban.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsIbanDutch"_s;
     if (!out.reasons.isEmpty())
         return out;

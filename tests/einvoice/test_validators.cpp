@@ -25,8 +25,19 @@ struct Case
     bool phone = false;
     bool email = false;
     std::function<void(AppSettings &)> adjust = {};
-    QStringList refused = {}; // the PEPPOL reasons when the file must not be written
+    QStringList refused = {};        // the PEPPOL reasons when the file must not be written
+    QStringList fatturaRefused = {}; // the same for FatturaPA (Italian sellers)
 };
+
+// A return as the return editor stores it: negative quantities, a positive total.
+Invoice returned()
+{
+    Invoice inv = invoice(QStringLiteral("RET-0007"), {line(QStringLiteral("Vino"), -2, 10, 22)});
+    inv.docType = QStringLiteral("return");
+    inv.subtotal = 20;
+    inv.total = 24.4;
+    return inv;
+}
 
 Invoice withId(Invoice inv, qint64 id)
 {
@@ -230,6 +241,55 @@ QList<Case> moreCases()
          [](AppSettings &s) {
              s.bizName = QStringLiteral("Bottega Rossi – Caffè");
          }},
+        // What each format can't hold is refused by that format alone: a negative price fails
+        // PEPPOL's BR-27 and is valid FatturaPA; a rate above 100 is valid PEPPOL and fails
+        // FatturaPA's schema; a negative rate fails both (BR-S-05, the schema); a return is no
+        // invoice in either.
+        {QStringLiteral("it-negative-price"),
+         QStringLiteral("IT"),
+         invoice(QStringLiteral("INV-0120"),
+                 {line(QStringLiteral("Vino"), 2, 10, 22), line(QStringLiteral("Buono"), 1, -5, 22)}),
+         itBuyer,
+         true,
+         true,
+         true,
+         true,
+         {},
+         QStringList{QStringLiteral("eInvoiceNegativePrice")}},
+        {QStringLiteral("it-rate-above-100"),
+         QStringLiteral("IT"),
+         invoice(QStringLiteral("INV-0121"), {line(QStringLiteral("Tabacco"), 1, 10, 150)}),
+         itBuyer,
+         true,
+         true,
+         true,
+         true,
+         {},
+         {},
+         QStringList{QStringLiteral("eInvoiceRateAbove100")}},
+        {QStringLiteral("it-negative-rate"),
+         QStringLiteral("IT"),
+         invoice(QStringLiteral("INV-0122"),
+                 {line(QStringLiteral("Vino"), 1, 100, 22), line(QStringLiteral("Sconto"), 1, 100, -5)}),
+         itBuyer,
+         true,
+         true,
+         true,
+         true,
+         {},
+         QStringList{QStringLiteral("eInvoiceNegativeRate")},
+         QStringList{QStringLiteral("eInvoiceNegativeRate")}},
+        {QStringLiteral("it-return"),
+         QStringLiteral("IT"),
+         returned(),
+         itBuyer,
+         true,
+         true,
+         true,
+         true,
+         {},
+         QStringList{QStringLiteral("eInvoiceReturn")},
+         QStringList{QStringLiteral("eInvoiceReturn")}},
         // Buyers abroad in each postal form, and one without a postal code.
         {QStringLiteral("it-buyer-nl"), QStringLiteral("IT"),
          invoice(QStringLiteral("INV-0110"), {line(QStringLiteral("Olio"), 5, 9.9, 22)}, true),
@@ -429,14 +489,20 @@ TEST(EInvoiceValidators, EveryGeneratedFilePassesTheOfficialRules)
             // Refused with the reason that names what is missing, and nothing written.
             EXPECT_EQ(ubl.reasons, c.refused);
             EXPECT_TRUE(ubl.xml.isEmpty());
-            continue;
+        } else {
+            ASSERT_TRUE(ubl.written())
+                << c.name.toStdString() << ": " << ubl.reasons.join(u' ').toStdString();
+            checkUblTotals(c.invoice, ubl.xml);
+            ublFiles << writeFile(out.path(c.name + QStringLiteral("-peppol-ubl.xml")), ubl.xml);
         }
-        ASSERT_TRUE(ubl.written()) << c.name.toStdString() << ": " << ubl.reasons.join(u' ').toStdString();
-        checkUblTotals(c.invoice, ubl.xml);
-        ublFiles << writeFile(out.path(c.name + QStringLiteral("-peppol-ubl.xml")), ubl.xml);
         if (c.seller != QLatin1String("IT"))
             continue;
         const EInvoiceOutcome fpa = buildFatturaPaXml(c.invoice, c.customer, *b);
+        if (!c.fatturaRefused.isEmpty()) {
+            EXPECT_EQ(fpa.reasons, c.fatturaRefused);
+            EXPECT_TRUE(fpa.xml.isEmpty());
+            continue;
+        }
         ASSERT_TRUE(fpa.written()) << c.name.toStdString() << ": " << fpa.reasons.join(u' ').toStdString();
         checkFatturaTotals(c.invoice, fpa.xml);
         fatturaFiles << writeFile(out.path(c.name + QStringLiteral("-fatturapa.xml")), fpa.xml);
