@@ -529,6 +529,61 @@ const Entry kTable[] = {
     // Texts of the start-up and staff screens.
     // (end of the texts of the start-up and staff screens)
     // Texts of the printed and exported documents.
+    {"eInvoiceReturn",
+     "A return can't be exported as an e-invoice: it refunds the customer, it is not an invoice.",
+     "Un reso non si può esportare come fattura elettronica: rimborsa il cliente, non è una fattura.",
+     "ফেরত ই-ইনভয়েস হিসেবে রপ্তানি করা যায় না: এটি গ্রাহককে টাকা ফেরত দেয়, এটি ইনভয়েস নয়।"},
+    {"eInvoiceTotalMismatch", "The document's stored total does not match its lines and tax.",
+     "Il totale salvato del documento non corrisponde alle righe e all'imposta.",
+     "নথির সংরক্ষিত মোট তার লাইন ও করের সঙ্গে মেলে না।"},
+    {"eInvoiceNegativePrice", "A line has a negative price, which a PEPPOL invoice can't hold.",
+     "Una riga ha un prezzo negativo, che una fattura PEPPOL non ammette.",
+     "একটি লাইনের দাম ঋণাত্মক, যা PEPPOL ইনভয়েসে রাখা যায় না।"},
+    {"eInvoiceNegativeRate", "A line has a VAT rate below 0 %, which an e-invoice can't hold.",
+     "Una riga ha un'aliquota IVA inferiore a 0 %, che una fattura elettronica non ammette.",
+     "একটি লাইনের ভ্যাট হার ০ %-এর কম, যা ই-ইনভয়েসে রাখা যায় না।"},
+    {"eInvoiceRateAbove100", "A line has a VAT rate above 100 %, which FatturaPA can't hold.",
+     "Una riga ha un'aliquota IVA superiore al 100 %, che FatturaPA non ammette.",
+     "একটি লাইনের ভ্যাট হার ১০০ %-এর বেশি, যা FatturaPA-তে রাখা যায় না।"},
+    {"eInvoiceGreekSeller",
+     "PEPPOL invoices of a seller in Greece need the Greek six-part invoice number and the MARK number of "
+     "the tax authority, which this program does not hold.",
+     "Le fatture PEPPOL di un venditore in Grecia richiedono il numero di fattura greco in sei parti e il "
+     "numero MARK dell'autorità fiscale, che questo programma non gestisce.",
+     "গ্রিসের বিক্রেতার PEPPOL ইনভয়েসে গ্রিসের ছয় অংশের ইনভয়েস নম্বর ও কর কর্তৃপক্ষের MARK নম্বর লাগে, যা এই "
+     "প্রোগ্রামে রাখা হয় না।"},
+    {"eInvoiceNeedsIbanDutch", "The business IBAN is missing (required for a seller in the Netherlands).",
+     "Manca l'IBAN dell'attività (obbligatorio per un venditore nei Paesi Bassi).",
+     "ব্যবসার IBAN নেই (নেদারল্যান্ডসের বিক্রেতার জন্য আবশ্যক)।"},
+    {"eInvoiceFpaNumber",
+     "FatturaPA: the document number must be at most 20 characters, without accented letters or signs "
+     "outside plain Latin.",
+     "FatturaPA: il numero del documento deve avere al massimo 20 caratteri, senza lettere accentate né "
+     "segni fuori dal latino di base.",
+     "FatturaPA: নথির নম্বর সর্বোচ্চ ২০ অক্ষরের হতে হবে, সাধারণ লাতিনের বাইরের কোনো অক্ষর বা চিহ্ন ছাড়া।"},
+    {"eInvoiceFpaBizName", "FatturaPA: the business name must be at most 80 characters, in Latin letters.",
+     "FatturaPA: il nome dell'attività deve avere al massimo 80 caratteri, in lettere latine.",
+     "FatturaPA: ব্যবসার নাম সর্বোচ্চ ৮০ অক্ষরের ও লাতিন অক্ষরে হতে হবে।"},
+    {"eInvoiceFpaBizAddress",
+     "FatturaPA: the street and the town of the business address must be at most 60 characters each, in "
+     "Latin letters.",
+     "FatturaPA: la via e il comune dell'indirizzo dell'attività devono avere al massimo 60 caratteri "
+     "ciascuno, in lettere latine.",
+     "FatturaPA: ব্যবসার ঠিকানার রাস্তা ও শহর প্রতিটি সর্বোচ্চ ৬০ অক্ষরের ও লাতিন অক্ষরে হতে হবে।"},
+    {"eInvoiceFpaCustomerName",
+     "FatturaPA: the customer's name must be at most 80 characters, in Latin letters.",
+     "FatturaPA: il nome del cliente deve avere al massimo 80 caratteri, in lettere latine.",
+     "FatturaPA: গ্রাহকের নাম সর্বোচ্চ ৮০ অক্ষরের ও লাতিন অক্ষরে হতে হবে।"},
+    {"eInvoiceFpaCustomerAddress",
+     "FatturaPA: the street and the town of the customer's address must be at most 60 characters each, in "
+     "Latin letters.",
+     "FatturaPA: la via e il comune dell'indirizzo del cliente devono avere al massimo 60 caratteri "
+     "ciascuno, in lettere latine.",
+     "FatturaPA: গ্রাহকের ঠিকানার রাস্তা ও শহর প্রতিটি সর্বোচ্চ ৬০ অক্ষরের ও লাতিন অক্ষরে হতে হবে।"},
+    {"eInvoiceFpaLineName", "FatturaPA: every line name must be at most 1000 characters, in Latin letters.",
+     "FatturaPA: ogni nome di riga deve avere al massimo 1000 caratteri, in lettere latine.",
+     "FatturaPA: প্রতিটি লাইনের নাম সর্বোচ্চ ১০০০ অক্ষরের ও লাতিন অক্ষরে হতে হবে।"},
+    {"buyerVatNumber", "VAT number", "Partita IVA", "ভ্যাট নম্বর"},
     // (end of the texts of the printed and exported documents)
     // Texts of the register and checkout.
     // (end of the texts of the register and checkout)

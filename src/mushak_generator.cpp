@@ -63,6 +63,7 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
     table.widths = {0.7, 4, 1.2, 2, 1.2, 2};
     table.align = {Qt::AlignHCenter, Qt::AlignLeft,    Qt::AlignHCenter,
                    Qt::AlignRight,   Qt::AlignHCenter, Qt::AlignRight};
+    table.fit = {true, false, true, true, true, true};
     table.headerStyle = Style{9, true};
     table.cellStyle = Style{9};
     table.padX = 5;

@@ -81,6 +81,9 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
         for (const QString &line : {customer->fullPhone(), customer->email, customer->address})
             if (!line.isEmpty())
                 doc.text(line, secondary);
+        // An invoice under the reverse charge must name the buyer's VAT number.
+        if (inv.reverseCharge && !customer->vatId.trimmed().isEmpty())
+            doc.text(L10n::t(u"buyerVatNumber"_s) + u": "_s + customer->vatId.trimmed(), secondary);
     }
     doc.space(16);
 
@@ -88,6 +91,7 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
     PdfLayout::Table table;
     table.widths = {4, 1.2, 2, 1.4, 2};
     table.align = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight};
+    table.fit = {false, true, true, true, true};
     table.headerStyle = Style{10, true};
     table.cellStyle = Style{10};
     QList<QStringList> rows;

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
@@ -54,13 +56,48 @@ QFont PdfLayout::font(const Style &s) const
     return f;
 }
 
+double PdfLayout::wrapped(const QString &text, const Style &s, double width, Qt::Alignment align,
+                          const QPointF *origin) const
+{
+    const QFont f = font(s);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(align & Qt::AlignHorizontal_Mask);
+    double y = 0;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, f, _writer.get());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(toDevice(width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        if (origin)
+            layout.draw(_painter.get(), *origin);
+    }
+    return y / _scale;
+}
+
+PdfLayout::Style PdfLayout::fitted(const QString &text, Style s, double width) const
+{
+    const double room = toDevice(width);
+    double advance = QFontMetricsF(font(s), _writer.get()).horizontalAdvance(text);
+    // Widths grow with the size, so one step nearly fits; a few more absorb the rest.
+    for (int i = 0; i < 12 && advance > room && advance > 0; ++i) {
+        s.size *= std::min(0.98, room / advance);
+        advance = QFontMetricsF(font(s), _writer.get()).horizontalAdvance(text);
+    }
+    return s;
+}
+
 double PdfLayout::textHeight(const QString &text, const Style &s, double width) const
 {
     const QFontMetricsF fm(font(s), _writer.get());
-    if (text.isEmpty())
+    if (text.isEmpty() || (!text.contains(u'\n') && fm.horizontalAdvance(text) <= toDevice(width)))
         return fm.height() / _scale;
-    const QRectF r = fm.boundingRect(QRectF(0, 0, toDevice(width), 1e9), Qt::TextWordWrap, text);
-    return std::max(r.height(), fm.height()) / _scale;
+    return std::max(wrapped(text, s, width, Qt::AlignLeft, nullptr), fm.height() / _scale);
 }
 
 void PdfLayout::drawText(const QRectF &r, const QString &text, const Style &s, Qt::Alignment align)
@@ -81,7 +118,9 @@ void PdfLayout::drawText(const QRectF &r, const QString &text, const Style &s, Q
         _painter->drawText(QPointF(x, d.top() + fm.ascent()), text);
         return;
     }
-    _painter->drawText(d, int(align | Qt::AlignTop) | Qt::TextWordWrap, text);
+    // Wider than its place: wrapped the same way textHeight measured it, never clipped.
+    const QPointF origin = d.topLeft();
+    wrapped(text, s, r.width(), align, &origin);
 }
 
 void PdfLayout::ensure(double height)
@@ -118,7 +157,7 @@ PdfLayout::Piece PdfLayout::kvPiece(const QString &label, const QString &value, 
 double PdfLayout::kvHeight(const QString &label, const QString &value, bool bold, double width) const
 {
     return std::max(textHeight(label, kvStyle(bold), width * 0.6),
-                    textHeight(value, kvStyle(bold), width * 0.6)) +
+                    textHeight(value, fitted(value, kvStyle(bold), width * 0.6), width * 0.6)) +
            4;
 }
 
@@ -127,7 +166,9 @@ void PdfLayout::drawKv(const QString &label, const QString &value, bool bold, do
 {
     const double h = kvHeight(label, value, bold, width);
     drawText(QRectF(x, y + 2, width * 0.6, h - 4), label, kvStyle(bold), Qt::AlignLeft);
-    drawText(QRectF(x + width * 0.4, y + 2, width * 0.6, h - 4), value, kvStyle(bold), Qt::AlignRight);
+    // The value is an amount or a number: smaller rather than cut or broken.
+    drawText(QRectF(x + width * 0.4, y + 2, width * 0.6, h - 4), value,
+             fitted(value, kvStyle(bold), width * 0.6), Qt::AlignRight);
 }
 
 double PdfLayout::columnHeight(const QList<Piece> &pieces, double width) const
@@ -212,35 +253,41 @@ void PdfLayout::table(const Table &t, const QStringList &header, const QList<QSt
     for (double w : t.widths)
         widths << w / total * contentWidth();
 
-    auto rowHeight = [&](const QStringList &cells, const Style &s) {
+    // The style of a cell: a body cell of a fitting column is set smaller when it is too wide.
+    auto cellStyle = [&](const QStringList &cells, qsizetype i, const Style &s, bool body) {
+        if (body && t.fit.value(i, false))
+            return fitted(cells.at(i), s, widths.at(i) - 2 * t.padX);
+        return s;
+    };
+    auto rowHeight = [&](const QStringList &cells, const Style &s, bool body) {
         double h = 0;
         for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i)
-            h = std::max(h, textHeight(cells.at(i), s, widths.at(i) - 2 * t.padX));
+            h = std::max(h, textHeight(cells.at(i), cellStyle(cells, i, s, body), widths.at(i) - 2 * t.padX));
         return h + 2 * t.padY;
     };
-    auto drawRow = [&](const QStringList &cells, const Style &s, double h) {
+    auto drawRow = [&](const QStringList &cells, const Style &s, double h, bool body) {
         double x = 0;
         for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
             drawText(QRectF(x + t.padX, _y + t.padY, widths.at(i) - 2 * t.padX, h - 2 * t.padY), cells.at(i),
-                     s, t.align.value(i, Qt::AlignLeft));
+                     cellStyle(cells, i, s, body), t.align.value(i, Qt::AlignLeft));
             x += widths.at(i);
         }
         _y += h;
         _painter->setPen(QPen(kLineGrey, toDevice(kLineWidth)));
         _painter->drawLine(QPointF(0, toDevice(_y)), QPointF(toDevice(contentWidth()), toDevice(_y)));
     };
-    const double headerHeight = rowHeight(header, t.headerStyle);
+    const double headerHeight = rowHeight(header, t.headerStyle, false);
     ensure(headerHeight);
-    drawRow(header, t.headerStyle, headerHeight);
+    drawRow(header, t.headerStyle, headerHeight, false);
     for (const QStringList &row : rows) {
-        const double h = rowHeight(row, t.cellStyle);
+        const double h = rowHeight(row, t.cellStyle, true);
         if (_y + h > _height) {
             // A continued table starts with its header again.
             _writer->newPage();
             _y = 0;
-            drawRow(header, t.headerStyle, headerHeight);
+            drawRow(header, t.headerStyle, headerHeight, false);
         }
-        drawRow(row, t.cellStyle, h);
+        drawRow(row, t.cellStyle, h, true);
     }
 }
 

@@ -63,6 +63,10 @@ public:
         Style cellStyle;
         double padX = 6;
         double padY = 5;
+        // Columns whose cells (amounts, numbers) never wrap: a text wider than its cell is set
+        // smaller until it fits, so no character is lost. The others wrap between words, and
+        // inside a word wider than the cell.
+        QList<bool> fit;
     };
     void table(const Table &t, const QStringList &header, const QList<QStringList> &rows);
     // A label/value row of the totals box: label left, value right, 2 points above and below;
@@ -79,6 +83,13 @@ public:
 private:
     QFont font(const Style &s) const;
     double textHeight(const QString &text, const Style &s, double width) const;
+    // Lays `text` out in lines no wider than `width` points, breaking between words and inside a
+    // word only where it is wider than the line; draws it at `origin` (device units) when one is
+    // given. Returns the height in points.
+    double wrapped(const QString &text, const Style &s, double width, Qt::Alignment align,
+                   const QPointF *origin) const;
+    // The style made smaller, when needed, so that `text` fits on one line of `width` points.
+    Style fitted(const QString &text, Style s, double width) const;
     void drawText(const QRectF &r, const QString &text, const Style &s, Qt::Alignment align);
     static Style kvStyle(bool bold) { return Style{bold ? 13.0 : 11.0, bold, false, Qt::black}; }
     double kvHeight(const QString &label, const QString &value, bool bold, double width) const;

@@ -72,15 +72,52 @@ TEST(SepaQrPayload, AmountsCutsAndEmptyFields)
     EXPECT_EQ(p.count(QLatin1Char('\n')), 10);
 }
 
-TEST(SepaQrPayload, LineBreaksInNameOrRemittanceCannotShiftTheFields)
+TEST(SepaQrPayload, LineBreaksInAnyFieldCannotShiftTheFields)
 {
-    const QString p = buildSepaQrPayload(QStringLiteral("Rossi\r\nEvil"), QStringLiteral("BIC"),
-                                         QStringLiteral("IT60X"), QStringLiteral("INV-1\nEUR9999.00"), 10);
+    const QString p =
+        buildSepaQrPayload(QStringLiteral("Rossi\r\nEvil"), QStringLiteral("BPMO\r\nIT22"),
+                           QStringLiteral("IT60 X054\n2811\r1010"), QStringLiteral("INV-1\nEUR9999.00"), 10);
     const QStringList f = fields(p);
     ASSERT_EQ(f.size(), 11);
+    EXPECT_EQ(f.at(4), QStringLiteral("BPMOIT22"));
     EXPECT_EQ(f.at(5), QStringLiteral("RossiEvil"));
+    EXPECT_EQ(f.at(6), QStringLiteral("IT60X05428111010"));
     EXPECT_EQ(f.at(7), QStringLiteral("EUR10.00"));
     EXPECT_EQ(f.at(10), QStringLiteral("INV-1EUR9999.00"));
+    EXPECT_EQ(p.count(QLatin1Char('\n')), 10);
+    EXPECT_FALSE(p.contains(QLatin1Char('\r')));
+}
+
+TEST(SepaQrPayload, TheCutsNeverSplitACharacterOfTwoUnits)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    ASSERT_EQ(emoji.size(), 2);
+    struct Row
+    {
+        QString text;
+        qsizetype limit;
+        QString want;
+    };
+    const QString n69(69, QLatin1Char('N'));
+    const QString r139(139, QLatin1Char('R'));
+    const Row rows[] = {
+        // The pair would stand at units 70 and 71: it is left out whole.
+        {n69 + emoji, 70, n69},
+        // The pair ends exactly at the limit: it stays.
+        {QString(68, QLatin1Char('N')) + emoji + QStringLiteral("xyz"), 70,
+         QString(68, QLatin1Char('N')) + emoji},
+        {r139 + emoji + QStringLiteral("tail"), 140, r139},
+        {QString(138, QLatin1Char('R')) + emoji, 140, QString(138, QLatin1Char('R')) + emoji},
+    };
+    for (const Row &r : rows) {
+        const QString p = r.limit == 70 ? buildSepaQrPayload(r.text, {}, {}, {}, 1)
+                                        : buildSepaQrPayload({}, {}, {}, r.text, 1);
+        const QString got = fields(p).at(r.limit == 70 ? 5 : 10);
+        EXPECT_EQ(got, r.want) << got.size();
+        EXPECT_FALSE(got.isEmpty() ? false : got.back().isHighSurrogate());
+        // The UTF-8 form holds no replacement character.
+        EXPECT_FALSE(QString::fromUtf8(p.toUtf8()).contains(QChar(0xFFFD)));
+    }
 }
 
 TEST(SepaQrPayload, AQrCodeOfThePayloadReadsBackToTheSameBytes)

@@ -374,3 +374,120 @@ TEST_F(PdfTest, MushakWalkInBuyerInTheInterfaceLanguageAndNoVatRowWithoutTax)
     EXPECT_FALSE(text.contains(QStringLiteral("VAT 0")));
     EXPECT_TRUE(text.contains(QStringLiteral("10,00 €")));
 }
+
+namespace {
+
+struct Word
+{
+    QString text;
+    double xMin, xMax;
+};
+
+// The words of a PDF with their horizontal extent in points, as pdftotext places them.
+QList<Word> words(const Pdf &pdf)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    const QString html =
+        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf.path, QStringLiteral("-")});
+    QList<Word> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // Ligatures such as "ﬀ" read as their letters.
+        out << Word{m.captured(3)
+                        .replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+                        .normalized(QString::NormalizationForm_KC),
+                    m.captured(1).toDouble(), m.captured(2).toDouble()};
+    }
+    return out;
+}
+
+// The left and right edges, in points, of column `i` of a table with these relative widths
+// across the content width of an A4 page.
+std::pair<double, double> column(const QList<double> &widths, int i)
+{
+    const double content = 595.28 - 2 * 36;
+    double sum = 0, before = 0;
+    for (int k = 0; k < widths.size(); ++k) {
+        sum += widths[k];
+        if (k < i)
+            before += widths[k];
+    }
+    return {36 + before / sum * content, 36 + (before + widths[i]) / sum * content};
+}
+
+} // namespace
+
+TEST_F(PdfTest, LongNamesWrapInTheirColumnAndLargeAmountsShrinkToFit)
+{
+    const QString name =
+        QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitaenswitwenrentenauszahlungsstellen"
+                       "verwaltungsgebaeudereinigungsmittel");
+    const double price = 12345678901.5;
+    Invoice inv = document({line(name, 1, price, 0), line(QStringLiteral("Kaffee"), 2, 3.5, 0)}, true);
+    customer.vatId = QStringLiteral("DE 123 456 789");
+    const Pdf invoicePdfFile(invoicePdf(inv, customer));
+    const Pdf mushakFile(mushakPdf(inv, customer));
+    if (qEnvironmentVariableIsSet("TILLORA_KEEP_PDF")) {
+        QFile::copy(invoicePdfFile.path,
+                    qEnvironmentVariable("TILLORA_KEEP_PDF") + QStringLiteral("-invoice.pdf"));
+        QFile::copy(mushakFile.path,
+                    qEnvironmentVariable("TILLORA_KEEP_PDF") + QStringLiteral("-mushak.pdf"));
+    }
+    const QString amount = QStringLiteral("€12,345,678,901.50");
+    const QString total = QStringLiteral("€12,345,678,908.50");
+    struct Doc
+    {
+        const char *what;
+        const Pdf &pdf;
+        QList<double> widths;
+        int nameColumn, amountColumn;
+    };
+    const Doc docs[] = {
+        {"invoice", invoicePdfFile, {4, 1.2, 2, 1.4, 2}, 0, 4},
+        {"mushak", mushakFile, {0.7, 4, 1.2, 2, 1.2, 2}, 1, 5},
+    };
+    for (const Doc &d : docs) {
+        SCOPED_TRACE(d.what);
+        const QList<Word> all = words(d.pdf);
+        ASSERT_FALSE(all.isEmpty());
+        // Every character stays on the page, inside the margins.
+        for (const Word &w : all) {
+            EXPECT_GE(w.xMin, 36 - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.xMax, 595.28 - 36 + 0.5) << w.text.toStdString();
+        }
+        // The name is whole, spread over several lines of its own column.
+        const auto [nameLeft, nameRight] = column(d.widths, d.nameColumn);
+        QString joined;
+        int pieces = 0;
+        for (const Word &w : all) {
+            if (!name.startsWith(joined + w.text) || w.text.isEmpty())
+                continue;
+            joined += w.text;
+            ++pieces;
+            EXPECT_GE(w.xMin, nameLeft - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.xMax, nameRight + 0.5) << w.text.toStdString();
+        }
+        EXPECT_EQ(joined, name);
+        EXPECT_GE(pieces, 2);
+        // The line amount is whole, inside its cell; the total whole in the totals box.
+        const auto [amountLeft, amountRight] = column(d.widths, d.amountColumn);
+        int amounts = 0;
+        for (const Word &w : all) {
+            if (w.text == amount && w.xMin >= amountLeft - 0.5) {
+                ++amounts;
+                EXPECT_LE(w.xMax, amountRight + 0.5);
+            }
+        }
+        EXPECT_EQ(amounts, 1) << d.pdf.text().toStdString();
+        EXPECT_TRUE(d.pdf.text().contains(total)) << d.pdf.text().toStdString();
+    }
+    // The reverse-charge invoice names the buyer's VAT number under the buyer's details.
+    EXPECT_TRUE(inOrder(invoicePdfFile.text(),
+                        {QStringLiteral("BILL TO"), QStringLiteral("Bianchi Forniture"),
+                         QStringLiteral("Corso Venezia 10, 20121 Milano"),
+                         QStringLiteral("VAT number: DE 123 456 789"), QStringLiteral("Item name")}));
+    // Not on an ordinary invoice.
+    inv.reverseCharge = false;
+    EXPECT_FALSE(Pdf(invoicePdf(inv, customer)).text().contains(QStringLiteral("VAT number")));
+}

@@ -3,7 +3,9 @@
 #include "models.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -43,55 +45,255 @@ QString amountText(double v)
     return centsText(toCents(v));
 }
 
-PostalAddress readPostalAddress(const QString &address, bool italian)
+QString exactAmountText(double v)
+{
+    const qint64 cents = toCents(v);
+    if (double(cents) / 100 == v)
+        return centsText(cents);
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+
+QString decimalText(double v, int minDecimals, int maxDecimals)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    // The exact decimal expansion, as in toCents, rounded at `maxDecimals` by hand.
+    const double a = std::fabs(v);
+    const int len = std::snprintf(nullptr, 0, "%.1100f", a);
+    std::vector<char> buf(size_t(len) + 1);
+    std::snprintf(buf.data(), buf.size(), "%.1100f", a);
+    QByteArray digits(buf.data(), len);
+    const qsizetype point = digits.indexOf('.');
+    const bool up = digits.at(point + 1 + maxDecimals) >= '5';
+    QByteArray kept = digits.left(point) + digits.mid(point + 1, maxDecimals);
+    if (up) {
+        qsizetype i = kept.size() - 1;
+        while (i >= 0 && kept[i] == '9')
+            kept[i--] = '0';
+        if (i < 0)
+            kept.prepend('1');
+        else
+            ++kept[i];
+    }
+    QByteArray whole = kept.left(kept.size() - maxDecimals);
+    QByteArray fraction = kept.right(maxDecimals);
+    while (fraction.size() > minDecimals && fraction.endsWith('0'))
+        fraction.chop(1);
+    // No "-0.00" for a tiny negative value.
+    const bool zero = std::all_of(kept.cbegin(), kept.cend(), [](char c) { return c == '0'; });
+    QString out = QString::fromLatin1(whole.isEmpty() ? QByteArray("0") : whole);
+    if (!fraction.isEmpty())
+        out += u'.' + QString::fromLatin1(fraction);
+    return (v < 0 && !zero ? u"-"_s : QString()) + out;
+}
+
+QString foldTypography(const QString &text)
+{
+    QString s = text;
+    s.replace(u"€"_s, u"EUR"_s)
+        .replace(u"’"_s, u"'"_s)
+        .replace(u"‘"_s, u"'"_s)
+        .replace(u"“"_s, u"\""_s)
+        .replace(u"”"_s, u"\""_s)
+        .replace(u"–"_s, u"-"_s)
+        .replace(u"—"_s, u"-"_s)
+        .replace(u"…"_s, u"..."_s);
+    return s;
+}
+
+namespace {
+
+// The parts of an address, separated by commas or line breaks, each simplified.
+QStringList addressParts(const QString &address)
 {
     static const QRegularExpression separators(u"[,\\r\\n]+"_s);
-    static const QRegularExpression italianPlace(u"^(\\d{5})\\s+(.+?)(?:\\s+\\(?([A-Z]{2})\\)?)?$"_s);
-    static const QRegularExpression otherPlace(u"^(\\S*\\d\\S*)\\s+(.+)$"_s);
-
     QStringList parts;
     for (const QString &p : address.split(separators)) {
         const QString t = p.simplified();
         if (!t.isEmpty())
             parts << t;
     }
+    return parts;
+}
+
+// The usual form of the postal code of each member state other than Italy and Ireland, which
+// have their own readers.
+QString postalCodeForm(const QString &country)
+{
+    static const QHash<QString, QString> forms = {
+        {u"AT"_s, u"\\d{4}"_s},           {u"BE"_s, u"\\d{4}"_s},           {u"BG"_s, u"\\d{4}"_s},
+        {u"CY"_s, u"\\d{4}"_s},           {u"DK"_s, u"\\d{4}"_s},           {u"HU"_s, u"\\d{4}"_s},
+        {u"SI"_s, u"\\d{4}"_s},           {u"LU"_s, u"(?:L-)?\\d{4}"_s},    {u"LV"_s, u"(?:LV-)?\\d{4}"_s},
+        {u"DE"_s, u"\\d{5}"_s},           {u"EE"_s, u"\\d{5}"_s},           {u"ES"_s, u"\\d{5}"_s},
+        {u"FI"_s, u"\\d{5}"_s},           {u"FR"_s, u"\\d{5}"_s},           {u"HR"_s, u"\\d{5}"_s},
+        {u"LT"_s, u"(?:LT-)?\\d{5}"_s},   {u"RO"_s, u"\\d{6}"_s},           {u"CZ"_s, u"\\d{3} ?\\d{2}"_s},
+        {u"SK"_s, u"\\d{3} ?\\d{2}"_s},   {u"SE"_s, u"\\d{3} ?\\d{2}"_s},   {u"GR"_s, u"\\d{3} ?\\d{2}"_s},
+        {u"MT"_s, u"[A-Z]{3} ?\\d{4}"_s}, {u"NL"_s, u"\\d{4} ?[A-Z]{2}"_s}, {u"PT"_s, u"\\d{4}-\\d{3}"_s},
+        {u"PL"_s, u"\\d{2}-\\d{3}"_s},
+    };
+    return forms.value(country == u"EL"_s ? u"GR"_s : country);
+}
+
+} // namespace
+
+PostalAddress readPostalAddress(const QString &address, const QString &country)
+{
+    static const QRegularExpression italianPlace(u"^(\\d{5})\\s+(.+?)(?:\\s+\\(?([A-Z]{2})\\)?)?$"_s);
+    // An Eircode: the routing key and the four characters of the premises.
+    static const QRegularExpression irishPlace(
+        u"^(?:(.+?)\\s+)?([AC-FHKNPRTV-Y]\\d{2}|D6W)\\s?([0-9AC-FHKNPRTV-Y]{4})(?:\\s+(.+))?$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression otherPlace(u"^(\\S*\\d\\S*)\\s+(.+)$"_s);
+
+    QStringList parts = addressParts(address);
     PostalAddress out;
     if (parts.size() < 2) {
         out.street = parts.join(u", "_s);
         return out;
     }
+    const QString c = country.trimmed().toUpper();
     const QString last = parts.takeLast();
-    const QRegularExpressionMatch m = (italian ? italianPlace : otherPlace).match(last);
-    if (!m.hasMatch()) {
-        parts << last;
-        out.street = parts.join(u", "_s);
+    if (c == u"IE"_s) {
+        const QRegularExpressionMatch m = irishPlace.match(last);
+        if (m.hasMatch()) {
+            QStringList rest = parts;
+            out.postalCode = QString(m.captured(2) + u' ' + m.captured(3)).toUpper();
+            out.town = QString(m.captured(1) + u' ' + m.captured(4)).trimmed();
+            // "…, Dublin 2, D02 X285": the town stands in the part before the code.
+            if (out.town.isEmpty() && rest.size() >= 2)
+                out.town = rest.takeLast();
+            out.street = rest.join(u", "_s);
+            if (out.found())
+                return out;
+            out = {};
+        }
+    } else {
+        const QString form = postalCodeForm(c);
+        QRegularExpressionMatch m;
+        if (c == u"IT"_s) {
+            m = italianPlace.match(last);
+        } else if (!form.isEmpty()) {
+            const QRegularExpression place(u"^("_s + form + u")\\s+(.+)$"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+            m = place.match(last);
+        } else {
+            m = otherPlace.match(last);
+        }
+        if (m.hasMatch()) {
+            out.street = parts.join(u", "_s);
+            out.postalCode = m.captured(1).toUpper();
+            out.town = m.captured(2).trimmed();
+            if (c == u"IT"_s)
+                out.province = m.captured(3);
+            return out;
+        }
+    }
+    parts << last;
+    out.street = parts.join(u", "_s);
+    return out;
+}
+
+PostalAddress readTown(const QString &address)
+{
+    QStringList parts = addressParts(address);
+    PostalAddress out;
+    if (parts.size() >= 2)
+        out.town = parts.takeLast();
+    out.street = parts.join(u", "_s);
+    return out;
+}
+
+namespace {
+
+// The VAT prefixes of the member states (Greece writes "EL") and of Northern Ireland.
+const QStringList &unionPrefixes()
+{
+    static const QStringList p = {u"AT"_s, u"BE"_s, u"BG"_s, u"CY"_s, u"CZ"_s, u"DE"_s, u"DK"_s,
+                                  u"EE"_s, u"EL"_s, u"ES"_s, u"FI"_s, u"FR"_s, u"HR"_s, u"HU"_s,
+                                  u"IE"_s, u"IT"_s, u"LT"_s, u"LU"_s, u"LV"_s, u"MT"_s, u"NL"_s,
+                                  u"PL"_s, u"PT"_s, u"RO"_s, u"SE"_s, u"SI"_s, u"SK"_s, u"XI"_s};
+    return p;
+}
+
+QString countryOfPrefix(const QString &prefix)
+{
+    if (prefix == u"EL"_s)
+        return u"GR"_s;
+    if (prefix == u"XI"_s)
+        return u"GB"_s;
+    return prefix;
+}
+
+bool isKnownPrefix(const QString &prefix)
+{
+    return unionPrefixes().contains(prefix) || vatEndpointScheme(prefix).has_value();
+}
+
+QString normalisedId(const QString &typed)
+{
+    static const QRegularExpression blanks(u"[\\s.\\-]"_s);
+    QString v = typed.toUpper();
+    v.remove(blanks);
+    return v;
+}
+
+bool startsWithTwoLetters(const QString &v)
+{
+    return v.size() > 2 && v.at(0).unicode() < 128 && v.at(1).unicode() < 128 && v.at(0).isLetter() &&
+           v.at(1).isLetter();
+}
+
+// A business country's own VAT prefix: Greece writes "EL".
+QString homePrefix(const QString &country)
+{
+    const QString c = country.trimmed().toUpper();
+    return c == u"GR"_s ? u"EL"_s : c;
+}
+
+} // namespace
+
+bool isItalianTaxCode(const QString &id)
+{
+    // Surname, name, year, month, day and sex, town, check letter; the digits may be replaced
+    // by letters where two people would share a code.
+    static const QRegularExpression code(
+        u"^[A-Z]{6}[0-9LMNPQRSTUV]{2}[ABCDEHLMPRST][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]$"_s);
+    return code.match(id).hasMatch();
+}
+
+TaxId readTaxId(const QString &typed, const QString &homeCountry)
+{
+    const QString v = normalisedId(typed);
+    TaxId out;
+    if (v.isEmpty())
+        return out;
+    if (isItalianTaxCode(v)) {
+        out.italianTaxCode = v;
         return out;
     }
-    out.street = parts.join(u", "_s);
-    out.postalCode = m.captured(1);
-    out.town = m.captured(2).trimmed();
-    if (italian)
-        out.province = m.captured(3);
+    if (startsWithTwoLetters(v)) {
+        const QString prefix = v.left(2);
+        if (isKnownPrefix(prefix))
+            out.vat = VatNumber{prefix, countryOfPrefix(prefix), v.mid(2)};
+        return out;
+    }
+    const QString prefix = homePrefix(homeCountry);
+    out.vat = VatNumber{prefix, countryOfPrefix(prefix), v};
     return out;
 }
 
 std::optional<VatNumber> readVatNumber(const QString &vatId, const QString &homeCountry)
 {
-    QString v = vatId.toUpper();
-    v.remove(QRegularExpression(u"[\\s.\\-]"_s));
-    if (v.isEmpty())
-        return std::nullopt;
-    VatNumber out;
-    if (v.size() > 2 && v.at(0).isLetter() && v.at(1).isLetter() && v.at(0).unicode() < 128 &&
-        v.at(1).unicode() < 128) {
-        out.prefix = v.left(2);
-        out.code = v.mid(2);
-    } else {
-        out.prefix = homeCountry.toUpper();
-        out.code = v;
-    }
-    out.country = out.prefix == u"EL"_s ? u"GR"_s : out.prefix;
-    return out;
+    return readTaxId(vatId, homeCountry).vat;
+}
+
+VatNumber readSellerVat(const QString &taxId, const QString &country)
+{
+    const QString v = normalisedId(taxId);
+    if (startsWithTwoLetters(v) && isKnownPrefix(v.left(2)))
+        return VatNumber{v.left(2), countryOfPrefix(v.left(2)), v.mid(2)};
+    const QString prefix = homePrefix(country);
+    return VatNumber{prefix, countryOfPrefix(prefix), v};
 }
 
 std::optional<QString> vatEndpointScheme(const QString &country)
@@ -110,7 +312,7 @@ std::optional<QString> vatEndpointScheme(const QString &country)
         {u"ME"_s, u"9941"_s}, {u"MK"_s, u"9942"_s}, {u"RS"_s, u"9948"_s}, {u"SM"_s, u"9951"_s},
         {u"TR"_s, u"9952"_s}, {u"VA"_s, u"9953"_s},
     };
-    const QString c = country.toUpper() == u"EL"_s ? u"GR"_s : country.toUpper();
+    const QString c = countryOfPrefix(country.toUpper());
     const auto it = schemes.constFind(c);
     if (it == schemes.constEnd())
         return std::nullopt;
@@ -170,10 +372,56 @@ EInvoiceAmounts computeAmounts(const Invoice &invoice)
     return out;
 }
 
+bool totalsAgree(const EInvoiceAmounts &amounts)
+{
+    const qint64 slack = amounts.lineAmounts.size() + amounts.byRate.size();
+    return std::abs(amounts.rounding) <= slack;
+}
+
+bool isReturn(const Invoice &invoice)
+{
+    if (invoice.docType == u"return"_s)
+        return true;
+    return std::any_of(invoice.lines.cbegin(), invoice.lines.cend(),
+                       [](const InvoiceLine &l) { return l.qty < 0; });
+}
+
 bool hasDiscount(const Invoice &invoice)
 {
     return invoice.discount > 0 || invoice.promotionDiscount > 0 || invoice.loyaltyDiscountAmount > 0 ||
            invoice.punchCardRedeemed;
+}
+
+void checkLines(const Invoice &invoice, LineRules rules, QStringList &reasons)
+{
+    const qsizetype before = reasons.size();
+    if (invoice.lines.isEmpty())
+        reasons << u"eInvoiceNoLines"_s;
+    if (isReturn(invoice))
+        reasons << u"eInvoiceReturn"_s;
+    if (hasDiscount(invoice))
+        reasons << u"eInvoiceDiscounted"_s;
+    bool negativePrice = false, negativeRate = false, rateAbove100 = false;
+    for (const InvoiceLine &l : invoice.lines) {
+        negativePrice = negativePrice || l.price < 0;
+        // A reverse-charged document writes every rate as 0.
+        if (!invoice.reverseCharge) {
+            negativeRate = negativeRate || l.taxPercent < 0;
+            rateAbove100 = rateAbove100 || l.taxPercent > 100;
+        }
+    }
+    // The item net price of EN 16931 may not be negative.
+    if (negativePrice && rules == LineRules::Peppol)
+        reasons << u"eInvoiceNegativePrice"_s;
+    // A standard-rated line needs a rate above 0; FatturaPA's rate runs from 0 to 100.
+    if (negativeRate)
+        reasons << u"eInvoiceNegativeRate"_s;
+    if (rateAbove100 && rules == LineRules::FatturaPa)
+        reasons << u"eInvoiceRateAbove100"_s;
+    // Only a document the formats can hold is compared with its stored total: a discount or a
+    // return explains a difference of its own.
+    if (reasons.size() == before && !totalsAgree(computeAmounts(invoice)))
+        reasons << u"eInvoiceTotalMismatch"_s;
 }
 
 } // namespace einvoice

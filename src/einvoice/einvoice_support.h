@@ -26,6 +26,16 @@ qint64 toCents(double v);
 QString centsText(qint64 cents);
 // The same for a real number: centsText(toCents(v)).
 QString amountText(double v);
+// A stored value written exactly: two decimals when those hold it ("1.20"), else the shortest
+// text that reads back as the same number ("0.005").
+QString exactAmountText(double v);
+// The exact binary value rounded to `maxDecimals` decimals, ties away from zero, with trailing
+// zeros dropped down to `minDecimals` ("0.333333333" to 2..8 gives "0.33333333", 3 gives "3.00").
+QString decimalText(double v, int minDecimals, int maxDecimals);
+
+// The typographic signs that Latin-1 lacks, folded as the receipt folds them: quotes, dashes,
+// the ellipsis and the euro sign ("EUR").
+QString foldTypography(const QString &text);
 
 // The postal code and town read from the last part of a free-text address, and what is left
 // of the address without them.
@@ -39,24 +49,49 @@ struct PostalAddress
     bool found() const { return !postalCode.isEmpty() && !town.isEmpty() && !street.isEmpty(); }
 };
 
-// Reads "Via Roma 1, 00184 Roma" or "Via Roma 1, 00184 Roma RM" (parts separated by commas or
-// line breaks). With `italian` the postal code is five digits; otherwise it is the first word
-// of the last part when that word holds a digit ("10115 Berlin", "1010 Wien").
-PostalAddress readPostalAddress(const QString &address, bool italian);
+// Reads the postal code and town of an address in `country` (parts separated by commas or line
+// breaks) by that country's usual form: "Via Roma 1, 00184 Roma RM" (Italy, with the province),
+// "Damrak 1, 1012 LG Amsterdam", "Rua Augusta 1, 1100-053 Lisboa", "ul. Prosta 1, 00-950
+// Warszawa", "1 Main Street, Dublin 2, D02 X285" (Ireland: the Eircode, with the town before or
+// after it or in the part before), and the plain digits of the other member states. For a
+// country outside the Union the code is the first word of the last part that holds a digit.
+PostalAddress readPostalAddress(const QString &address, const QString &country);
+// The last part of an address as the town, without a postal code: for an address abroad that
+// has none.
+PostalAddress readTown(const QString &address);
 
 // A VAT number split into its country prefix and the rest.
 struct VatNumber
 {
     QString prefix;  // as written: "EL" stays "EL"
-    QString country; // ISO 3166 code: "EL" becomes "GR"
+    QString country; // ISO 3166 code: "EL" becomes "GR", "XI" (Northern Ireland) "GB"
     QString code;    // without the prefix
 
     QString full() const { return prefix + code; }
 };
 
-// Upper-cases the id and drops blanks, dots and dashes. An id that does not start with two
-// letters takes `homeCountry` as its prefix. Empty when the id is empty.
+// What a typed tax id of a buyer holds: a VAT number, an Italian personal tax code, or nothing
+// the e-invoices can use.
+struct TaxId
+{
+    std::optional<VatNumber> vat;
+    QString italianTaxCode; // the 16 characters of a codice fiscale, else empty
+};
+
+// Upper-cases the id and drops blanks, dots and dashes. An Italian personal tax code is
+// recognised first; then two leading letters are a VAT prefix when they are one of a country
+// this program can write (the member states, "EL", "XI" and the countries of the electronic
+// address schemes); an id that does not start with two letters takes `homeCountry` as its
+// prefix. Anything else, and the empty id, holds neither.
+TaxId readTaxId(const QString &typed, const QString &homeCountry);
+// The VAT number of readTaxId, when there is one.
 std::optional<VatNumber> readVatNumber(const QString &vatId, const QString &homeCountry);
+// The business's own VAT number, read by the same rule, except that an id without a known
+// prefix is taken whole under the business country's prefix, so that a prefix typed with it is
+// never doubled ("ATU12345675" and "U12345675" both give ATU12345675).
+VatNumber readSellerVat(const QString &taxId, const QString &country);
+// True for the 16 letters and digits of an Italian personal tax code (already upper-cased).
+bool isItalianTaxCode(const QString &id);
 
 // The electronic-address scheme (EAS) of VAT numbers of `country` ("0211" for Italy, "9930"
 // for Germany), or nullopt for a country without one in the code list.
@@ -89,6 +124,25 @@ struct EInvoiceAmounts
 };
 
 EInvoiceAmounts computeAmounts(const Invoice &invoice);
+// True when the stored total differs from the written parts by no more than their roundings
+// explain: a cent per line and per rate.
+bool totalsAgree(const EInvoiceAmounts &amounts);
+
+// A return (or any document with a negative quantity): its payable would ask the buyer to pay
+// the refund, so it is no invoice.
+bool isReturn(const Invoice &invoice);
+
+// The format whose limits checkLines applies.
+enum class LineRules
+{
+    Peppol,
+    FatturaPa
+};
+
+// Appends the reasons why the document itself can't be an e-invoice of that format: no lines, a
+// return, a discount, a negative price (PEPPOL), a rate the format can't write, or a stored
+// total that its written parts don't give.
+void checkLines(const Invoice &invoice, LineRules rules, QStringList &reasons);
 
 // The e-invoice formats carry no way to take a discount off after the tax, which is how these
 // documents compute it; true when the document has any discount.

@@ -1,11 +1,11 @@
 #include "einvoice/fatturapa_generator.h"
 
-#include "format.h"
 #include "models.h"
 #include "settings.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace einvoice;
@@ -30,16 +30,33 @@ bool fits(const QString &s, qsizetype maxLength, char16_t highest)
     return true;
 }
 
-// At least two decimals, as the format's quantity requires: 3 gives 3.00, 2.5 gives 2.50.
-QString quantityText(double qty)
+// The sending's progressive number: the document number when the field can hold it (at most
+// ten letters and digits), else one made from the document id, which no other document has.
+QString progressiveOf(const Invoice &invoice)
 {
-    QString s = qtyStr(qty);
-    const qsizetype point = s.indexOf(u'.');
-    if (point < 0)
-        return s + u".00"_s;
-    if (s.size() - point - 1 < 2)
-        s += u'0';
-    return s;
+    static const QRegularExpression plain(u"^[A-Za-z0-9]{1,10}$"_s);
+    if (plain.match(invoice.number).hasMatch())
+        return invoice.number;
+    if (invoice.id && *invoice.id >= 0) {
+        const QString decimal = QString::number(*invoice.id);
+        if (decimal.size() <= 10)
+            return decimal.rightJustified(10, u'0');
+        return QString::number(*invoice.id, 36).toUpper().right(10).rightJustified(10, u'0');
+    }
+    // A document not yet stored has no id: its number's letters and digits stand in.
+    QString alnum;
+    for (QChar c : invoice.number) {
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            alnum += c;
+    }
+    return alnum.isEmpty() ? u"0"_s : alnum.right(10);
+}
+
+// At least two decimals and at most eight, as the format's quantity and unit price require:
+// 3 gives 3.00, 2.5 gives 2.50, 0.005 stays 0.005.
+QString eightDecimals(double v)
+{
+    return decimalText(v, 2, 8);
 }
 
 struct Seat
@@ -52,14 +69,17 @@ struct Seat
 };
 
 // The seat of a party: an Italian address gives its postal code and province; an address
-// abroad gets the conventional postal code and keeps its town.
+// abroad gets the conventional postal code and keeps its town, also when it has no postal code.
 Seat seatOf(const QString &address, const QString &country)
 {
     const bool italian = country == u"IT"_s;
-    const PostalAddress a = readPostalAddress(address, italian);
-    if (!a.found())
+    PostalAddress a = readPostalAddress(address, country);
+    if (!a.found() && !italian)
+        a = readTown(address);
+    if (a.town.isEmpty() || a.street.isEmpty())
         return {};
-    return {a.street, italian ? a.postalCode : kForeignCap, a.town, a.province, country};
+    return {foldTypography(a.street), italian ? a.postalCode : kForeignCap, foldTypography(a.town),
+            a.province, country};
 }
 
 void writeSeat(QXmlStreamWriter &w, const Seat &seat)
@@ -82,12 +102,11 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     EInvoiceOutcome out;
     const QString country = settings.businessCountryCode.trimmed().toUpper();
     const QString taxId = settings.taxId.trimmed();
-    const QString buyerName = customer.displayName(invoice.customerName).trimmed();
+    const QString buyerName = foldTypography(customer.displayName(invoice.customerName).trimmed());
+    const QString sellerName = foldTypography(settings.bizName);
+    const QString number = foldTypography(invoice.number);
 
-    if (invoice.lines.isEmpty())
-        out.reasons << u"eInvoiceNoLines"_s;
-    if (hasDiscount(invoice))
-        out.reasons << u"eInvoiceDiscounted"_s;
+    checkLines(invoice, LineRules::FatturaPa, out.reasons);
     if (settings.bizName.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsBizName"_s;
     if (taxId.isEmpty())
@@ -102,30 +121,41 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     }
     if (buyerName.isEmpty() || customer.address.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsRealCustomer"_s;
-    const std::optional<VatNumber> buyerVat = readVatNumber(customer.vatId, country);
-    if (!buyerVat)
+    const TaxId buyerId = readTaxId(customer.vatId, country);
+    // A consumer is named by the tax code alone; a reverse charge needs the buyer's VAT number.
+    const bool buyerTaxCode = !buyerId.vat && !buyerId.italianTaxCode.isEmpty();
+    if (!buyerId.vat && !(buyerTaxCode && !invoice.reverseCharge))
         out.reasons << u"eInvoiceNeedsCustomerVatId"_s;
+    const QString buyerCountry = buyerId.vat ? buyerId.vat->country : u"IT"_s;
     Seat buyerSeat;
-    if (buyerVat && !customer.address.trimmed().isEmpty()) {
-        buyerSeat = seatOf(customer.address, buyerVat->country);
+    if ((buyerId.vat || buyerTaxCode) && !customer.address.trimmed().isEmpty()) {
+        buyerSeat = seatOf(customer.address, buyerCountry);
         if (buyerSeat.town.isEmpty())
             out.reasons << u"eInvoiceNeedsCustomerPostalTown"_s;
     }
     if (out.reasons.isEmpty()) {
-        bool textsFit = fits(invoice.number, 10, 0x7f) && fits(settings.bizName, 80, 0xff) &&
-                        fits(buyerName, 80, 0xff) && fits(sellerSeat.street, 60, 0xff) &&
-                        fits(sellerSeat.town, 60, 0xff) && fits(buyerSeat.street, 60, 0xff) &&
-                        fits(buyerSeat.town, 60, 0xff);
-        for (const InvoiceLine &l : invoice.lines)
-            textsFit = textsFit && fits(l.name, 1000, 0xff);
-        if (!textsFit)
-            out.reasons << u"eInvoiceFatturaPaText"_s;
+        // Each text is checked after the folding, and a refusal names the field.
+        if (!fits(number, 20, 0x7f))
+            out.reasons << u"eInvoiceFpaNumber"_s;
+        if (!fits(sellerName, 80, 0xff))
+            out.reasons << u"eInvoiceFpaBizName"_s;
+        if (!fits(sellerSeat.street, 60, 0xff) || !fits(sellerSeat.town, 60, 0xff))
+            out.reasons << u"eInvoiceFpaBizAddress"_s;
+        if (!fits(buyerName, 80, 0xff))
+            out.reasons << u"eInvoiceFpaCustomerName"_s;
+        if (!fits(buyerSeat.street, 60, 0xff) || !fits(buyerSeat.town, 60, 0xff))
+            out.reasons << u"eInvoiceFpaCustomerAddress"_s;
+        if (std::any_of(invoice.lines.cbegin(), invoice.lines.cend(),
+                        [](const InvoiceLine &l) { return !fits(foldTypography(l.name), 1000, 0xff); }))
+            out.reasons << u"eInvoiceFpaLineName"_s;
     }
     if (!out.reasons.isEmpty())
         return out;
 
     const EInvoiceAmounts amounts = computeAmounts(invoice);
     const QString nature = invoice.reverseCharge ? u"N3.2"_s : u"N2.2"_s;
+    // The Italian VAT number without its prefix, whether or not the setting was typed with it.
+    const QString sellerCode = readSellerVat(taxId, country).code;
 
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
@@ -141,9 +171,9 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeStartElement(u"DatiTrasmissione"_s);
     w.writeStartElement(u"IdTrasmittente"_s);
     w.writeTextElement(u"IdPaese"_s, settings.businessCountryCode);
-    w.writeTextElement(u"IdCodice"_s, settings.taxId);
+    w.writeTextElement(u"IdCodice"_s, sellerCode);
     w.writeEndElement();
-    w.writeTextElement(u"ProgressivoInvio"_s, invoice.number);
+    w.writeTextElement(u"ProgressivoInvio"_s, progressiveOf(invoice));
     w.writeTextElement(u"FormatoTrasmissione"_s, u"FPR12"_s);
     w.writeTextElement(u"CodiceDestinatario"_s,
                        settings.businessSdiCode.isEmpty() ? u"0000000"_s : settings.businessSdiCode);
@@ -155,10 +185,10 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeStartElement(u"DatiAnagrafici"_s);
     w.writeStartElement(u"IdFiscaleIVA"_s);
     w.writeTextElement(u"IdPaese"_s, settings.businessCountryCode);
-    w.writeTextElement(u"IdCodice"_s, settings.taxId);
+    w.writeTextElement(u"IdCodice"_s, sellerCode);
     w.writeEndElement();
     w.writeStartElement(u"Anagrafica"_s);
-    w.writeTextElement(u"Denominazione"_s, settings.bizName);
+    w.writeTextElement(u"Denominazione"_s, sellerName);
     w.writeEndElement();
     w.writeTextElement(u"RegimeFiscale"_s, u"RF01"_s);
     w.writeEndElement();
@@ -168,10 +198,14 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
 
     w.writeStartElement(u"CessionarioCommittente"_s);
     w.writeStartElement(u"DatiAnagrafici"_s);
-    w.writeStartElement(u"IdFiscaleIVA"_s);
-    w.writeTextElement(u"IdPaese"_s, buyerVat->country);
-    w.writeTextElement(u"IdCodice"_s, buyerVat->code);
-    w.writeEndElement();
+    if (buyerId.vat) {
+        w.writeStartElement(u"IdFiscaleIVA"_s);
+        w.writeTextElement(u"IdPaese"_s, buyerId.vat->country);
+        w.writeTextElement(u"IdCodice"_s, buyerId.vat->code);
+        w.writeEndElement();
+    } else {
+        w.writeTextElement(u"CodiceFiscale"_s, buyerId.italianTaxCode);
+    }
     w.writeStartElement(u"Anagrafica"_s);
     w.writeTextElement(u"Denominazione"_s, buyerName);
     w.writeEndElement();
@@ -186,7 +220,7 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeTextElement(u"TipoDocumento"_s, u"TD01"_s);
     w.writeTextElement(u"Divisa"_s, u"EUR"_s);
     w.writeTextElement(u"Data"_s, invoice.date.date().toString(Qt::ISODate));
-    w.writeTextElement(u"Numero"_s, invoice.number);
+    w.writeTextElement(u"Numero"_s, number);
     w.writeEndElement();
     w.writeEndElement();
 
@@ -196,9 +230,11 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
         const double rate = amounts.lineRates.at(i);
         w.writeStartElement(u"DettaglioLinee"_s);
         w.writeTextElement(u"NumeroLinea"_s, QString::number(i + 1));
-        w.writeTextElement(u"Descrizione"_s, l.name);
-        w.writeTextElement(u"Quantita"_s, quantityText(l.qty));
-        w.writeTextElement(u"PrezzoUnitario"_s, amountText(l.price));
+        w.writeTextElement(u"Descrizione"_s, foldTypography(l.name));
+        w.writeTextElement(u"Quantita"_s, eightDecimals(l.qty));
+        // The price as stored, within the format's eight decimals, so that the exchange system's
+        // own quantity x price check meets the line total.
+        w.writeTextElement(u"PrezzoUnitario"_s, eightDecimals(l.price));
         w.writeTextElement(u"PrezzoTotale"_s, centsText(amounts.lineAmounts.at(i)));
         w.writeTextElement(u"AliquotaIVA"_s, amountText(rate));
         if (toCents(rate) == 0)

@@ -5,6 +5,7 @@
 #include "models.h"
 #include "settings.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,9 @@ QString categoryOf(bool reverseCharge, double rate)
     return rate != 0 ? u"S"_s : u"Z"_s;
 }
 
+// The Italian tax-code scheme of the electronic address list, for a buyer without a VAT number.
+const QString kItalianTaxCodeScheme = u"0210"_s;
+
 } // namespace
 
 EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &customer,
@@ -64,47 +68,58 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     const QString country = settings.businessCountryCode.trimmed().toUpper();
     const QString taxId = settings.taxId.trimmed();
     const bool italianSeller = country == u"IT"_s;
+    const bool dutchSeller = country == u"NL"_s;
     const QString buyerName = customer.displayName(invoice.customerName).trimmed();
     const QString buyerAddress = customer.address.trimmed();
 
-    if (invoice.lines.isEmpty())
-        out.reasons << u"eInvoiceNoLines"_s;
-    if (hasDiscount(invoice))
-        out.reasons << u"eInvoiceDiscounted"_s;
+    checkLines(invoice, LineRules::Peppol, out.reasons);
     if (settings.bizName.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsBizName"_s;
     if (taxId.isEmpty())
         out.reasons << u"eInvoiceNeedsTaxId"_s;
+    // A Greek seller's invoice needs the six-part number and the tax authority's mark, which no
+    // setting holds.
+    if (country == u"GR"_s || country == u"EL"_s)
+        out.reasons << u"eInvoiceGreekSeller"_s;
     const std::optional<QString> sellerScheme = vatEndpointScheme(country);
     if (!sellerScheme)
         out.reasons << u"eInvoiceNoBizScheme"_s;
     if (buyerName.isEmpty() || buyerAddress.isEmpty())
         out.reasons << u"eInvoiceNeedsRealCustomer"_s;
-    const std::optional<VatNumber> buyerVat = readVatNumber(customer.vatId, country);
+    const TaxId buyerId = readTaxId(customer.vatId, country);
+    const std::optional<VatNumber> &buyerVat = buyerId.vat;
+    const bool buyerTaxCode = !buyerId.italianTaxCode.isEmpty();
     std::optional<QString> buyerScheme;
-    if (!buyerVat) {
-        out.reasons << u"eInvoiceNeedsCustomerVatId"_s;
-    } else {
+    if (buyerVat) {
         buyerScheme = vatEndpointScheme(buyerVat->country);
         if (!buyerScheme)
             out.reasons << u"eInvoiceNoCustomerScheme"_s;
+    } else if (buyerTaxCode && !invoice.reverseCharge) {
+        // A consumer's tax code is an address of its own; a reverse charge needs the buyer's VAT
+        // number.
+        buyerScheme = kItalianTaxCodeScheme;
+    } else {
+        out.reasons << u"eInvoiceNeedsCustomerVatId"_s;
     }
-    // Italy asks for the seller's town and postal code; between two German parties Germany
-    // asks for both parties' towns and postal codes, a full seller contact and the payment
-    // instructions.
-    const bool germanDomestic = country == u"DE"_s && buyerVat && buyerVat->country == u"DE"_s;
-    const bool sellerNeedsPlace = italianSeller || germanDomestic;
+    const QString buyerCountry = buyerVat ? buyerVat->country : buyerTaxCode ? u"IT"_s : QString();
+    // Italy and the Netherlands ask for the seller's town and postal code; the Netherlands also
+    // for a Dutch buyer's. Between two German parties Germany asks for both parties' towns and
+    // postal codes, a full seller contact and the payment instructions.
+    const bool germanDomestic = country == u"DE"_s && buyerCountry == u"DE"_s;
+    const bool dutchDomestic = dutchSeller && buyerCountry == u"NL"_s;
+    const bool sellerNeedsPlace = italianSeller || dutchSeller || germanDomestic;
+    const bool buyerNeedsPlace = germanDomestic || dutchDomestic;
     PostalAddress sellerPlace;
     if (settings.bizAddress.trimmed().isEmpty()) {
         out.reasons << u"eInvoiceNeedsBizAddress"_s;
     } else if (sellerNeedsPlace) {
-        sellerPlace = readPostalAddress(settings.bizAddress, italianSeller);
+        sellerPlace = readPostalAddress(settings.bizAddress, country);
         if (!sellerPlace.found())
             out.reasons << u"eInvoiceNeedsBizPostalTown"_s;
     }
     PostalAddress buyerPlace;
-    if (germanDomestic && !buyerAddress.isEmpty()) {
-        buyerPlace = readPostalAddress(customer.address, false);
+    if (buyerNeedsPlace && !buyerAddress.isEmpty()) {
+        buyerPlace = readPostalAddress(customer.address, buyerCountry);
         if (!buyerPlace.found())
             out.reasons << u"eInvoiceNeedsCustomerPostalTown"_s;
     }
@@ -116,12 +131,16 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
         if (settings.businessIban.trimmed().isEmpty())
             out.reasons << u"eInvoiceNeedsIban"_s;
     }
+    // A Dutch seller must say how the buyer pays anything due; credit transfer is the only means
+    // written.
+    if (dutchSeller && toCents(invoice.total) > 0 && settings.businessIban.trimmed().isEmpty())
+        out.reasons << u"eInvoiceNeedsIbanDutch"_s;
     if (!out.reasons.isEmpty())
         return out;
 
     const QString currency = currencyCodeFor(settings.currency);
-    const QString sellerId = settings.businessCountryCode + settings.taxId;
-    const VatNumber sellerVat{country, country, taxId};
+    const VatNumber sellerVat = readSellerVat(taxId, country);
+    const QString sellerId = sellerVat.full();
     const EInvoiceAmounts amounts = computeAmounts(invoice);
 
     QByteArray bytes;
@@ -167,7 +186,10 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     x.end();
     x.start(u"cac:PartyLegalEntity"_s);
     x.text(u"cbc:RegistrationName"_s, settings.bizName);
-    x.text(u"cbc:CompanyID"_s, sellerId);
+    // A Dutch legal entity id must be a chamber-of-commerce or OIN number, which no setting
+    // holds; the VAT number above already identifies the seller.
+    if (!dutchSeller)
+        x.text(u"cbc:CompanyID"_s, sellerId);
     x.end();
     // An empty element is refused by the network, so the contact goes only when it holds one.
     if (!settings.bizPhone.isEmpty() || !settings.bizEmail.isEmpty()) {
@@ -185,12 +207,13 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
 
     x.start(u"cac:AccountingCustomerParty"_s);
     x.start(u"cac:Party"_s);
-    x.attrText(u"cbc:EndpointID"_s, u"schemeID"_s, *buyerScheme, vatEndpointValue(*buyerVat));
+    x.attrText(u"cbc:EndpointID"_s, u"schemeID"_s, *buyerScheme,
+               buyerVat ? vatEndpointValue(*buyerVat) : buyerId.italianTaxCode);
     x.start(u"cac:PartyName"_s);
     x.text(u"cbc:Name"_s, buyerName);
     x.end();
     x.start(u"cac:PostalAddress"_s);
-    if (germanDomestic) {
+    if (buyerNeedsPlace) {
         x.text(u"cbc:StreetName"_s, buyerPlace.street);
         x.text(u"cbc:CityName"_s, buyerPlace.town);
         x.text(u"cbc:PostalZone"_s, buyerPlace.postalCode);
@@ -198,13 +221,15 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
         x.text(u"cbc:StreetName"_s, customer.address);
     }
     x.start(u"cac:Country"_s);
-    x.text(u"cbc:IdentificationCode"_s, buyerVat->country);
+    x.text(u"cbc:IdentificationCode"_s, buyerCountry);
     x.end();
     x.end();
-    x.start(u"cac:PartyTaxScheme"_s);
-    x.text(u"cbc:CompanyID"_s, buyerVat->full());
-    x.taxScheme();
-    x.end();
+    if (buyerVat) {
+        x.start(u"cac:PartyTaxScheme"_s);
+        x.text(u"cbc:CompanyID"_s, buyerVat->full());
+        x.taxScheme();
+        x.end();
+    }
     x.start(u"cac:PartyLegalEntity"_s);
     x.text(u"cbc:RegistrationName"_s, buyerName);
     x.end();
@@ -220,7 +245,9 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
         x.start(u"cac:PaymentMeans"_s);
         x.text(u"cbc:PaymentMeansCode"_s, u"30"_s);
         x.start(u"cac:PayeeFinancialAccount"_s);
-        x.text(u"cbc:ID"_s, settings.businessIban);
+        QString iban = settings.businessIban;
+        iban.remove(QRegularExpression(u"\\s"_s));
+        x.text(u"cbc:ID"_s, iban);
         if (!settings.businessBic.isEmpty()) {
             x.start(u"cac:FinancialInstitutionBranch"_s);
             x.text(u"cbc:ID"_s, settings.businessBic);
@@ -271,7 +298,8 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
         x.end();
         x.end();
         x.start(u"cac:Price"_s);
-        x.amount(u"cbc:PriceAmount"_s, toCents(l.price));
+        // The price as stored, so that quantity x price gives the line amount.
+        x.attrText(u"cbc:PriceAmount"_s, u"currencyID"_s, currency, exactAmountText(l.price));
         x.end();
         x.end();
     }

@@ -103,6 +103,34 @@ void Generator::row(const QList<Column> &columns)
     }
 }
 
+qsizetype Generator::lineCapacity(int charWidth) const
+{
+    return qsizetype(std::floor((gridPosition(12) - 5) / (12 * charWidth)));
+}
+
+void Generator::rightPart(const QByteArray &bytes, const Style &style)
+{
+    position(gridPosition(12) - 5 - double(bytes.size()) * 12 * style.width);
+    styleBytes(style);
+    _out.append(bytes);
+}
+
+void Generator::pair(const QByteArray &left, const Style &leftStyle, const QByteArray &right,
+                     const Style &rightStyle)
+{
+    position(0);
+    styleBytes(leftStyle);
+    _out.append(left);
+    rightPart(right, rightStyle);
+    _out.append('\n');
+}
+
+void Generator::rightText(const QByteArray &bytes, const Style &style)
+{
+    rightPart(bytes, style);
+    _out.append('\n');
+}
+
 void Generator::rule()
 {
     text(QByteArray(charsPerLine(), '-'));
@@ -199,6 +227,21 @@ void amountRow(escpos::Generator &g, const QString &label, const QString &amount
     g.row({_col(label, 8, left), _col(amount, 4, right)});
 }
 
+// The total is what the customer pays, so its amount is never split over two lines: at double
+// size beside the label when both fit, else at double size on a line of its own, else bold at
+// the normal size, always right-aligned.
+void totalRow(escpos::Generator &g, const QByteArray &label, const QByteArray &amount)
+{
+    const Style big{Align::Right, true, 2, 2};
+    const qsizetype room = g.lineCapacity(2);
+    if (label.size() + 1 + amount.size() <= room) {
+        g.pair(label, kLeftBig, amount, big);
+        return;
+    }
+    g.text(label, kLeftBig);
+    g.rightText(amount, amount.size() <= room ? big : Style{Align::Right, true, 1, 1});
+}
+
 // Opens a receipt or ticket: the reset, then the Windows-1252 table, which holds every byte
 // the folding lets through as the character Latin-1 gives it, where the printer's default table
 // 437 would print "è" as another sign.
@@ -264,7 +307,7 @@ QByteArray buildReceiptBytes(const Invoice &inv, const std::optional<Customer> &
         for (const auto &[rate, tax] : inv.taxByRate())
             amountRow(g, tr("tax") + QLatin1Char(' ') + qtyStr(rate) + QLatin1Char('%'), money(tax));
     }
-    amountRow(g, tr("total"), money(inv.total), kLeftBig, Style{Align::Right, true, 2, 2});
+    totalRow(g, _esc(tr("total")), _esc(money(inv.total)));
     if (inv.tipAmount > 0) {
         amountRow(g, tr("tip"), money(inv.tipAmount));
         amountRow(g, tr("amountToCollect"), money(inv.total + inv.tipAmount), Style{Align::Left, true, 1, 1},

@@ -63,6 +63,14 @@ public:
     void text(const QByteArray &bytes, const Style &style = {});
     // One row of columns; a column whose bytes don't fit continues on further rows.
     void row(const QList<Column> &columns);
+    // A left text and a right-aligned text on one line, each printed whole; the caller checks
+    // with lineCapacity that both fit.
+    void pair(const QByteArray &left, const Style &leftStyle, const QByteArray &right,
+              const Style &rightStyle);
+    // A right-aligned text alone on a line, printed whole.
+    void rightText(const QByteArray &bytes, const Style &style);
+    // The bytes a whole line holds at this character width, by the geometry of the column rows.
+    qsizetype lineCapacity(int charWidth) const;
     // A line of "-" across the paper in the default style.
     void rule();
     void feed(int lines);
@@ -76,6 +84,7 @@ private:
     void styleBytes(const Style &style);
     void position(double dots);
     double gridPosition(int unit) const;
+    void rightPart(const QByteArray &bytes, const Style &style);
 
     PaperWidth _paper;
     Style _current;

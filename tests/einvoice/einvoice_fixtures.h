@@ -7,6 +7,13 @@
 #include <QDate>
 #include <QTime>
 #include <memory>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Documents, customers and business settings for the e-invoice tests, as the invoice editor
 // would store them.
@@ -62,7 +69,7 @@ inline Customer itBuyer()
                     QStringLiteral("IT01234567897"));
 }
 
-// Business settings of a seller in Italy, Germany or France, in a private store.
+// Business settings of a seller in one of the countries below, in a private store.
 struct Business
 {
     testsupport::TempDir tmp;
@@ -73,18 +80,30 @@ struct Business
         s = std::make_unique<AppSettings>(tmp.path(QStringLiteral("settings.ini")));
         s->currency = QStringLiteral("€");
         s->businessCountryCode = country;
-        if (country == QLatin1String("IT")) {
-            s->bizName = QStringLiteral("Bottega Rossi S.r.l.");
-            s->bizAddress = QStringLiteral("Via Roma 1, 00184 Roma RM");
-            s->taxId = QStringLiteral("12345678903");
-        } else if (country == QLatin1String("DE")) {
-            s->bizName = QStringLiteral("Müller Feinkost GmbH");
-            s->bizAddress = QStringLiteral("Hauptstraße 5, 10115 Berlin");
-            s->taxId = QStringLiteral("123456789");
-        } else {
-            s->bizName = QStringLiteral("Dupont & Fils SARL");
-            s->bizAddress = QStringLiteral("12 rue de la Paix, 75002 Paris");
-            s->taxId = QStringLiteral("12345678901");
+        struct Seller
+        {
+            const char *country, *name, *address, *taxId;
+        };
+        // Tax ids typed as a shop owner would: some with their prefix, some without.
+        static const Seller sellers[] = {
+            {"IT", "Bottega Rossi S.r.l.", "Via Roma 1, 00184 Roma RM", "12345678903"},
+            {"DE", "Müller Feinkost GmbH", "Hauptstraße 5, 10115 Berlin", "123456789"},
+            {"FR", "Dupont & Fils SARL", "12 rue de la Paix, 75002 Paris", "12345678901"},
+            {"BE", "Boulangerie Peeters SRL", "Rue Neuve 1, 1000 Bruxelles", "BE0123456749"},
+            {"ES", "Panadería López S.L.", "Calle Mayor 1, 28013 Madrid", "B12345678"},
+            {"AT", "Kaffeehaus Huber GmbH", "Stephansplatz 1, 1010 Wien", "ATU12345675"},
+            {"PT", "Pastelaria Silva Lda", "Rua Augusta 1, 1100-053 Lisboa", "123456789"},
+            {"IE", "O'Brien's Café Ltd", "1 Main Street, Dublin 2, D02 X285", "IE6388047V"},
+            {"PL", "Piekarnia Kowalski Sp. z o.o.", "ul. Prosta 1, 00-950 Warszawa", "1234563218"},
+            {"NL", "Bakkerij de Vries B.V.", "Damrak 1, 1012 LG Amsterdam", "NL123456789B01"},
+            {"GR", "Papadopoulos Bakery", "Odos Ermou 1, 105 63 Athina", "094259216"},
+        };
+        for (const Seller &r : sellers) {
+            if (country == QLatin1String(r.country)) {
+                s->bizName = QString::fromUtf8(r.name);
+                s->bizAddress = QString::fromUtf8(r.address);
+                s->taxId = QString::fromUtf8(r.taxId);
+            }
         }
     }
     AppSettings &operator*() const { return *s; }

@@ -117,3 +117,84 @@ TEST(FatturaPa, SummariesFollowTheOrderOfTheRates)
         block(xml, QStringLiteral("DettaglioLinee"), 1).contains(QStringLiteral("<Natura>N2.2</Natura>")));
     EXPECT_FALSE(block(xml, QStringLiteral("DettaglioLinee"), 0).contains(QStringLiteral("Natura")));
 }
+
+TEST(FatturaPa, ExactPricesAndAProgressiveTheNumberCanNotBe)
+{
+    Business b(QStringLiteral("IT"));
+    b->taxId = QStringLiteral("IT 123 456 789 03");
+    Invoice inv = invoice(QStringLiteral("2026/INV-000017"), {line(QStringLiteral("Vite"), 1000, 0.005, 22),
+                                                              line(QStringLiteral("Olio"), 3, 12.345, 22),
+                                                              line(QStringLiteral("Sale"), 7, 1.0 / 3, 10)});
+    inv.id = 42;
+    const QString xml = fpa(inv, kItBuyer, *b);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ProgressivoInvio>0000000042</ProgressivoInvio>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Numero>2026/INV-000017</Numero>")));
+    // The seller's id is its 11 digits, however it was typed.
+    EXPECT_EQ(xml.count(QStringLiteral("<IdCodice>12345678903</IdCodice>")), 2);
+    EXPECT_TRUE(block(xml, QStringLiteral("DettaglioLinee"), 0)
+                    .contains(QStringLiteral("<Quantita>1000.00</Quantita>\n        <PrezzoUnitario>0.005</"
+                                             "PrezzoUnitario>\n        <PrezzoTotale>5.00</PrezzoTotale>")));
+    EXPECT_TRUE(block(xml, QStringLiteral("DettaglioLinee"), 1)
+                    .contains(QStringLiteral("<PrezzoUnitario>12.345</PrezzoUnitario>\n        "
+                                             "<PrezzoTotale>37.04</PrezzoTotale>")));
+    EXPECT_TRUE(block(xml, QStringLiteral("DettaglioLinee"), 2)
+                    .contains(QStringLiteral("<PrezzoUnitario>0.33333333</PrezzoUnitario>\n        "
+                                             "<PrezzoTotale>2.33</PrezzoTotale>")));
+    // A number the field holds is the progressive itself.
+    inv.number = QStringLiteral("A0042");
+    EXPECT_TRUE(
+        fpa(inv, kItBuyer, *b).contains(QStringLiteral("<ProgressivoInvio>A0042</ProgressivoInvio>")));
+}
+
+TEST(FatturaPa, AConsumerByTaxCodeAndBuyersAbroadWithAndWithoutPostalCode)
+{
+    Business b(QStringLiteral("IT"));
+    const Invoice inv = invoice(QStringLiteral("INV-5"), {line(QStringLiteral("Caffè"), 1, 2, 22)});
+    const QString consumer =
+        fpa(inv,
+            customer(QStringLiteral("Mario Rossi"), QStringLiteral("Via Po 2, 10123 Torino TO"),
+                     QStringLiteral("RSSMRA80A01H501U")),
+            *b);
+    EXPECT_EQ(
+        block(block(consumer, QStringLiteral("CessionarioCommittente")), QStringLiteral("DatiAnagrafici")),
+        QStringLiteral("<DatiAnagrafici>\n        <CodiceFiscale>RSSMRA80A01H501U</CodiceFiscale>\n        "
+                       "<Anagrafica>\n          <Denominazione>Mario Rossi</Denominazione>\n        "
+                       "</Anagrafica>\n      </DatiAnagrafici>"));
+    EXPECT_TRUE(consumer.contains(QStringLiteral("<CAP>10123</CAP>\n        <Comune>Torino</Comune>")));
+
+    struct Row
+    {
+        const char *address, *vat, *street, *town, *country;
+    };
+    const Row rows[] = {
+        {"Damrak 1, 1012 LG Amsterdam", "NL987654321B02", "Damrak 1", "Amsterdam", "NL"},
+        {"1 Main Street, Dublin 2, D02 X285", "IE6388047V", "1 Main Street", "Dublin 2", "IE"},
+        {"Rua Augusta 1, 1100-053 Lisboa", "PT123456789", "Rua Augusta 1", "Lisboa", "PT"},
+        {"ul. Prosta 1, 00-950 Warszawa", "PL1234563218", "ul. Prosta 1", "Warszawa", "PL"},
+        // Without a postal code the town is the last part.
+        {"1 Main Street, Cork", "IE6388047V", "1 Main Street", "Cork", "IE"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.address);
+        const QString xml = fpa(
+            invoice(QStringLiteral("INV-6"), {line(QStringLiteral("A"), 1, 10, 0)}, true),
+            customer(QStringLiteral("Buyer"), QString::fromUtf8(r.address), QString::fromLatin1(r.vat)), *b);
+        EXPECT_EQ(
+            block(xml, QStringLiteral("Sede"), 1),
+            QStringLiteral("<Sede>\n        <Indirizzo>%1</Indirizzo>\n        <CAP>00000</CAP>\n        "
+                           "<Comune>%2</Comune>\n        <Nazione>%3</Nazione>\n      </Sede>")
+                .arg(QString::fromUtf8(r.street), QString::fromUtf8(r.town), QString::fromLatin1(r.country)));
+    }
+}
+
+TEST(FatturaPa, TypographicSignsAreFoldedToLatin1)
+{
+    Business b(QStringLiteral("IT"));
+    b->bizName = QStringLiteral("L’Osteria “Da Mario”");
+    Invoice inv = invoice(QStringLiteral("INV–7"), {line(QStringLiteral("Menù — 20 € …"), 1, 20, 10)});
+    const QString xml = fpa(inv, kItBuyer, *b);
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<Denominazione>L'Osteria &quot;Da Mario&quot;</Denominazione>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Descrizione>Menù - 20 EUR ...</Descrizione>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Numero>INV-7</Numero>")));
+}

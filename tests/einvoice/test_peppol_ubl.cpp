@@ -162,7 +162,7 @@ TEST(PeppolUbl, PaymentMeansWithAndWithoutBic)
     QString xml = ubl(inv, kItBuyer, *b);
     EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:PaymentMeansCode>30</cbc:PaymentMeansCode>")));
     EXPECT_EQ(texts(xml, QStringLiteral("cbc:ID")).filter(QStringLiteral("IT60")),
-              QStringList{QStringLiteral("IT60 X054 2811 1010 0000 0123 456")});
+              QStringList{QStringLiteral("IT60X0542811101000000123456")});
     EXPECT_FALSE(xml.contains(QStringLiteral("FinancialInstitutionBranch")));
     b->businessBic = QStringLiteral("BPMOIT22XXX");
     xml = ubl(inv, kItBuyer, *b);
@@ -214,4 +214,93 @@ TEST(PeppolUbl, BetweenGermanPartiesBothPlacesAndAFullContactAreWritten)
         "<cac:Contact>\n        <cbc:Name>Müller Feinkost GmbH</cbc:Name>\n        <cbc:Telephone>")));
     EXPECT_TRUE(
         xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"9930\">DE123456789</cbc:EndpointID>")));
+}
+
+TEST(PeppolUbl, PricesAreWrittenAsStoredSoThatQuantityTimesPriceGivesTheLine)
+{
+    Business b(QStringLiteral("IT"));
+    const Invoice inv = invoice(QStringLiteral("INV-12"), {line(QStringLiteral("Vite"), 1000, 0.005, 22),
+                                                           line(QStringLiteral("Olio"), 3, 12.345, 22),
+                                                           line(QStringLiteral("Pane"), 2, 1.2, 22)});
+    const QString xml = ubl(inv, kItBuyer, *b);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:PriceAmount")),
+              (QStringList{QStringLiteral("0.005"), QStringLiteral("12.345"), QStringLiteral("1.20")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:LineExtensionAmount")),
+              (QStringList{QStringLiteral("44.44"), QStringLiteral("5.00"), QStringLiteral("37.04"),
+                           QStringLiteral("2.40")}));
+}
+
+TEST(PeppolUbl, ADutchSellerSplitsItsAddressAndLeavesOutTheLegalEntityId)
+{
+    Business b(QStringLiteral("NL"));
+    b->businessIban = QStringLiteral("NL91 ABNA 0417 1643 00");
+    const Invoice inv = invoice(QStringLiteral("F-1"), {line(QStringLiteral("Brood"), 2, 3, 9)});
+    const QString xml =
+        ubl(inv,
+            customer(QStringLiteral("Jansen B.V."), QStringLiteral("Coolsingel 40\n3011 AD Rotterdam"),
+                     QStringLiteral("nl 987.654.321.b02")),
+            *b);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:StreetName")),
+              (QStringList{QStringLiteral("Damrak 1"), QStringLiteral("Coolsingel 40")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:CityName")),
+              (QStringList{QStringLiteral("Amsterdam"), QStringLiteral("Rotterdam")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:PostalZone")),
+              (QStringList{QStringLiteral("1012 LG"), QStringLiteral("3011 AD")}));
+    // The VAT numbers stand in the tax schemes only, the seller's typed with its prefix once.
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:CompanyID")),
+              (QStringList{QStringLiteral("NL123456789B01"), QStringLiteral("NL987654321B02")}));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<cac:PartyLegalEntity>\n        <cbc:RegistrationName>Bakkerij de "
+                                    "Vries B.V.</cbc:RegistrationName>\n      </cac:PartyLegalEntity>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:ID>NL91ABNA0417164300</cbc:ID>")));
+}
+
+TEST(PeppolUbl, AnItalianConsumerIsAddressedByTaxCode)
+{
+    Business b(QStringLiteral("IT"));
+    const QString xml =
+        ubl(invoice(QStringLiteral("INV-13"), {line(QStringLiteral("Caffè"), 1, 2, 22)}),
+            customer(QStringLiteral("Mario Rossi"), QStringLiteral("Via Po 2, 10123 Torino TO"),
+                     QStringLiteral("rssmra80a01h501u")),
+            *b);
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"0210\">RSSMRA80A01H501U</cbc:EndpointID>")));
+    // A tax code is no VAT number: the buyer has no tax scheme, and stays in Italy.
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:CompanyID")),
+              (QStringList{QStringLiteral("IT12345678903"), QStringLiteral("IT12345678903")}));
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:IdentificationCode")),
+              (QStringList{QStringLiteral("IT"), QStringLiteral("IT")}));
+    EXPECT_FALSE(xml.contains(QStringLiteral("RS</")));
+}
+
+TEST(PeppolUbl, ASellerTaxIdTypedWithItsPrefixIsNotDoubled)
+{
+    Business b(QStringLiteral("AT"));
+    const Invoice inv = invoice(QStringLiteral("R-1"), {line(QStringLiteral("Melange"), 2, 4.2, 10)});
+    const Customer c = customer(QStringLiteral("Bianchi"), QStringLiteral("Corso Venezia 10, 20121 Milano"),
+                                QStringLiteral("it 012 345 678 97"));
+    for (const QString &typed :
+         {QStringLiteral("ATU12345675"), QStringLiteral("U12345675"), QStringLiteral("atu 12.345.675")}) {
+        SCOPED_TRACE(typed.toStdString());
+        b->taxId = typed;
+        const QString xml = ubl(inv, c, *b);
+        EXPECT_EQ(texts(xml, QStringLiteral("cbc:CompanyID")),
+                  (QStringList{QStringLiteral("ATU12345675"), QStringLiteral("ATU12345675"),
+                               QStringLiteral("IT01234567897")}));
+        EXPECT_TRUE(
+            xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"9914\">ATU12345675</cbc:EndpointID>")));
+    }
+}
+
+TEST(PeppolUbl, ANorthernIrishBuyerKeepsItsPrefix)
+{
+    Business b(QStringLiteral("IE"));
+    const QString xml =
+        ubl(invoice(QStringLiteral("INV-14"), {line(QStringLiteral("Tea"), 1, 5, 0)}, true),
+            customer(QStringLiteral("Belfast Traders"), QStringLiteral("1 High Street, Belfast BT1 2AA"),
+                     QStringLiteral("XI 123 4567 89")),
+            *b);
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"9932\">XI123456789</cbc:EndpointID>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:CompanyID>XI123456789</cbc:CompanyID>")));
 }

@@ -1,3 +1,4 @@
+#include "format.h"
 #include "l10n.h"
 #include "pos/receipt_builder.h"
 #include "settings.h"
@@ -189,6 +190,51 @@ TEST_F(ReceiptBuilderTest, GoldenStreams)
         // Each build starts from the reset and the default style, so a second one is the same.
         EXPECT_EQ(got, c.build());
     }
+}
+
+TEST_F(ReceiptBuilderTest, TheTotalPrintsWholeOnOneLineOnBothPapersAndInItalian)
+{
+    // Totals of 1 to 6 digits before the point, then 11 and 14 digits, which only fit the
+    // line at double size on its own or at the normal size.
+    const double totals[] = {7.5, 19.76, 123.45, 1234.5, 12345.67, 123456.78, 12345678901, 12345678901234};
+    struct Case
+    {
+        const char *file;
+        PaperWidth paper;
+        const char *language;
+    };
+    const Case cases[] = {
+        {"total_58_en.hex", PaperWidth::Mm58, "en"},
+        {"total_80_en.hex", PaperWidth::Mm80, "en"},
+        {"total_58_it.hex", PaperWidth::Mm58, "it"},
+        {"total_80_it.hex", PaperWidth::Mm80, "it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        L10n::setLanguage(QString::fromLatin1(c.language));
+        QByteArray got;
+        for (double total : totals) {
+            // No rate and no payment: the total rows stand between the subtotal row and the feed.
+            // The receipt prints the stored amounts, so a subtotal of 1 marks where they start.
+            Invoice inv;
+            inv.number = QStringLiteral("R-1");
+            inv.date = kDate;
+            inv.lines = {line(QStringLiteral("A"), 1, 1, 0, QString())};
+            inv.subtotal = 1;
+            inv.total = total;
+            const QByteArray bytes = buildReceiptBytes(inv, std::nullopt, c.paper, *settings);
+            const QByteArray subtotal = receipt::_esc(money(1, settings->currency)) + '\n';
+            const qsizetype from =
+                bytes.indexOf(subtotal, bytes.indexOf(receipt::_esc(L10n::t(QStringLiteral("subtotal")))));
+            const qsizetype to = bytes.indexOf("\x1b\x64\x01", from);
+            ASSERT_GE(from, 0);
+            ASSERT_GT(to, from);
+            got += bytes.mid(from + subtotal.size(), to - from - subtotal.size());
+        }
+        const QByteArray want = readHex(QString::fromLatin1(c.file));
+        EXPECT_EQ(want, got) << diff(want, got);
+    }
+    L10n::setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(ReceiptBuilderTest, OpensWithResetCodeTableAndCentredBoldName)
