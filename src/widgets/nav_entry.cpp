@@ -12,8 +12,7 @@ NavEntry::NavEntry(const QIcon &icon, const QString &text, QWidget *parent) : QP
     setText(mnemonicSafe(text));
     setMinimumHeight(48);
     setAutoDefault(true);
-    // Room at the right for the arrow, so a long text never runs under it.
-    setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px; padding-right: 36px;"));
+    setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 16, 0);
     layout->addStretch(1);

@@ -5,6 +5,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/permission_prompt.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -101,6 +102,17 @@ TEST_F(StaffFixture, LongNamesAreElidedOnTheLoginThePinDialogAndTheStaffList)
         }
         delete dialog;
     }
+
+    // The "Can't do that" prompt names the member without growing past the screen.
+    session.set(longName);
+    QFuture<bool> asked = requirePermission(&host, "viewDashboard", db, session);
+    auto *box = qobject_cast<QMessageBox *>(waitForWindow("noPermissionDialog"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QChar(0x2026)));
+    EXPECT_LT(box->text().size(), kLongWord.size());
+    ASSERT_TRUE(clickChild(box, "noPermissionCancel"));
+    EXPECT_FALSE(await(asked));
+    session.set(shortName);
 
     // The staff list.
     StaffSettingsScreen list(db, session);
