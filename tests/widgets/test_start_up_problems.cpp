@@ -90,15 +90,18 @@ TEST(StartUpProblemTest, TheGateExplainsTheObstacleAndTriesAgain)
 
             auto *label = gate.findChild<QLabel *>("gateError");
             ASSERT_NE(label, nullptr);
-            ASSERT_TRUE(waitFor([&] { return label->isVisible(); }));
+            // All of it shows once the layout has settled: wrapped to the column and as tall as
+            // the wrapped text.
+            EXPECT_TRUE(waitFor([&] {
+                return label->isVisible() && label->width() >= 200 &&
+                       label->height() >= label->heightForWidth(label->width());
+            })) << label->width()
+                << "x" << label->height();
             const QString text = label->text();
             EXPECT_TRUE(text.startsWith(L10n::lookup(lang, c.textKey))) << text.toStdString();
             EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
             EXPECT_TRUE(text.contains(L10n::lookup(lang, "dbFile")));
-            // All of it shows: wrapped to the column and as tall as the wrapped text.
             EXPECT_TRUE(label->wordWrap());
-            EXPECT_GE(label->width(), 200);
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
             EXPECT_GE(label->height(), 3 * label->fontMetrics().height());
             EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
             EXPECT_FALSE(gate.findChild<QLabel *>("gateErrorDetails")->text().isEmpty());
