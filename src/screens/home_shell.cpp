@@ -5,6 +5,10 @@
 #include "screens/lock_screen.h"
 #include "screens/security_screen.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/nav_entry.h"
 #include "widgets/permission_prompt.h"
 
 #include <QFrame>
@@ -64,10 +68,9 @@ QWidget *settingsPage(HomeShell *shell)
     f.setBold(true);
     title->setFont(f);
     layout->addWidget(title);
-    auto *security = new QPushButton(L10n::t(QStringLiteral("security")) + QStringLiteral("  ›"), page);
+    auto *security = new NavEntry(appIcon(QStringLiteral("lock")), L10n::t(QStringLiteral("security")), page);
     security->setObjectName(QStringLiteral("settingsSecurity"));
-    security->setMinimumHeight(48);
-    security->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+    setDefaultFocus(page, security);
     QObject::connect(security, &QPushButton::clicked, page, [shell, page] {
         HomeShell::pushScreen(page, new SecuritySettingsScreen(shell->db(), shell->session()));
     });
@@ -80,7 +83,7 @@ QToolButton *navButton(QWidget *parent, int index, const QString &name)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(L10n::t(HomeShell::sectionLabelKey(index)));
+    b->setText(mnemonicSafe(L10n::t(HomeShell::sectionLabelKey(index))));
     b->setIcon(sectionIcon(index));
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -124,7 +127,8 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     badge->setPixmap(appIcon(QStringLiteral("person")).pixmap(18, 18));
     bannerLayout->addWidget(badge);
     bannerLayout->addSpacing(8);
-    _bannerName = new QLabel(banner);
+    // Elided: a long name must leave the lock and log-out buttons on screen.
+    _bannerName = new ElidedLabel(QString(), banner);
     _bannerName->setObjectName(QStringLiteral("bannerName"));
     bannerLayout->addWidget(_bannerName, 1);
     auto *lock = new QToolButton(banner);
@@ -321,4 +325,6 @@ void HomeShell::popClosed()
         if (w)
             top = w;
     _covers->setCurrentWidget(top);
+    // The keyboard goes back to where the work of what is shown now starts.
+    restoreDefaultFocus(top == _main ? _section : top);
 }
