@@ -225,7 +225,8 @@ GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget
     _empty->hide();
     layout->addWidget(_empty, 1);
 
-    auto *scroll = new QScrollArea(this);
+    _scroll = new QScrollArea(this);
+    QScrollArea *scroll = _scroll;
     scroll->setObjectName(QStringLiteral("giftCardsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -263,6 +264,7 @@ void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
         delete item;
     }
     _empty->setVisible(cards.isEmpty());
+    _scroll->setVisible(!cards.isEmpty());
     for (int i = 0; i < cards.size(); ++i) {
         const GiftCard &card = cards[i];
         if (i > 0) {

@@ -13,6 +13,7 @@ class FloatingAddButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The label of a gift-card ledger kind; kinds this version does not know read "Adjustment".
@@ -74,6 +75,7 @@ private:
     AppDb &_db;
     ActiveStaffSession &_session;
     QList<GiftCard> _cards;
+    QScrollArea *_scroll;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     QLabel *_empty;

@@ -81,8 +81,7 @@ QWidget *settingsPage(HomeShell *shell)
     // Gift cards: in retail mode, for a member who manages them (asked without a prompt).
     {
         auto *giftCards =
-            new QPushButton(appIcon(QStringLiteral("gift_card")),
-                            mnemonicSafe(L10n::t(QStringLiteral("giftCards"))) + QStringLiteral("  ›"), page);
+            new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("giftCards"))) + QStringLiteral("  ›"), page);
         giftCards->setObjectName(QStringLiteral("settingsGiftCards"));
         giftCards->setMinimumHeight(48);
         giftCards->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
@@ -103,7 +102,6 @@ QWidget *settingsPage(HomeShell *shell)
     // Purchase orders: in retail mode, for a member who manages them (asked without a prompt).
     {
         auto *purchaseOrders = new QPushButton(
-            appIcon(QStringLiteral("van")),
             mnemonicSafe(L10n::t(QStringLiteral("purchaseOrders"))) + QStringLiteral("  ›"), page);
         purchaseOrders->setObjectName(QStringLiteral("settingsPurchaseOrders"));
         purchaseOrders->setMinimumHeight(48);

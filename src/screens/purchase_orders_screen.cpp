@@ -167,7 +167,8 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &sessio
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(0, 0, 0, 80); // room to scroll the last row above the button
     _rowsLayout->setSpacing(0);
-    layout->addWidget(scrollOver(this, _rows, QStringLiteral("purchaseOrdersScroll")), 1);
+    _scroll = scrollOver(this, _rows, QStringLiteral("purchaseOrdersScroll"));
+    layout->addWidget(_scroll, 1);
 
     _add = new FloatingAddButton(this, QStringLiteral("purchaseOrdersAdd"),
                                  L10n::t(QStringLiteral("newPurchaseOrder")));
@@ -188,6 +189,7 @@ void PurchaseOrdersScreen::showOrders(const QList<PurchaseOrder> &orders)
     _orders = orders;
     clearLayout(_rowsLayout);
     _empty->setVisible(orders.isEmpty());
+    _scroll->setVisible(!orders.isEmpty());
     for (int i = 0; i < orders.size(); ++i) {
         const PurchaseOrder &order = orders[i];
         if (i > 0) {

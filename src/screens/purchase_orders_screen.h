@@ -14,6 +14,7 @@ class FloatingAddButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class ScreenHeader;
@@ -63,6 +64,7 @@ private:
     ActiveStaffSession &_session;
     Clock _clock;
     QList<PurchaseOrder> _orders;
+    QScrollArea *_scroll;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     QLabel *_empty;

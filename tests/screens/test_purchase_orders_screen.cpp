@@ -585,3 +585,17 @@ TEST_F(PurchaseOrdersTest, StatusLabelsAndColours)
     EXPECT_NE(statusColor("received"), statusColor("ordered"));
     EXPECT_NE(statusColor("cancelled"), statusColor("received"));
 }
+
+TEST_F(PurchaseOrdersTest, AnOrderThatIsGoneSaysSo)
+{
+    auto *detail = new PurchaseOrderDetailScreen(db, session, 999);
+    HomeShell::pushScreen(shell->currentSection(), detail);
+    EXPECT_TRUE(waitFor([&] {
+        auto *missing = detail->findChild<QLabel *>("poDetailMissing");
+        return missing && missing->isVisible();
+    }));
+    EXPECT_EQ(detail->findChild<QLabel *>("poDetailMissing")->text(),
+              "This purchase order no longer exists.");
+    EXPECT_FALSE(detail->order().has_value());
+    detail->deleteLater();
+}
