@@ -639,6 +639,7 @@ const Entry kTable[] = {
     // Texts of items and customers.
     // (end of the texts of items and customers)
     // Texts of gift cards and purchase orders.
+    {"purchaseOrderMissing", "This purchase order no longer exists.", "Questo ordine d'acquisto non esiste più.", "এই ক্রয় আদেশটি আর নেই।"},
     // (end of the texts of gift cards and purchase orders)
     // Texts of the settings screens.
     // (end of the texts of the settings screens)

@@ -2,8 +2,11 @@
 #include "widgets/app_icons.h"
 
 #include "l10n.h"
+#include "screens/gift_cards_screen.h"
 #include "screens/lock_screen.h"
+#include "screens/purchase_orders_screen.h"
 #include "screens/security_screen.h"
+#include "settings.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/elided_label.h"
@@ -56,7 +59,8 @@ QWidget *namePage(int index, QWidget *parent)
     return page;
 }
 
-// Until the settings hub exists: the settings section leads to the security screen.
+// Until the settings hub exists: the settings section leads to the screens built so far, each
+// shown by the rule the hub will apply.
 QWidget *settingsPage(HomeShell *shell)
 {
     auto *page = new QWidget(shell);
@@ -75,6 +79,50 @@ QWidget *settingsPage(HomeShell *shell)
         HomeShell::pushScreen(page, new SecuritySettingsScreen(shell->db(), shell->session()));
     });
     layout->addWidget(security);
+
+    // Gift cards: in retail mode, for a member who manages them (asked without a prompt).
+    {
+        auto *giftCards =
+            new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("giftCards"))) + QStringLiteral("  ›"), page);
+        giftCards->setObjectName(QStringLiteral("settingsGiftCards"));
+        giftCards->setMinimumHeight(48);
+        giftCards->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+        QObject::connect(giftCards, &QPushButton::clicked, page, [shell, page] {
+            HomeShell::pushScreen(page, new GiftCardsScreen(shell->db(), shell->session()));
+        });
+        auto shown = [shell, giftCards] {
+            const auto &member = shell->session().current();
+            giftCards->setVisible(AppSettings::instance().businessType == QLatin1String("retail") && member &&
+                                  member->hasPermission(QStringLiteral("manageGiftCards")));
+        };
+        shown();
+        QObject::connect(&shell->session(), &ActiveStaffSession::changed, giftCards, shown);
+        QObject::connect(&AppSettings::instance(), &AppSettings::saved, giftCards, shown);
+        layout->addWidget(giftCards);
+    }
+
+    // Purchase orders: in retail mode, for a member who manages them (asked without a prompt).
+    {
+        auto *purchaseOrders = new QPushButton(
+            mnemonicSafe(L10n::t(QStringLiteral("purchaseOrders"))) + QStringLiteral("  ›"), page);
+        purchaseOrders->setObjectName(QStringLiteral("settingsPurchaseOrders"));
+        purchaseOrders->setMinimumHeight(48);
+        purchaseOrders->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+        QObject::connect(purchaseOrders, &QPushButton::clicked, page, [shell, page] {
+            HomeShell::pushScreen(page, new PurchaseOrdersScreen(shell->db(), shell->session()));
+        });
+        auto shown = [shell, purchaseOrders] {
+            const auto &member = shell->session().current();
+            purchaseOrders->setVisible(AppSettings::instance().businessType == QLatin1String("retail") &&
+                                       member &&
+                                       member->hasPermission(QStringLiteral("managePurchaseOrders")));
+        };
+        shown();
+        QObject::connect(&shell->session(), &ActiveStaffSession::changed, purchaseOrders, shown);
+        QObject::connect(&AppSettings::instance(), &AppSettings::saved, purchaseOrders, shown);
+        layout->addWidget(purchaseOrders);
+    }
+
     layout->addStretch();
     return page;
 }
