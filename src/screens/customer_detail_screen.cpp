@@ -15,7 +15,6 @@
 #include "widgets/toast.h"
 
 #include <QAbstractButton>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +30,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
+QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    row->addWidget(b);
+    return b;
+}
 
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kRed(0xC6, 0x28, 0x28);
@@ -204,16 +211,16 @@ AdjustPointsDialog::AdjustPointsDialog(AppDb &db, qint64 customerId, QWidget *pa
     _reason = new QLineEdit(this);
     _reason->setObjectName(QStringLiteral("pointsReason"));
     layout->addWidget(_reason);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel =
-        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("pointsCancel"));
     connect(cancel, &QPushButton::clicked, this, &AdjustPointsDialog::reject);
-    _save = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
+    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
     _save->setObjectName(QStringLiteral("pointsSave"));
     _save->setDefault(true);
     connect(_save, &QPushButton::clicked, this, &AdjustPointsDialog::save);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     setMinimumWidth(360);
     _points->setFocus();
 }

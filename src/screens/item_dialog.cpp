@@ -11,7 +11,6 @@
 #include "widgets/vat_rate_field.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
+QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    row->addWidget(b);
+    return b;
+}
 
 QLabel *caption(const QString &key, QWidget *parent)
 {
@@ -156,24 +163,23 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     scroll->setWidget(form);
     outer->addWidget(scroll, 1);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
     if (item) {
-        QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
-                                              QDialogButtonBox::DestructiveRole);
+        QPushButton *del = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("delete"))), this);
         del->setObjectName(QStringLiteral("itemDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
     }
-    QPushButton *cancel =
-        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("itemCancel"));
     connect(cancel, &QPushButton::clicked, this, &ItemDialog::reject);
-    _save = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
+    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
     _save->setObjectName(QStringLiteral("itemSave"));
     _save->setDefault(true);
     // The box's own accepted signal is not used: Save closes only after the write.
     connect(_save, &QPushButton::clicked, this, &ItemDialog::save);
-    outer->addWidget(buttons);
+    outer->addLayout(buttons);
 
     resize(440, 640);
     redraw();

@@ -12,13 +12,25 @@
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
+QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    row->addWidget(b);
+    return b;
+}
+
+} // namespace
 
 VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<Item> &variant,
                              QWidget *parent_)
@@ -63,23 +75,22 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
     layout->addWidget(_barcode);
     layout->addStretch();
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
     if (variant) {
-        QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
-                                              QDialogButtonBox::DestructiveRole);
+        QPushButton *del = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("delete"))), this);
         del->setObjectName(QStringLiteral("variantDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
     }
-    QPushButton *cancel =
-        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("variantCancel"));
     connect(cancel, &QPushButton::clicked, this, &VariantDialog::reject);
-    _save = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
+    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
     _save->setObjectName(QStringLiteral("variantSave"));
     _save->setDefault(true);
     connect(_save, &QPushButton::clicked, this, &VariantDialog::save);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     resize(400, sizeHint().height());
     if (!variant)
         _label->setFocus();

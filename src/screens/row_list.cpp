@@ -32,10 +32,15 @@ public:
         p->save();
         const QRect r = option.rect;
         const QPalette &pal = option.palette;
-        if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
-            p->fillRect(r, pal.color(QPalette::Highlight).lighter(190));
-        else if (option.state & QStyle::State_MouseOver)
-            p->fillRect(r, pal.color(QPalette::AlternateBase));
+        // A light wash of the highlight, so the row's own colours (a red stock) stay readable.
+        QColor wash = pal.color(QPalette::Highlight);
+        if (option.state & QStyle::State_Selected) {
+            wash.setAlpha(option.state & QStyle::State_HasFocus ? 56 : 36);
+            p->fillRect(r, wash);
+        } else if (option.state & QStyle::State_MouseOver) {
+            wash.setAlpha(20);
+            p->fillRect(r, wash);
+        }
 
         int left = r.left() + kMargin;
         int right = r.right() - kMargin;

@@ -32,9 +32,9 @@ QFuture<std::optional<QString>> openFileDialog(QWidget *parent, const QString &t
     dialog->setObjectName(QStringLiteral("imageFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    // The format is recognised from the content; the filter only helps finding pictures.
-    dialog->setNameFilters({QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.ico *.svg)"),
-                            QStringLiteral("* (*)")});
+    // The format is recognised from the content; the filter only helps finding pictures. Bare
+    // patterns, so no untranslated word shows.
+    dialog->setNameFilters({QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.webp"), QStringLiteral("*")});
     return openForResult<std::optional<QString>>(
         dialog,
         [](QDialog *d, int result) -> std::optional<QString> {

@@ -1,11 +1,21 @@
 #include "widgets/item_picture.h"
 
-#include "image_text.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
+// The item's photo; null when it has none or it does not decode.
+QImage photoOf(const Item &item)
+{
+    try {
+        if (const std::optional<QByteArray> bytes = item.photoBytes())
+            return QImage::fromData(*bytes);
+    } catch (const RecordError &) {
+        // Not Base64: shown as no photo.
+    }
+    return {};
+}
 
 QString letterOf(const QString &name)
 {
@@ -16,12 +26,12 @@ QString letterOf(const QString &name)
 
 QString itemPictureLetter(const Item &item)
 {
-    return imageOfText(item.photoBase64).isNull() ? letterOf(item.name) : QString();
+    return photoOf(item).isNull() ? letterOf(item.name) : QString();
 }
 
 QPixmap itemPicture(const Item &item, int size)
 {
-    const QImage photo = imageOfText(item.photoBase64);
+    const QImage photo = photoOf(item);
     QPixmap round(size, size);
     round.fill(Qt::transparent);
     QPainter p(&round);
