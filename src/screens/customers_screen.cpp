@@ -106,9 +106,8 @@ void CustomersScreen::load()
 
 void CustomersScreen::present(const QList<Customer> &customers)
 {
-    const int current = _list->currentRow();
     _customers = customers;
-    _list->clearRows();
+    _list->beginRows();
     for (const Customer &c : customers) {
         const QString title = c.isDefault ? L10n::t(QStringLiteral("walkingCustomer"))
                                           : c.displayName(L10n::t(QStringLiteral("customer")));
@@ -116,8 +115,7 @@ void CustomersScreen::present(const QList<Customer> &customers)
         row->setData(RowList::IdRole, QVariant::fromValue<qlonglong>(c.id.value_or(0)));
         row->setData(RowList::BinRole, !c.isDefault);
     }
-    if (current >= 0 && current < _list->count())
-        _list->setCurrentRow(current);
+    _list->endRows();
     _stack->setCurrentWidget(customers.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
     _loaded = true;
     emit loaded();

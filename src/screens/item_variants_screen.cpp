@@ -190,15 +190,13 @@ void ItemVariantsScreen::load()
 
 void ItemVariantsScreen::present(const QList<Item> &variants)
 {
-    const int current = _list->currentRow();
     _variants = variants;
-    _list->clearRows();
+    _list->beginRows();
     for (const Item &v : variants) {
         QListWidgetItem *row = _list->addRow(v.variantLabel, money(v.price));
         row->setData(RowList::IdRole, QVariant::fromValue<qlonglong>(v.id.value_or(0)));
     }
-    if (current >= 0 && current < _list->count())
-        _list->setCurrentRow(current);
+    _list->endRows();
     _stack->setCurrentWidget(variants.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
     _loaded = true;
     emit loaded();

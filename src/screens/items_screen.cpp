@@ -120,9 +120,8 @@ void ItemsScreen::load()
 
 void ItemsScreen::present(const QList<Item> &items)
 {
-    const int current = _list->currentRow();
     _items = items;
-    _list->clearRows();
+    _list->beginRows();
     QHash<qint64, Picture> kept;
     for (const Item &item : items) {
         QListWidgetItem *row = _list->addRow(item.name, money(item.price));
@@ -136,8 +135,7 @@ void ItemsScreen::present(const QList<Item> &items)
             kept.insert(*item.id, _pictures.value(*item.id));
     }
     _pictures = kept;
-    if (current >= 0 && current < _list->count())
-        _list->setCurrentRow(current);
+    _list->endRows();
     _stack->setCurrentWidget(items.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
     _loaded = true;
     emit loaded();

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -158,11 +159,30 @@ void RowList::setPictureSource(std::function<QPixmap(int)> source)
     _pictures.clear();
 }
 
-void RowList::clearRows()
+void RowList::beginRows()
 {
+    _keptScroll = verticalScrollBar()->value();
+    _keptId = currentItem() ? currentItem()->data(IdRole) : QVariant();
     clear();
     _pictures.clear();
     _pressedRow = -1;
+}
+
+void RowList::endRows()
+{
+    // Laid out now, so the old position is within the new range.
+    doItemsLayout();
+    verticalScrollBar()->setValue(_keptScroll);
+    if (!_keptId.isValid())
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(IdRole) == _keptId) {
+            // Without scrolling: the position just restored stays.
+            setCurrentItem(item(i), QItemSelectionModel::NoUpdate);
+            selectionModel()->select(model()->index(i, 0), QItemSelectionModel::ClearAndSelect);
+            break;
+        }
+    }
 }
 
 QPixmap RowList::pictureOf(int row)

@@ -33,8 +33,11 @@ public:
     // Builds a row; `picture` of a row is asked for only when the row is first painted.
     QListWidgetItem *addRow(const QString &title, const QString &subtitle = {});
     void setPictureSource(std::function<QPixmap(int row)> source);
-    // Removes every row (and the pictures made for them).
-    void clearRows();
+    // A reload: beginRows() removes every row (and the pictures made for them) and remembers the
+    // scroll position and the current row's record; endRows(), once the new rows are in, puts
+    // both back where the record is still listed.
+    void beginRows();
+    void endRows();
     QPixmap pictureOf(int row);
 
     // Where the bin of `row` is drawn, in viewport coordinates; empty without a bin.
@@ -53,6 +56,8 @@ private:
     std::function<QPixmap(int)> _pictureSource;
     QHash<int, QPixmap> _pictures;
     int _pressedRow = -1;
+    int _keptScroll = 0;
+    QVariant _keptId;
     bool _pressedOnBin = false;
 };
 

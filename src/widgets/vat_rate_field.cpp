@@ -78,10 +78,18 @@ void VatRateField::setLabel(const QString &label)
 
 void VatRateField::rebuildEntries()
 {
+    const QList<VatRateEntry> entries = vatRateEntries(ratesFor(_settings.businessCountryCode),
+                                                       _options.allowInherit, _options.showRateNames);
+    // An editor redraws every row's field on each keystroke: the drop-down is touched only when
+    // its entries have changed (another business country, another language).
+    bool same = _combo->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = _combo->itemData(i).toString() == entries[i].key && _combo->itemText(i) == entries[i].text;
+    if (same)
+        return;
     const QSignalBlocker block(_combo);
     _combo->clear();
-    for (const VatRateEntry &e : vatRateEntries(ratesFor(_settings.businessCountryCode),
-                                                _options.allowInherit, _options.showRateNames))
+    for (const VatRateEntry &e : entries)
         _combo->addItem(e.text, e.key);
 }
 

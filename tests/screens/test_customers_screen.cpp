@@ -359,9 +359,27 @@ TEST_F(CustomersTest, AdjustingAsksThePermissionAndAFailureKeepsTheDialog)
     EXPECT_EQ(count("loyalty_accounts"), 0) << "nothing half-written";
     sqlExec(dbPath(), "DROP TRIGGER refuse");
     const int before = pageLoads;
-    ASSERT_TRUE(clickChild(dialog, "pointsSave"));
+    auto *save = dialog->findChild<QPushButton *>("pointsSave");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::keyClick(dialog->findChild<QLineEdit *>("pointsToAdd"), Qt::Key_Return);
     EXPECT_TRUE(pageReloadedSince(before));
-    EXPECT_EQ(one("SELECT points_balance FROM loyalty_accounts").toDouble(), 7.5);
+    QTest::qWait(50);
+    EXPECT_EQ(one("SELECT points_balance FROM loyalty_accounts").toDouble(), 7.5) << "saved once";
+    EXPECT_EQ(count("loyalty_ledger"), 1);
+}
+
+TEST_F(CustomersTest, AFailedDeleteShowsItsError)
+{
+    addCustomer("Tess");
+    openCustomers();
+    sqlExec(dbPath(),
+            "CREATE TRIGGER keep BEFORE DELETE ON customers BEGIN SELECT RAISE(ABORT, 'still owed'); END");
+    clickRow(list(), 1, true);
+    answerConfirm(true);
+    EXPECT_TRUE(waitFor([&] { return toastText().contains("still owed"); }));
+    EXPECT_EQ(titles(list()), (QStringList{"Walking customer", "Tess"}));
+    EXPECT_EQ(count("customers"), 2);
 }
 
 TEST_F(CustomersTest, PurchaseHistoryAndReloadingAfterADocument)

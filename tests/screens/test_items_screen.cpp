@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace testsupport;
@@ -551,6 +552,34 @@ TEST_F(ItemsScreenTest, KeyboardOpensTheRowAndTheVatChoiceFollowsRedraws)
     EXPECT_EQ(vat->selectedKey(), kVatInheritKey);
     save(dialog);
     EXPECT_FALSE(stored(one("SELECT id FROM items").toLongLong()).taxPercent.has_value());
+}
+
+TEST_F(ItemsScreenTest, AReloadKeepsTheScrollPositionAndTheCurrentItem)
+{
+    for (int i = 0; i < 40; ++i)
+        addItem(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), i);
+    openItems();
+    QScrollBar *bar = list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int middle = bar->maximum() / 2;
+    bar->setValue(middle);
+    // The row in the middle of the view, opened with a click where it stands.
+    const QModelIndex shown = list()->indexAt(list()->viewport()->rect().center());
+    ASSERT_TRUE(shown.isValid());
+    const QString name = list()->item(shown.row())->text();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(shown).center());
+    QWidget *dialog = waitForWindow("itemDialog");
+    ASSERT_NE(dialog, nullptr);
+    retype(dialog, "itemPrice", "99");
+    save(dialog);
+    EXPECT_EQ(bar->value(), middle);
+    ASSERT_NE(list()->currentItem(), nullptr);
+    EXPECT_EQ(list()->currentItem()->text(), name);
+    EXPECT_EQ(list()->currentItem()->data(RowList::SubtitleRole).toString(), money(99));
+    // A search that drops the current item leaves no row current.
+    screen->findChild<QLineEdit *>("itemsSearch")->setText("Item 0");
+    EXPECT_TRUE(waitFor([&] { return list()->count() == 10; }));
+    EXPECT_EQ(list()->currentItem(), nullptr);
 }
 
 TEST_F(ItemsScreenTest, ALoadAfterTheSectionIsGoneChangesNothing)
