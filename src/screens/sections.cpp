@@ -1,6 +1,9 @@
 #include "screens/sections.h"
 
+#include "screens/customers_screen.h"
 #include "screens/home_shell.h"
+#include "screens/items_screen.h"
+#include "settings.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
@@ -13,10 +16,10 @@ QWidget *makeSection(int index, HomeShell *shell)
         return nullptr;
 
     case HomeShell::Items:
-        return nullptr;
+        return new ItemsScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Customers:
-        return nullptr;
+        return new CustomersScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Dashboard:
         return nullptr;
