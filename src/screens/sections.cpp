@@ -1,6 +1,8 @@
 #include "screens/sections.h"
 
+#include "screens/dashboard_screen.h"
 #include "screens/home_shell.h"
+#include "settings.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
@@ -19,7 +21,7 @@ QWidget *makeSection(int index, HomeShell *shell)
         return nullptr;
 
     case HomeShell::Dashboard:
-        return nullptr;
+        return new DashboardScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Settings:
         return nullptr;
