@@ -4,6 +4,7 @@
 #include "l10n.h"
 
 #include <QPromise>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -175,6 +176,11 @@ QString taxRateLabel(double rate)
 QString lowStockText(const Item &item)
 {
     return qtyStr(item.inventory.value_or(0));
+}
+
+QString pointsText(double points)
+{
+    return qtyStr(std::round(points * 1e6) / 1e6);
 }
 
 QString customRangeLabel(const DayRange &range)

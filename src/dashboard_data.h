@@ -90,5 +90,8 @@ QString taxRateLabel(double rate);
 QString lowStockText(const Item &item);
 // The fourth chip while a custom range is chosen: "01/06/2025 – 15/06/2025".
 QString customRangeLabel(const DayRange &range);
+// Summed points as the loyalty card shows them: "36", "12.5". Points are fractional, and a sum
+// of them in doubles leaves traces such as 855.0000000000001, cut off at the sixth decimal.
+QString pointsText(double points);
 // The colour of the summed cash variance: green above 0, red below, normal at 0.
 Tone cashVarianceSumTone(double variance);

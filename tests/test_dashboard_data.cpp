@@ -136,6 +136,9 @@ TEST(DashboardTexts, LabelsAndCardRules)
     tracked.inventory = 3;
     EXPECT_EQ(lowStockText(tracked), QStringLiteral("3"));
     EXPECT_EQ(lowStockText(Item{}), QStringLiteral("0"));
+    EXPECT_EQ(pointsText(855.0000000000001), QStringLiteral("855"));
+    EXPECT_EQ(pointsText(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(pointsText(12.125), QStringLiteral("12.125"));
     EXPECT_EQ(customRangeLabel({QDate(2025, 6, 1), QDate(2025, 6, 15)}),
               QStringLiteral("01/06/2025 – 15/06/2025"));
 

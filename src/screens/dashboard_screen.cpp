@@ -215,7 +215,7 @@ DashboardScreen::DashboardScreen(AppDb &db, ActiveStaffSession &session, AppSett
         b->setStyleSheet(QStringLiteral(
             "QPushButton { border: 1px solid #9aa5a3; border-radius: 8px; padding: 4px 14px; background: "
             "white; }"
-            "QPushButton:checked { background: #cfe8e4; border-color: #0f766e; font-weight: 600; }"
+            "QPushButton:checked { background: #cfe8e4; border-color: #0f766e; }"
             "QPushButton:focus { border: 2px solid #0f766e; }"));
         const DashboardPeriod period = c.period;
         connect(b, &QPushButton::clicked, this, [this, period] {
@@ -403,10 +403,10 @@ void DashboardScreen::rebuildCards()
         cardTitle(QStringLiteral("loyaltyAndPromotions"), c);
         const LoyaltySummaryStat &l = d.loyalty;
         if (l.pointsEarned != 0)
-            kvRow(c, L10n::t(QStringLiteral("pointsEarned")), qtyStr(l.pointsEarned),
+            kvRow(c, L10n::t(QStringLiteral("pointsEarned")), pointsText(l.pointsEarned),
                   QStringLiteral("kvPointsEarned"));
         if (l.pointsRedeemed != 0)
-            kvRow(c, L10n::t(QStringLiteral("pointsRedeemed")), qtyStr(l.pointsRedeemed),
+            kvRow(c, L10n::t(QStringLiteral("pointsRedeemed")), pointsText(l.pointsRedeemed),
                   QStringLiteral("kvPointsRedeemed"));
         if (l.punches != 0)
             kvRow(c, L10n::t(QStringLiteral("punchesEarned")), QString::number(l.punches),

@@ -1,5 +1,6 @@
 #include "widgets/best_sellers_chart.h"
 
+#include "app_root.h"
 #include "bar_chart_geometry.h"
 
 #include <QPainter>
@@ -22,7 +23,8 @@ void BestSellersChart::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(palette().color(QPalette::Highlight));
+    // The theme's primary colour; a card with a style sheet does not pass the window's palette on.
+    p.setBrush(paletteFromSeed(QColor::fromRgba(InvoiceApp::kSeedColour)).color(QPalette::Highlight));
     for (const QRectF &bar : g.bars) {
         if (bar.height() > 0)
             p.drawRoundedRect(bar, barchart::kBarRadius, barchart::kBarRadius);
