@@ -271,6 +271,7 @@ void CashReconciliationScreen::rebuild()
         layout->addWidget(historyRow(s, _content));
     layout->addStretch();
     _scroll->setWidget(_content);
+    _content->show();
 }
 
 QWidget *CashReconciliationScreen::historyRow(const CashSession &s, QWidget *parent)

@@ -490,8 +490,9 @@ void DashboardScreen::rebuildCards()
         layout->addWidget(c);
     }
 
-    // Above the stretch at the end of the list.
+    // Above the stretch at the end of the list; shown now, not when the layout gets to it.
     _body->insertWidget(_body->count() - 1, _cards);
+    _cards->show();
 }
 
 void DashboardScreen::openCashReconciliation()

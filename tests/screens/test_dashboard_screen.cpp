@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -130,6 +131,15 @@ public:
         QSignalSpy done(screen.get(), &DashboardScreen::loadFinished);
         action();
         ASSERT_TRUE(waitFor([&] { return done.count() > 0; }));
+    }
+
+    // Keeps the database worker busy until the answer is released, so a load started meanwhile
+    // can be watched while it waits.
+    std::shared_ptr<QSemaphore> holdDatabase()
+    {
+        auto held = std::make_shared<QSemaphore>();
+        db.run([held](SqlConn &) { held->acquire(); });
+        return held;
     }
 
     template <class T = QWidget> T *part(const QString &name) const { return screen->findChild<T *>(name); }
@@ -262,9 +272,12 @@ TEST_F(DashboardScreenTest, TheMarkedChipRefreshAndF5LoadAgain)
 
     // The marked chip: the indicator shows while the load runs and the chip stays marked.
     loadAfter([&] {
+        const auto held = holdDatabase();
         QTest::mouseClick(part<QPushButton>("periodMonth"), Qt::LeftButton);
+        QTest::qWait(20);
         EXPECT_TRUE(part<QProgressBar>("dashboardProgress")->isVisible());
         EXPECT_FALSE(part("dashboardScroll")->isVisible());
+        held->release();
     });
     EXPECT_TRUE(part<QPushButton>("periodMonth")->isChecked());
     EXPECT_EQ(text("figureMonth"), "€7.00");
@@ -272,10 +285,13 @@ TEST_F(DashboardScreenTest, TheMarkedChipRefreshAndF5LoadAgain)
     // Refresh keeps the old values on show until the new ones are stored.
     add(d);
     loadAfter([&] {
+        const auto held = holdDatabase();
         QTest::mouseClick(part<QToolButton>("dashboardRefresh"), Qt::LeftButton);
+        QTest::qWait(20);
         EXPECT_FALSE(part<QProgressBar>("dashboardProgress")->isVisible());
         EXPECT_TRUE(part("dashboardScroll")->isVisible());
         EXPECT_EQ(text("figureMonth"), "€7.00");
+        held->release();
     });
     EXPECT_EQ(text("figureMonth"), "€14.00");
 
