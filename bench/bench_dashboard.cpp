@@ -136,8 +136,13 @@ int main(int argc, char **argv)
                                DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, clock)
                      .result();
              }},
-            // The documents the three figures are summed from, read by the load above.
-            {"invoices since Monday or the 1st", 0,
+            {"figures: totalsSince", 100,
+             [&](int) {
+                 const FigureStarts f = figureStarts(kNow);
+                 db.totalsSince({isoText(f.today), isoText(f.monday), isoText(f.monthStart)}).result();
+             }},
+            // The documents the figures were first summed from, which that one statement replaced.
+            {"(invoices since Monday or 1st)", 0,
              [&](int) {
                  AppDb::InvoiceQuery q;
                  q.fromText = isoText(std::min(figureStarts(kNow).monday, figureStarts(kNow).monthStart));

@@ -45,20 +45,6 @@ AppDb::TextBounds periodBounds(DashboardPeriod period, const std::optional<DayRa
     return b;
 }
 
-DashboardFigures sumFigures(const QList<Invoice> &docs, const FigureStarts &starts)
-{
-    DashboardFigures f;
-    for (const Invoice &d : docs) {
-        if (d.date >= starts.today)
-            f.today += d.total;
-        if (d.date >= starts.monday)
-            f.week += d.total;
-        if (d.date >= starts.monthStart)
-            f.month += d.total;
-    }
-    return f;
-}
-
 namespace {
 
 // One load in progress: the reads still to run, in order, and what the finished ones gave.
@@ -114,7 +100,7 @@ QFuture<DashboardData> loadDashboard(AppDb &db, const QString &businessType, Das
                                      const std::optional<DayRange> &range, const Clock &clock)
 {
     const QDateTime now = nowFrom(clock);
-    const FigureStarts starts = figureStarts(now);
+    const FigureStarts since = figureStarts(now);
     const AppDb::TextBounds bounds = periodBounds(period, range, now);
     const bool retail = businessType == QLatin1String("retail");
 
@@ -125,11 +111,16 @@ QFuture<DashboardData> loadDashboard(AppDb &db, const QString &businessType, Das
     Load *l = load.get();
     DashboardData &d = l->data;
 
-    AppDb::InvoiceQuery since;
-    since.fromText = isoText(std::min(starts.monday, starts.monthStart));
+    // One sum per figure in SQL: reading the month's documents to add them up here took most of
+    // the load's time.
+    const QStringList starts = {isoText(since.today), isoText(since.monday), isoText(since.monthStart)};
     l->steps = {
-        keep<QList<Invoice>>([l, since] { return l->db.invoices(since); },
-                             [&d, starts](QList<Invoice> docs) { d.figures = sumFigures(docs, starts); }),
+        keep<QList<double>>([l, starts] { return l->db.totalsSince(starts); },
+                            [&d](QList<double> sums) {
+                                d.figures.today = sums.value(0);
+                                d.figures.week = sums.value(1);
+                                d.figures.month = sums.value(2);
+                            }),
         keep<QList<TopItemStat>>([l, bounds] { return l->db.topItems(bounds); },
                                  [&d](QList<TopItemStat> v) { d.topItems = std::move(v); }),
         keep<QList<CustomerRevenueStat>>([l, bounds] { return l->db.revenueByCustomer(bounds); },

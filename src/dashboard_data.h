@@ -46,15 +46,14 @@ FigureStarts figureStarts(const QDateTime &now);
 AppDb::TextBounds periodBounds(DashboardPeriod period, const std::optional<DayRange> &range,
                                const QDateTime &now);
 
+// The sums of the stored totals of the documents dated from today's, Monday's and the 1st's
+// start on. Every kind counts, a return with its total as stored; the tip is not part of a total.
 struct DashboardFigures
 {
     double today = 0;
     double week = 0;
     double month = 0;
 };
-// The sums of the stored totals of the documents dated from each start on. Every kind counts,
-// a return with its total as stored; the tip is not part of a total.
-DashboardFigures sumFigures(const QList<Invoice> &docs, const FigureStarts &starts);
 
 // Everything one load of the dashboard stores.
 struct DashboardData

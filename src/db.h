@@ -254,6 +254,10 @@ public:
     QFuture<ReturnsSummaryStat> returnsSummary(const TextBounds &bounds);
     QFuture<CashVarianceSummaryStat> cashVarianceSummary(const TextBounds &bounds);
     QFuture<QList<StaffRevenueStat>> revenueByStaff(const TextBounds &bounds);
+    // The summed stored totals (the tip is not part of a total) of the documents dated from each
+    // start on, one figure per start in order; every kind counts, a return with its total as
+    // stored. One statement over the documents from the earliest start.
+    QFuture<QList<double>> totalsSince(const QStringList &startTexts);
     // Method key to summed amount over the documents dated from `from` to `to`.
     QFuture<QMap<QString, double>> paymentTotals(const QDateTime &from, const QDateTime &to);
 

@@ -7,6 +7,8 @@
 #include "db.h"
 #include "db_rows.h"
 
+#include <algorithm>
+
 namespace {
 
 // The conditions of one statement, joined with " AND ", and the values they bind in order.
@@ -226,6 +228,33 @@ QFuture<QList<StaffRevenueStat>> AppDb::revenueByStaff(const TextBounds &bounds)
     const QString sql = QStringLiteral("SELECT staff_name AS name, SUM(total) AS revenue FROM invoices") +
                         w.where() + QStringLiteral(" GROUP BY staff_id, staff_name ORDER BY revenue DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<StaffRevenueStat>(c, sql, args); });
+}
+
+QFuture<QList<double>> AppDb::totalsSince(const QStringList &startTexts)
+{
+    const qsizetype n = startTexts.size();
+    QStringList sums;
+    QVariantList args;
+    for (qsizetype i = 0; i < n; ++i) {
+        sums << QStringLiteral("SUM(CASE WHEN date >= ? THEN total ELSE 0 END) AS t%1").arg(i);
+        args << startTexts[i];
+    }
+    QString sql;
+    if (n > 0) {
+        args << *std::min_element(startTexts.begin(), startTexts.end());
+        sql = QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM invoices WHERE date >= ?");
+    }
+    return run([sql, args, n](SqlConn &c) {
+        QList<double> out(n, 0.0);
+        if (n == 0)
+            return out;
+        if (const std::optional<QVariantMap> r = c.queryOne(sql, args)) {
+            for (qsizetype i = 0; i < n; ++i)
+                out[i] = r->value(QStringLiteral("t%1").arg(i)).toDouble(); // none: 0
+        }
+        return out;
+    });
 }
 
 QFuture<QMap<QString, double>> AppDb::paymentTotals(const QDateTime &from, const QDateTime &to)

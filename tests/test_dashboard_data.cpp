@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <random>
 
 using testsupport::await;
 using testsupport::sqlExec;
@@ -207,6 +208,50 @@ TEST_F(DashboardLoad, TheThreeFiguresCountStoredTotalsWithoutTipsAndLaterDocumen
     ASSERT_EQ(d.customers.size(), 1);
     EXPECT_DOUBLE_EQ(d.customers[0].revenue, 40 + 80 + 7 + 160);
     EXPECT_EQ(d.returns.count, 1);
+}
+
+TEST_F(DashboardLoad, TheSumsInTheDatabaseEqualTheSumsOfTheDocumentsRead)
+{
+    // The figures were first summed from the documents of invoices(); one statement per load
+    // now gives them. Over a month of mixed documents both ways must agree.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> day(1, 45), hour(0, 23), minute(0, 59), cents(-500, 50000);
+    const char *kinds[] = {"receipt", "invoice", "return"};
+    for (int i = 0; i < 300; ++i) {
+        const QDateTime when = at(2025, 9, 1, 0).addDays(day(rng)).addSecs(hour(rng) * 3600 + minute(rng) * 60);
+        add(QString::fromLatin1(kinds[i % 3]), when, cents(rng) / 100.0, i % 4 == 0 ? 1.5 : 0);
+    }
+    // Dates of older files with microseconds, one on each side of a start.
+    const qint64 a = add(QStringLiteral("receipt"), at(2025, 10, 1, 3), 11);
+    const qint64 b = add(QStringLiteral("receipt"), at(2025, 10, 1, 3), 13);
+    sqlExec(path, QStringLiteral("UPDATE invoices SET date='2025-09-30T23:59:59.999999' WHERE id=%1").arg(a));
+    sqlExec(path, QStringLiteral("UPDATE invoices SET date='2025-10-01T00:00:00.000001' WHERE id=%1").arg(b));
+
+    for (const QDateTime &now : {at(2025, 10, 2), at(2025, 10, 1, 0, 0, 0, 1), at(2025, 9, 29, 23)}) {
+        SCOPED_TRACE(isoText(now).toStdString());
+        const FigureStarts s = figureStarts(now);
+        AppDb::InvoiceQuery q;
+        q.fromText = isoText(std::min(s.monday, s.monthStart));
+        DashboardFigures read;
+        for (const Invoice &d : await(db.invoices(q))) {
+            if (d.date >= s.today)
+                read.today += d.total;
+            if (d.date >= s.monday)
+                read.week += d.total;
+            if (d.date >= s.monthStart)
+                read.month += d.total;
+        }
+        const DashboardFigures summed =
+            await(loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Month, {}, [now] { return now; }))
+                .figures;
+        EXPECT_NEAR(summed.today, read.today, 1e-6);
+        EXPECT_NEAR(summed.week, read.week, 1e-6);
+        EXPECT_NEAR(summed.month, read.month, 1e-6);
+        EXPECT_NE(read.week, 0);
+    }
+    EXPECT_EQ(await(db.totalsSince({})), QList<double>());
+    EXPECT_EQ(await(db.totalsSince({QStringLiteral("2030-01-01T00:00:00.000")})), QList<double>{0})
+        << "no document: 0, not none";
 }
 
 TEST_F(DashboardLoad, OnTheFirstOfTheMonthTodayAndMonthAgree)

@@ -337,8 +337,10 @@ void DashboardScreen::fail(const QString &message)
 void DashboardScreen::rebuildCards()
 {
     if (_cards) {
+        // Out of the screen at once, so nothing finds the old cards while they wait for deletion.
         _body->removeWidget(_cards);
         _cards->hide();
+        _cards->setParent(nullptr);
         _cards->deleteLater();
     }
     auto *host = _scroll->widget();
