@@ -218,7 +218,8 @@ TEST_F(DashboardLoad, TheSumsInTheDatabaseEqualTheSumsOfTheDocumentsRead)
     std::uniform_int_distribution<int> day(1, 45), hour(0, 23), minute(0, 59), cents(-500, 50000);
     const char *kinds[] = {"receipt", "invoice", "return"};
     for (int i = 0; i < 300; ++i) {
-        const QDateTime when = at(2025, 9, 1, 0).addDays(day(rng)).addSecs(hour(rng) * 3600 + minute(rng) * 60);
+        const QDateTime when =
+            at(2025, 9, 1, 0).addDays(day(rng)).addSecs(hour(rng) * 3600 + minute(rng) * 60);
         add(QString::fromLatin1(kinds[i % 3]), when, cents(rng) / 100.0, i % 4 == 0 ? 1.5 : 0);
     }
     // Dates of older files with microseconds, one on each side of a start.
@@ -242,8 +243,9 @@ TEST_F(DashboardLoad, TheSumsInTheDatabaseEqualTheSumsOfTheDocumentsRead)
                 read.month += d.total;
         }
         const DashboardFigures summed =
-            await(loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Month, {}, [now] { return now; }))
-                .figures;
+            await(loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Month, {}, [now] {
+                return now;
+            })).figures;
         EXPECT_NEAR(summed.today, read.today, 1e-6);
         EXPECT_NEAR(summed.week, read.week, 1e-6);
         EXPECT_NEAR(summed.month, read.month, 1e-6);
