@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -492,6 +493,34 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
     EXPECT_EQ(items->first().name, QStringLiteral("Tea"));
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(indexesOf(file).size(), 2);
+}
+
+TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilNextTime)
+{
+    const QString file = path();
+    {
+        AppDb db(file);
+        await(db.staffList());
+    }
+    for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
+                             "idx_loyalty_ledger_invoice"})
+        sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
+    // Another connection holds the write lock: reading works, creating the indexes can't.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        AppDb db(file);
+        EXPECT_NO_THROW(await(db.items())) << "the file opens all the same";
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(indexesOf(file).size(), 2);
+    {
+        AppDb db(file);
+        await(db.items());
+    }
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
 }
 
 TEST_F(SchemaTest, OperationsRunInOrderOnOneWorkerAndKeepTheirErrorType)
