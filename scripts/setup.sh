@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-noto-core
   libgtest-dev
   # running and testing without a display, documents, printers
-  xvfb xauth x11-utils imagemagick poppler-utils socat cups cups-client
+  xvfb xauth x11-utils xdotool imagemagick poppler-utils socat cups cups-client
   # e-invoice validators
   libsaxonhe-java default-jre-headless
   # Windows spooler code: cross-build and run

@@ -261,7 +261,16 @@ public:
     QFuture<void> receivePurchaseOrderLine(qint64 lineId, double qty);
 
     // ---- report statistics
-    // (db_stats.cpp)
+    // (db_stats.cpp) Each compares its own date column with the bounds, both included; a bound
+    // that is absent leaves that side open. The forms with date-times compare with the stored
+    // text of the moment; the forms with texts take the bounds as they are, so a range of whole
+    // days can end at dayEndText (format.h) of its last day.
+    struct TextBounds
+    {
+        std::optional<QString> fromText;
+        std::optional<QString> toText;
+    };
+    static TextBounds textBounds(const OptDate &from, const OptDate &to);
     QFuture<QList<TopItemStat>> topItems(const OptDate &from = {}, const OptDate &to = {});
     QFuture<QList<CustomerRevenueStat>> revenueByCustomer(const OptDate &from = {}, const OptDate &to = {});
     QFuture<QList<VatByRateStat>> vatCollected(const OptDate &from = {}, const OptDate &to = {});
@@ -270,6 +279,18 @@ public:
     QFuture<ReturnsSummaryStat> returnsSummary(const OptDate &from = {}, const OptDate &to = {});
     QFuture<CashVarianceSummaryStat> cashVarianceSummary(const OptDate &from = {}, const OptDate &to = {});
     QFuture<QList<StaffRevenueStat>> revenueByStaff(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<QList<TopItemStat>> topItems(const TextBounds &bounds);
+    QFuture<QList<CustomerRevenueStat>> revenueByCustomer(const TextBounds &bounds);
+    QFuture<QList<VatByRateStat>> vatCollected(const TextBounds &bounds);
+    QFuture<QList<PromotionUsageStat>> promotionUsage(const TextBounds &bounds);
+    QFuture<LoyaltySummaryStat> loyaltySummary(const TextBounds &bounds);
+    QFuture<ReturnsSummaryStat> returnsSummary(const TextBounds &bounds);
+    QFuture<CashVarianceSummaryStat> cashVarianceSummary(const TextBounds &bounds);
+    QFuture<QList<StaffRevenueStat>> revenueByStaff(const TextBounds &bounds);
+    // The summed stored totals (the tip is not part of a total) of the documents dated from each
+    // start on, one figure per start in order; every kind counts, a return with its total as
+    // stored. One statement over the documents from the earliest start.
+    QFuture<QList<double>> totalsSince(const QStringList &startTexts);
     // Method key to summed amount over the documents dated from `from` to `to`.
     QFuture<QMap<QString, double>> paymentTotals(const QDateTime &from, const QDateTime &to);
 

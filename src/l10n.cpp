@@ -635,6 +635,7 @@ const Entry kTable[] = {
     // Texts of tabs, floor plan and tables.
     // (end of the texts of tabs, floor plan and tables)
     // Texts of the dashboard and cash reconciliation.
+    {"dateRangeOk", "OK", "OK", "ঠিক আছে"},
     // (end of the texts of the dashboard and cash reconciliation)
     // Texts of items and customers.
     // (end of the texts of items and customers)

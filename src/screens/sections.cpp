@@ -1,6 +1,7 @@
 #include "screens/sections.h"
 
 #include "screens/customers_screen.h"
+#include "screens/dashboard_screen.h"
 #include "screens/home_shell.h"
 #include "screens/items_screen.h"
 #include "settings.h"
@@ -22,7 +23,7 @@ QWidget *makeSection(int index, HomeShell *shell)
         return new CustomersScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Dashboard:
-        return nullptr;
+        return new DashboardScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Settings:
         return nullptr;
