@@ -1,6 +1,7 @@
 #include "screens/sections.h"
 
 #include "screens/home_shell.h"
+#include "screens/invoices_screen.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
@@ -10,7 +11,7 @@ QWidget *makeSection(int index, HomeShell *shell)
         return nullptr;
 
     case HomeShell::Invoices:
-        return nullptr;
+        return new InvoicesScreen(shell->db(), shell->session());
 
     case HomeShell::Items:
         return nullptr;
