@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QThreadPool>
+#include <utility>
 
 namespace {
 
@@ -32,8 +34,12 @@ DocumentListModel::DocumentListModel(QObject *parent) : QAbstractListModel(paren
 void DocumentListModel::setDocuments(QList<Invoice> documents)
 {
     beginResetModel();
-    _documents = std::move(documents);
+    QList<Invoice> old = std::exchange(_documents, std::move(documents));
     endResetModel();
+    // Freeing a long list of documents holds the thread for a while (a hundred thousand take
+    // well over 100 ms): the list read before goes away on a worker.
+    if (old.size() > 1000)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
 }
 
 int DocumentListModel::rowCount(const QModelIndex &parent) const

@@ -181,8 +181,14 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     _scroll->setObjectName(QStringLiteral("detailScroll"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(_scroll);
+    // The document in a column of a readable width, centred on a wide window.
+    auto *page = new QWidget(_scroll);
+    auto *centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget(page);
     content->setObjectName(QStringLiteral("detailContent"));
+    content->setMaximumWidth(760);
+    centre->addWidget(content);
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(8, 8, 8, 16);
     _column->setSpacing(12);
@@ -218,7 +224,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     connect(_mushakButton, &QPushButton::clicked, this, &InvoiceDetailScreen::exportMushak);
     _column->addWidget(buttons);
     _column->addStretch();
-    _scroll->setWidget(content);
+    _scroll->setWidget(page);
     _stack->addWidget(_scroll);
     layout->addWidget(_stack, 1);
 

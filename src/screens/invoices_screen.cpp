@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -302,7 +303,9 @@ void InvoicesScreen::resizeEvent(QResizeEvent *event)
 void InvoicesScreen::placeNewButton()
 {
     _newButton->adjustSize();
-    _newButton->move(width() - _newButton->width() - 16, height() - _newButton->height() - 16);
+    // Clear of the list's scroll bar.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _list);
+    _newButton->move(width() - _newButton->width() - 16 - bar, height() - _newButton->height() - 16);
     _newButton->raise();
 }
 
