@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
+#include "widgets/filled_button.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
@@ -200,9 +201,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     auto *pair = new QHBoxLayout;
     pair->setSpacing(8);
     _shareButton = actionButton(QStringLiteral("sharePdfButton"), QStringLiteral("sharePdf"), buttons);
-    _shareButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none; "
-        "border-radius: 8px; font-weight: 600; } QPushButton:focus { border: 2px solid palette(text); }"));
+    _shareButton->setStyleSheet(filledButtonStyle(8));
     _printButton = actionButton(QStringLiteral("printButton"), QStringLiteral("printDoc"), buttons);
     pair->addWidget(_shareButton, 1);
     pair->addWidget(_printButton, 1);

@@ -257,13 +257,19 @@ void InvoiceDetailScreen::printReceipt()
         toast(L10n::t(QStringLiteral("printFailed")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         return;
     }
-    run.receipt.then(this, [this](const std::optional<QString> &error) {
-        toast(error ? L10n::t(QStringLiteral("printFailed")) + QStringLiteral(": ") + *error
-                    : L10n::t(QStringLiteral("printSucceeded")));
+    // The kitchen's failure comes moments after the receipt's message and would replace it:
+    // it is shown under that message, so both can be read.
+    auto receiptText = std::make_shared<QString>();
+    run.receipt.then(this, [this, receiptText](const std::optional<QString> &error) {
+        *receiptText = error ? L10n::t(QStringLiteral("printFailed")) + QStringLiteral(": ") + *error
+                             : L10n::t(QStringLiteral("printSucceeded"));
+        toast(*receiptText);
     });
-    run.kitchen.then(this, [this](const std::optional<QString> &error) {
-        if (error)
-            toast(L10n::t(QStringLiteral("kotPrintFailed")) + QStringLiteral(": ") + *error);
+    run.kitchen.then(this, [this, receiptText](const std::optional<QString> &error) {
+        if (!error)
+            return;
+        const QString kitchen = L10n::t(QStringLiteral("kotPrintFailed")) + QStringLiteral(": ") + *error;
+        toast(receiptText->isEmpty() ? kitchen : *receiptText + QLatin1Char('\n') + kitchen);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/filled_button.h"
 #include "widgets/flow_layout.h"
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
@@ -149,10 +150,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _newButton->setObjectName(QStringLiteral("newInvoiceButton"));
     _newButton->setMinimumHeight(48);
     _newButton->setIconSize(QSize(20, 20));
-    _newButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none; "
-        "border-radius: 16px; padding: 0 20px; font-weight: 600; }"
-        "QPushButton:focus { border: 2px solid palette(text); }"));
+    _newButton->setStyleSheet(filledButtonStyle(16));
     connect(_newButton, &QPushButton::clicked, this, &InvoicesScreen::newDocument);
 
     setDefaultFocus(this, _list);
@@ -229,7 +227,9 @@ void InvoicesScreen::rebuildChips()
     QLayout *flow = _chips->layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            // Out of the screen at once, deleted later: its own button may be what ran this.
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
@@ -240,6 +240,9 @@ void InvoicesScreen::rebuildChips()
     if (_filterItemId)
         flow->addWidget(chip(_filterItemName.value_or(QString()), QStringLiteral("itemChipDelete"), _chips,
                              [this] { setItemFilter(std::nullopt); }));
+    // Shown now rather than on the layout's later turn, so a chip can be used at once.
+    for (QWidget *w : _chips->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->show();
     _chips->setVisible(hasFilter());
     // A chip deleted with the keyboard takes the focus with it.
     restoreDefaultFocus(this);

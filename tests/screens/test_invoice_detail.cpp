@@ -564,9 +564,10 @@ TEST_F(DetailTest, PrintReceiptSaysWhatHappened)
     const qint64 tab = await(db.openTab(QStringLiteral("T1")));
     await(db.closeTab(tab, id));
     ASSERT_TRUE(click("printReceiptButton"));
-    ASSERT_TRUE(waitFor([&] { return toastText().startsWith(L10n::t("printFailed") + ": "); }, 10000));
-    EXPECT_EQ(toastText(), L10n::t("printFailed") + ": Connection refused");
-    ASSERT_TRUE(waitForToast(L10n::t("kotPrintFailed") + ": Connection refused"));
+    // Both failures stay readable: the kitchen's under the receipt's.
+    EXPECT_TRUE(waitForToast(L10n::t("printFailed") + ": Connection refused\n" + L10n::t("kotPrintFailed") +
+                             ": Connection refused"))
+        << toastText().toStdString();
 }
 
 TEST_F(DetailTest, ThePaymentQrHoldsThePayloadOfTheFirstWaySet)

@@ -325,20 +325,37 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     }));
     ASSERT_EQ(list->documents().size(), 2);
 
-    // Tapping an entry opens its detail screen; the document is deleted meanwhile.
+    // Tapping an entry opens its detail screen; deleting the document there closes it and
+    // the list no longer shows it.
     auto *view = list->findChild<QListView *>("documentList");
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(0, 0)).center());
+    auto tapFirst = [&] {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 0)).center());
+    };
+    tapFirst();
     InvoiceDetailScreen *detail = nullptr;
     ASSERT_TRUE(waitFor([&] { return (detail = shell.findChild<InvoiceDetailScreen *>()) != nullptr; }));
     EXPECT_EQ(detail->invoiceId(), doomed);
     ASSERT_TRUE(waitFor([&] { return detail->document().has_value(); }));
     EXPECT_FALSE(list->isVisible());
-    await(db.deleteInvoice(doomed));
+    QPointer<InvoiceDetailScreen> alive(detail);
+    ASSERT_TRUE(clickChild(detail, "detailDelete"));
+    ASSERT_TRUE(clickChild(waitForWindow("confirmDialog"), "confirmYes"));
+    ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return list->loadCount() == 2 && list->isVisible(); }));
+    ASSERT_EQ(list->documents().size(), 1);
+    EXPECT_EQ(list->documents().first().number, "kept");
+
+    // Going back from a detail screen reads the list again.
+    tapFirst();
+    ASSERT_TRUE(waitFor([&] {
+        detail = shell.findChild<InvoiceDetailScreen *>();
+        return detail && detail->document().has_value();
+    }));
+    await(db.run([](SqlConn &c) { c.execute("UPDATE invoices SET number='kept-2'"); }));
     ASSERT_TRUE(clickChild(detail, "detailBack"));
-    ASSERT_TRUE(waitFor([&] { return list->loadCount() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
-    EXPECT_EQ(list->documents().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return list->loadCount() == 3; }));
+    EXPECT_EQ(list->documents().first().number, "kept-2");
 
     // "New invoice" opens the editor; the editor replaces itself by the new document's detail
     // screen, and going back from that shows the new document on top.
