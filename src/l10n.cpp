@@ -627,6 +627,9 @@ const Entry kTable[] = {
     // Texts of the register and checkout.
     // (end of the texts of the register and checkout)
     // Texts of the document list and detail screen.
+    {"paymentQrTooLong", "This payment information is too long for a QR code.",
+     "Questi dati di pagamento sono troppo lunghi per un codice QR.",
+     "এই পেমেন্টের তথ্য QR কোডের জন্য খুব দীর্ঘ।"},
     // (end of the texts of the document list and detail screen)
     // Texts of the invoice editor, tiles and customer display.
     // (end of the texts of the invoice editor, tiles and customer display)

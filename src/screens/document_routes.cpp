@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "screens/home_shell.h"
+#include "screens/invoice_detail.h"
 #include "screens/return_editor.h"
 #include "settings.h"
 #include "widgets/screen_header.h"
@@ -30,10 +31,9 @@ QWidget *standIn(const QString &name, const QString &title, const QString &text)
 
 } // namespace
 
-QWidget *openDocumentDetail(QWidget *from, AppDb &, ActiveStaffSession &, qint64 invoiceId)
+QWidget *openDocumentDetail(QWidget *from, AppDb &db, ActiveStaffSession &session, qint64 invoiceId)
 {
-    QWidget *w = standIn(QStringLiteral("documentStandIn"), L10n::t(QStringLiteral("navInvoices")),
-                         QStringLiteral("#%1").arg(invoiceId));
+    QWidget *w = new InvoiceDetailScreen(db, session, invoiceId, AppSettings::instance());
     HomeShell::pushScreen(from, w);
     return w;
 }

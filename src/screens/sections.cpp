@@ -3,6 +3,7 @@
 #include "screens/customers_screen.h"
 #include "screens/dashboard_screen.h"
 #include "screens/home_shell.h"
+#include "screens/invoices_screen.h"
 #include "screens/items_screen.h"
 #include "settings.h"
 
@@ -14,7 +15,7 @@ QWidget *makeSection(int index, HomeShell *shell)
         return nullptr;
 
     case HomeShell::Invoices:
-        return nullptr;
+        return new InvoicesScreen(shell->db(), shell->session());
 
     case HomeShell::Items:
         return new ItemsScreen(shell->db(), shell->session(), AppSettings::instance());
