@@ -14,8 +14,12 @@ QString messageOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QImage decodePhoto(const QString &base64)
+} // namespace
+
+QImage decodeItemPhoto(const QString &base64)
 {
+    if (base64.isEmpty())
+        return {};
     const auto bytes =
         QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
@@ -27,8 +31,6 @@ QImage decodePhoto(const QString &base64)
         img = img.scaled(kCatalogPhotoSide, kCatalogPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return img;
 }
-
-} // namespace
 
 CatalogModel::CatalogModel(AppDb &db, QObject *parent) : QAbstractListModel(parent), _db(db) {}
 
@@ -81,6 +83,13 @@ QImage CatalogModel::photoFor(qint64 itemId) const
     return {};
 }
 
+void CatalogModel::rememberPhoto(qint64 itemId, const QString &base64)
+{
+    if (_photos.contains(itemId) || base64.isEmpty())
+        return;
+    _photos.insert(itemId, decodeItemPhoto(base64));
+}
+
 void CatalogModel::requestPhoto(qint64 itemId) const
 {
     if (_fetching.contains(itemId) || _wanted.contains(itemId))
@@ -115,13 +124,16 @@ void CatalogModel::photosArrived(const QHash<qint64, QString> &photos, const QLi
 {
     for (qint64 id : asked) {
         _fetching.remove(id);
-        const QString text = photos.value(id);
-        _photos.insert(id, text.isEmpty() ? QImage() : decodePhoto(text));
+        const QImage photo = decodeItemPhoto(photos.value(id));
+        _photos.insert(id, photo);
+        if (photo.isNull())
+            continue;
         const auto row = _rowOfId.constFind(id);
-        if (row != _rowOfId.constEnd() && !_photos.value(id).isNull()) {
+        if (row != _rowOfId.constEnd()) {
             const QModelIndex idx = index(*row);
             emit dataChanged(idx, idx, {PhotoRole});
         }
+        emit photoArrived(id);
     }
 }
 

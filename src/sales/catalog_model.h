@@ -45,6 +45,8 @@ public:
     // The cached photo of `itemId`; asks for it once when not known yet. Null while unknown
     // and for items without a photo.
     QImage photoFor(qint64 itemId) const;
+    // Keeps a photo already at hand (an item read whole, by a scan), so it is not read again.
+    void rememberPhoto(qint64 itemId, const QString &base64);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -53,6 +55,8 @@ public:
 signals:
     // The answer for the latest search is in the model.
     void loaded();
+    // The photo of `itemId` has been read and is not empty.
+    void photoArrived(qint64 itemId);
     // Reading the catalog or photos failed; the list stays as it was.
     void loadFailed(const QString &message);
 
@@ -73,6 +77,10 @@ private:
     mutable QSet<qint64> _fetching;
     mutable bool _fetchQueued = false;
 };
+
+// A stored photo text as an image no larger than kCatalogPhotoSide; null when it is empty or
+// can't be decoded.
+QImage decodeItemPhoto(const QString &base64);
 
 // The size photos are kept at: enough for a tile of the largest size on a dense screen.
 constexpr int kCatalogPhotoSide = 320;

@@ -1,13 +1,15 @@
 #include "screens/sections.h"
 
 #include "screens/home_shell.h"
+#include "screens/pos_screen.h"
+#include "settings.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
     (void)shell;
     switch (index) {
     case HomeShell::PointOfSale:
-        return nullptr;
+        return new PosScreen(shell->db(), shell->session(), AppSettings::instance(), shell);
 
     case HomeShell::Invoices:
         return nullptr;
