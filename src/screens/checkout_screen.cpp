@@ -456,6 +456,7 @@ void CheckoutScreen::redraw()
         amount->setObjectName(QStringLiteral("checkoutAmount_%1").arg(i));
         layout->addWidget(amount);
         _pendingLayout->addWidget(row);
+        row->show();
     }
     _noPayment->setVisible(_pending.isEmpty());
 

@@ -138,8 +138,8 @@ CartRow::CartRow(QWidget *parent) : QWidget(parent)
     connect(_plus, &QToolButton::clicked, this, &CartRow::plusTapped);
 }
 
-void CartRow::show(const QString &name, const QImage &thumbnail, const QString &initial, const QString &price,
-                   const QString &qty, const QString &amount)
+void CartRow::display(const QString &name, const QImage &thumbnail, const QString &initial,
+                      const QString &price, const QString &qty, const QString &amount)
 {
     _thumb->setPixmap(roundedThumb(thumbnail, initial, name, devicePixelRatioF()));
     _name->setText(name);
@@ -192,6 +192,8 @@ void CartLinesView::insertRow(int index)
     // Layout: [row0, div0, row1, div1, ..., empty, stretch]
     _layout->insertWidget(2 * index, row);
     _layout->insertWidget(2 * index + 1, divider);
+    row->show();
+    divider->show();
     _rows.insert(index, row);
     _dividers.insert(index, divider);
     connect(row, &CartRow::priceTapped, this, [this, row] {
@@ -244,8 +246,8 @@ void CartLinesView::draw(int index)
     ++_draws;
     const sales::CartLine &line = _cart.line(index);
     const QImage photo = line.item.id ? _photos.photoFor(*line.item.id) : QImage();
-    _rows[index]->show(line.item.name, photo, sales::CatalogModel::initialOf(line.item.name),
-                       money(line.price), qtyStr(line.qty), money(line.amount()));
+    _rows[index]->display(line.item.name, photo, sales::CatalogModel::initialOf(line.item.name),
+                          money(line.price), qtyStr(line.qty), money(line.amount()));
 }
 
 void CartLinesView::renameRows()

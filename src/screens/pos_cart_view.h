@@ -19,8 +19,8 @@ class CartRow : public QWidget
     Q_OBJECT
 public:
     explicit CartRow(QWidget *parent);
-    void show(const QString &name, const QImage &thumbnail, const QString &initial, const QString &price,
-              const QString &qty, const QString &amount);
+    void display(const QString &name, const QImage &thumbnail, const QString &initial, const QString &price,
+                 const QString &qty, const QString &amount);
 
 signals:
     void priceTapped();

@@ -388,6 +388,7 @@ void PosScreen::addTotalLine(const QString &label, const QString &amount, const 
     layout->addWidget(l, 1);
     layout->addWidget(a);
     _totalsLayout->addWidget(row);
+    row->show();
 }
 
 void PosScreen::refreshFooter()

@@ -109,3 +109,19 @@ TEST_F(CatalogModelTest, OutOfStockTilesAreInertAndPhotosAreFetchedOnce)
     QTest::qWait(30);
     EXPECT_FALSE(model.photoFor(tea).isNull());
 }
+
+TEST_F(CatalogModelTest, AnUnreadableRowIsReportedAndKeepsTheList)
+{
+    add("Tea");
+    CatalogModel model(db);
+    model.search(QString());
+    ASSERT_TRUE(waitFor([&] { return model.isCurrent() && model.rowCount() == 1; }));
+    // Text where a number belongs: read under the same rules as a whole item.
+    sqlExec(dbPath(), QStringLiteral("INSERT INTO items (name, price) VALUES ('Odd', 'abc')"));
+    EXPECT_THROW(await(db.catalogItems()), RecordError);
+    QSignalSpy failed(&model, &CatalogModel::loadFailed);
+    model.search(QStringLiteral("o"));
+    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    EXPECT_TRUE(model.isCurrent());
+    EXPECT_EQ(model.rowCount(), 1) << "the list shown stays";
+}
