@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextLayout>
 #include <cmath>
 
@@ -163,9 +164,12 @@ void CatalogGrid::resizeEvent(QResizeEvent *event)
 
 void CatalogGrid::relayoutTiles()
 {
-    // The scroll bar's width is kept free so a list that starts scrolling does not reflow.
-    const int width = viewport()->width() -
-                      (verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width());
+    // From the view's own width: the viewport may not have followed the resize yet. The list
+    // lays its rows out as if its scroll bar were there, and wraps a cell that ends on the last
+    // pixel, so both are kept free (a list that starts scrolling does not reflow either).
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int width =
+        contentsRect().width() - std::max(scrollBar, verticalScrollBar()->sizeHint().width()) - 2;
     const QSize tile = tileSizeFor(width);
     if (tile == _delegate->tileSize())
         return;
