@@ -215,6 +215,17 @@ TEST_F(PosScreenTest, BarcodeFieldFindsTrimsAndClears)
     EXPECT_EQ(p->cart().line(1).item.id, OptId(shirtM));
     EXPECT_EQ(p->cart().line(2).item.id, OptId(soldOut));
     EXPECT_TRUE(barcodeHasFocus());
+
+    // The scan button's page answers a code the same way (here typed: no camera on this machine).
+    moveFocusAway();
+    ASSERT_TRUE(clickChild(shell.get(), "posScan"));
+    QWidget *scanner = waitForWindow("barcodeScannerScreen");
+    ASSERT_NE(scanner, nullptr);
+    ASSERT_TRUE(waitFor([&] { return scanner->findChild<QLineEdit *>("scannerCodeField")->isVisible(); }));
+    ASSERT_TRUE(typeInto(scanner, "scannerCodeField", " 222 ", true));
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 4; }));
+    EXPECT_EQ(p->cart().line(3).item.id, OptId(cake));
+    ASSERT_TRUE(waitFor([&] { return barcodeHasFocus(); })) << "the focus comes back after the scanner";
 }
 
 TEST_F(PosScreenTest, TilesAddMergeAndDimmedTilesIgnoreClicks)
