@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev
   # running and testing without a display, documents, printers
   xvfb xauth x11-utils xdotool imagemagick poppler-utils socat cups cups-client
+  # the demo data script
+  sqlite3
   # e-invoice validators
   libsaxonhe-java default-jre-headless
   # Windows spooler code: cross-build and run

@@ -625,6 +625,15 @@ const Entry kTable[] = {
     {"buyerVatNumber", "VAT number", "Partita IVA", "ভ্যাট নম্বর"},
     // (end of the texts of the printed and exported documents)
     // Texts of the register and checkout.
+    {"cashSessionRequired", "Open the till before recording a sale.",
+     "Apri la cassa prima di registrare una vendita.", "বিক্রয় রেকর্ড করার আগে ক্যাশ খুলুন।"},
+    {"saleNotRecorded", "The sale was not recorded", "La vendita non è stata registrata",
+     "বিক্রয়টি রেকর্ড হয়নি"},
+    {"tabStillOpen", "The sale was recorded, but the tab is still open",
+     "La vendita è stata registrata, ma il conto è ancora aperto",
+     "বিক্রয় রেকর্ড হয়েছে, কিন্তু ট্যাবটি এখনও খোলা"},
+    {"registerReadFailed", "Couldn't read from the database", "Impossibile leggere dal database",
+     "ডেটাবেস থেকে পড়া যায়নি"},
     // (end of the texts of the register and checkout)
     // Texts of the document list and detail screen.
     {"paymentQrTooLong", "This payment information is too long for a QR code.",

@@ -5,6 +5,7 @@
 #include "screens/home_shell.h"
 #include "screens/invoices_screen.h"
 #include "screens/items_screen.h"
+#include "screens/pos_screen.h"
 #include "settings.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
@@ -12,7 +13,7 @@ QWidget *makeSection(int index, HomeShell *shell)
     (void)shell;
     switch (index) {
     case HomeShell::PointOfSale:
-        return nullptr;
+        return new PosScreen(shell->db(), shell->session(), AppSettings::instance(), shell);
 
     case HomeShell::Invoices:
         return new InvoicesScreen(shell->db(), shell->session());

@@ -36,7 +36,7 @@ QDate bounded(const QDate &d, const QDate &min, const QDate &max)
 
 } // namespace
 
-DateRangeDialog::DateRangeDialog(const DateRange &start, const QDate &min, const QDate &max, QWidget *parent)
+DocumentRangeDialog::DocumentRangeDialog(const DateRange &start, const QDate &min, const QDate &max, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dateRangeDialog"));
@@ -77,7 +77,7 @@ DateRangeDialog::DateRangeDialog(const DateRange &start, const QDate &min, const
     setDefaultFocus(this, _first);
 }
 
-DateRange DateRangeDialog::range() const
+DateRange DocumentRangeDialog::range() const
 {
     return {_first->selectedDate(), _last->selectedDate()};
 }
@@ -85,7 +85,7 @@ DateRange DateRangeDialog::range() const
 QFuture<std::optional<DateRange>> showDateRangePicker(QWidget *screen, const DateRange &start,
                                                       const QDate &min, const QDate &max)
 {
-    auto *dialog = new DateRangeDialog(start, min, max, screen);
+    auto *dialog = new DocumentRangeDialog(start, min, max, screen);
     dialog->setWindowModality(Qt::WindowModal);
     return dialogs::answerOf<DateRange>(dialog,
                                         [dialog]() -> std::optional<DateRange> { return dialog->range(); });

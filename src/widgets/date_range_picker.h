@@ -22,11 +22,11 @@ struct DateRange
 QFuture<std::optional<DateRange>> showDateRangePicker(QWidget *screen, const DateRange &start,
                                                       const QDate &min, const QDate &max);
 
-class DateRangeDialog : public QDialog
+class DocumentRangeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    DateRangeDialog(const DateRange &start, const QDate &min, const QDate &max, QWidget *parent);
+    DocumentRangeDialog(const DateRange &start, const QDate &min, const QDate &max, QWidget *parent);
 
     DateRange range() const;
     QCalendarWidget *firstCalendar() const { return _first; }

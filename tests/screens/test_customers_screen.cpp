@@ -400,10 +400,10 @@ TEST_F(CustomersTest, PurchaseHistoryAndReloadingAfterADocument)
     QTest::mouseClick(rows[1], Qt::LeftButton);
     QWidget *doc = nullptr;
     ASSERT_TRUE(
-        waitFor([&] { return (doc = shell->findChild<QWidget *>("documentStandIn")) && doc->isVisible(); }));
+        waitFor([&] { return (doc = shell->findChild<QWidget *>("invoiceDetailScreen")) && doc->isVisible(); }));
     document(id, "INV-0003", "receipt", 5, 0.5, QDate(2026, 2, 4));
     const int before = pageLoads;
-    ASSERT_TRUE(clickChild(doc, "documentStandInBack"));
+    ASSERT_TRUE(clickChild(doc, "detailBack"));
     EXPECT_TRUE(pageReloadedSince(before));
     EXPECT_EQ(purchaseRows().size(), 3);
     EXPECT_EQ(purchaseRows().first(), "INV-0003 04/02/2026 " + money(5.5));
