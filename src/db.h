@@ -133,6 +133,12 @@ public:
     // ---- catalog, customers, promotions, quick-sale tiles
     // (db_catalog.cpp)
     QFuture<QList<Item>> items(const QString &q = {});
+    // The register's catalog: what `items` answers, without the photo texts, so a search
+    // reads no picture; the tiles fetch theirs with itemPhotos as they first show.
+    // (db_catalog_tiles.cpp)
+    QFuture<QList<Item>> catalogItems(const QString &q = {});
+    // The photo texts of the given items by id; items without a photo are left out.
+    QFuture<QHash<qint64, QString>> itemPhotos(const QList<qint64> &ids);
     QFuture<std::optional<Item>> itemById(qint64 id);
     QFuture<std::optional<Item>> itemByBarcode(const QString &code);
     QFuture<QList<Item>> itemVariants(qint64 parentId);
