@@ -535,6 +535,23 @@ const Entry kTable[] = {
     // Texts of the document list and detail screen.
     // (end of the texts of the document list and detail screen)
     // Texts of the invoice editor, tiles and customer display.
+    {"editorReturnReadOnly", "A return can't be changed here: record a new return instead.",
+     "Un reso non si può modificare qui: registra invece un nuovo reso.",
+     "ফেরত এখানে পরিবর্তন করা যায় না: এর বদলে নতুন একটি ফেরত নথিভুক্ত করুন।"},
+    {"editorUnstorableRow",
+     "A row with an amount has no name or a quantity below 0: name it, correct its quantity or remove it.",
+     "Una riga con un importo non ha nome o ha una quantità sotto 0: dalle un nome, correggi la quantità o "
+     "eliminala.",
+     "একটি সারিতে টাকার পরিমাণ আছে কিন্তু নাম নেই বা পরিমাণ ০-এর কম: নাম দিন, পরিমাণ ঠিক করুন বা সারিটি মুছুন।"},
+    {"editorCustomerReadFailed", "The customer of this document could not be read, so it can't be saved: {error}",
+     "Impossibile leggere il cliente di questo documento, quindi non si può salvare: {error}",
+     "এই নথির গ্রাহকের তথ্য পড়া যায়নি, তাই এটি সংরক্ষণ করা যাবে না: {error}"},
+    {"editorSaveFailed", "The document could not be saved: {error}", "Impossibile salvare il documento: {error}",
+     "নথিটি সংরক্ষণ করা যায়নি: {error}"},
+    {"editorDocumentMissing", "This document no longer exists.", "Questo documento non esiste più.",
+     "এই নথিটি আর নেই।"},
+    {"editorDocumentReadFailed", "The document could not be read: {error}",
+     "Impossibile leggere il documento: {error}", "নথিটি পড়া যায়নি: {error}"},
     // (end of the texts of the invoice editor, tiles and customer display)
     // Texts of the return editor.
     // (end of the texts of the return editor)

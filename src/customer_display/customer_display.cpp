@@ -118,11 +118,13 @@ void CustomerDisplay::ensureOpen(const QString &currencySymbol)
     p->start(program, {QStringLiteral("1"), currencySymbol});
     if (!_process)
         return;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (screens.size() > 1 && screens.at(1)) {
-        QScreen *second = screens.at(1);
-        send(display::placementLine({second->availableGeometry().topLeft(), second->geometry().size()}));
-    }
+    // Before any totals, so the window is in place when it first shows them.
+    QList<display::Monitor> monitors;
+    for (QScreen *s : QGuiApplication::screens())
+        if (s)
+            monitors << display::Monitor{s->availableGeometry(), s->geometry()};
+    if (const auto placement = display::placementFor(monitors))
+        send(display::placementLine(*placement));
 }
 
 void CustomerDisplay::pushTotals(qint64 lineCount, double subtotal, double total)
@@ -143,10 +145,11 @@ void CustomerDisplay::send(const QByteArray &line)
 
 void CustomerDisplay::closeInput()
 {
-    if (!_process || _process->state() == QProcess::NotRunning)
+    QPointer<QProcess> p = _process;
+    if (!p || p->state() == QProcess::NotRunning)
         return;
-    _process->closeWriteChannel();
+    p->closeWriteChannel();
     // Only at the end of the run: the display ends with its input.
-    if (!_process->waitForFinished(1000))
-        _process->kill();
+    if (!p->waitForFinished(1000) && p && p->state() != QProcess::NotRunning)
+        p->kill();
 }

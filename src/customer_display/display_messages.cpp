@@ -40,6 +40,16 @@ qint64 cutToWhole(double v)
 
 } // namespace
 
+std::optional<Placement> placementFor(const QList<Monitor> &monitors)
+{
+    if (monitors.size() < 2)
+        return std::nullopt;
+    const Monitor &second = monitors.at(1);
+    if (!second.full.isValid())
+        return std::nullopt;
+    return Placement{second.available.topLeft(), second.full.size()};
+}
+
 QByteArray totalsLine(qint64 lineCount, double subtotal, double total)
 {
     QJsonObject args;

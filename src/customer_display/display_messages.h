@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -28,6 +30,17 @@ struct Placement
 };
 
 using Message = std::variant<Totals, Placement>;
+
+// A monitor as the main window lists it: its visible area and its full area.
+struct Monitor
+{
+    QRect available;
+    QRect full;
+};
+
+// Where the display goes: with more than one monitor, the second one's visible top left and its
+// full size; none with a single monitor (the window stays where the system puts it).
+std::optional<Placement> placementFor(const QList<Monitor> &monitors);
 
 QByteArray totalsLine(qint64 lineCount, double subtotal, double total);
 QByteArray placementLine(const Placement &placement);

@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "screens/home_shell.h"
+#include "screens/invoice_editor.h"
 #include "widgets/screen_header.h"
 
 #include <QCoreApplication>
@@ -39,10 +40,10 @@ QWidget *openDocumentDetail(QWidget *from, AppDb &, ActiveStaffSession &, qint64
     return w;
 }
 
-QWidget *openInvoiceEditor(QWidget *from, AppDb &, ActiveStaffSession &, std::optional<qint64> invoiceId)
+QWidget *openInvoiceEditor(QWidget *from, AppDb &db, ActiveStaffSession &session, std::optional<qint64> invoiceId)
 {
-    QWidget *w = standIn(QStringLiteral("editorStandIn"), L10n::t(QStringLiteral("navInvoices")),
-                         invoiceId ? QStringLiteral("#%1").arg(*invoiceId) : QString());
+    QWidget *w = invoiceId ? new InvoiceEditorScreen(db, session, *invoiceId)
+                           : new InvoiceEditorScreen(db, session, std::optional<Invoice>());
     HomeShell::pushScreen(from, w);
     return w;
 }
