@@ -30,7 +30,8 @@ int main(int argc, char **argv)
     // Load SQLite now, so a broken library fails here, before any screen.
     sqlite3 *probe = nullptr;
     if (sqlite3_open(":memory:", &probe) != SQLITE_OK) {
-        QMessageBox::critical(nullptr, QStringLiteral("Tillora"), QStringLiteral("SQLite could not be started."));
+        QMessageBox::critical(nullptr, QStringLiteral("Tillora"),
+                              QStringLiteral("SQLite could not be started."));
         return 1;
     }
     sqlite3_close(probe);

@@ -82,7 +82,8 @@ void CustomerDisplayScreen::redraw()
     _subtotal->setVisible(!empty && _totals.total != _totals.subtotal);
     if (empty)
         return;
-    _count->setText(QString::number(n) + QStringLiteral(" item") + (n == 1 ? QString() : QStringLiteral("s")));
+    _count->setText(QString::number(n) + QStringLiteral(" item") +
+                    (n == 1 ? QString() : QStringLiteral("s")));
     _total->setText(display::displayMoney(_symbol, _totals.total));
     _subtotal->setText(QStringLiteral("Subtotal: ") + display::displayMoney(_symbol, _totals.subtotal));
 }

@@ -235,8 +235,8 @@ SaveRefusal saveRefusalOf(const InvoiceDraft &draft)
 {
     if (draft.isReturn())
         return SaveRefusal::IsReturn;
-    const bool anyKept = std::any_of(draft.rows.cbegin(), draft.rows.cend(),
-                                     [](const DraftRow &r) { return r.isKept(); });
+    const bool anyKept =
+        std::any_of(draft.rows.cbegin(), draft.rows.cend(), [](const DraftRow &r) { return r.isKept(); });
     if (!anyKept)
         return SaveRefusal::NoLine;
     const bool anyUnstorable = std::any_of(draft.rows.cbegin(), draft.rows.cend(),

@@ -36,7 +36,7 @@ struct NumberText
 // One line row.
 struct DraftRow
 {
-    OptId itemId;        // none for a row typed by hand (and a stored line without an item)
+    OptId itemId;          // none for a row typed by hand (and a stored line without an item)
     bool isCustom = false; // typed by hand: becomes a catalog item when saved
     QString name;
     NumberText qty;

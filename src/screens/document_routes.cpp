@@ -40,7 +40,8 @@ QWidget *openDocumentDetail(QWidget *from, AppDb &, ActiveStaffSession &, qint64
     return w;
 }
 
-QWidget *openInvoiceEditor(QWidget *from, AppDb &db, ActiveStaffSession &session, std::optional<qint64> invoiceId)
+QWidget *openInvoiceEditor(QWidget *from, AppDb &db, ActiveStaffSession &session,
+                           std::optional<qint64> invoiceId)
 {
     QWidget *w = invoiceId ? new InvoiceEditorScreen(db, session, *invoiceId)
                            : new InvoiceEditorScreen(db, session, std::optional<Invoice>());

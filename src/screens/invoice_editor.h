@@ -37,7 +37,7 @@ bool isReverseChargeCandidate(const QString &vatId, const QString &homeCode);
 
 struct InvoiceEditorOptions
 {
-    AppSettings *settings = nullptr;   // the program's own when null
+    AppSettings *settings = nullptr;    // the program's own when null
     CustomerDisplay *display = nullptr; // the program's own when null
     Clock clock;                        // the date of a new document
 };

@@ -13,10 +13,10 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -72,8 +72,8 @@ void ClickableCard::mouseReleaseEvent(QMouseEvent *event)
 
 void ClickableCard::keyPressEvent(QKeyEvent *event)
 {
-    if (_onClick && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                     event->key() == Qt::Key_Space)) {
+    if (_onClick &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         _onClick();
         return;
     }
@@ -82,7 +82,8 @@ void ClickableCard::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- line card
 
-QPixmap EditorLineCard::avatar(const QString &name, const QString &photoBase64, int size, const QPalette &palette)
+QPixmap EditorLineCard::avatar(const QString &name, const QString &photoBase64, int size,
+                               const QPalette &palette)
 {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
@@ -90,9 +91,8 @@ QPixmap EditorLineCard::avatar(const QString &name, const QString &photoBase64, 
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath circle;
     circle.addEllipse(QRectF(0, 0, size, size));
-    const QImage photo = photoBase64.isEmpty()
-                             ? QImage()
-                             : QImage::fromData(QByteArray::fromBase64(photoBase64.toLatin1()));
+    const QImage photo =
+        photoBase64.isEmpty() ? QImage() : QImage::fromData(QByteArray::fromBase64(photoBase64.toLatin1()));
     if (!photo.isNull()) {
         p.setClipPath(circle);
         p.drawImage(QRect(0, 0, size, size),
@@ -227,8 +227,8 @@ void EditorLineCard::setEditable(bool editable)
 
 // ---------------------------------------------------------------- payment row
 
-EditorPaymentRow::EditorPaymentRow(const QStringList &methods, const sales::DraftPayment &payment, bool removable,
-                                   QWidget *parent)
+EditorPaymentRow::EditorPaymentRow(const QStringList &methods, const sales::DraftPayment &payment,
+                                   bool removable, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("paymentRow"));
@@ -305,7 +305,8 @@ QFuture<std::optional<QDate>> showDatePicker(QWidget *screen, const QDate &curre
     calendar->setFirstDayOfWeek(Qt::Monday);
     layout->addWidget(calendar);
     auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("datePickerCancel"));
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("datePickerOk"));
@@ -316,7 +317,8 @@ QFuture<std::optional<QDate>> showDatePicker(QWidget *screen, const QDate &curre
     // A double click or Enter on a day takes it.
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     calendar->setFocus();
-    return dialogs::answerOf<QDate>(dialog, [calendar]() -> std::optional<QDate> { return calendar->selectedDate(); });
+    return dialogs::answerOf<QDate>(
+        dialog, [calendar]() -> std::optional<QDate> { return calendar->selectedDate(); });
 }
 
 // ---------------------------------------------------------------- customer sheet
@@ -345,7 +347,8 @@ CustomerChoiceSheet::CustomerChoiceSheet(const QList<Customer> &customers, QWidg
     _search->addAction(editorIcon(EditorIcon::Search), QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
     body()->addWidget(_search);
-    auto *add = new QPushButton(editorIcon(EditorIcon::PersonAdd), mnemonicSafe(L10n::t(QStringLiteral("quickAddCustomer"))), this);
+    auto *add = new QPushButton(editorIcon(EditorIcon::PersonAdd),
+                                mnemonicSafe(L10n::t(QStringLiteral("quickAddCustomer"))), this);
     add->setObjectName(QStringLiteral("customerQuickAdd"));
     add->setFlat(true);
     add->setAutoDefault(false);
@@ -397,7 +400,8 @@ void CustomerChoiceSheet::refill()
         const QString phone = c.fullPhone();
         if (!phone.isEmpty())
             text += QStringLiteral("\n") + phone;
-        auto *item = new QListWidgetItem(editorIcon(c.isDefault ? EditorIcon::Shop : EditorIcon::Person), text, _list);
+        auto *item =
+            new QListWidgetItem(editorIcon(c.isDefault ? EditorIcon::Shop : EditorIcon::Person), text, _list);
         item->setData(Qt::UserRole, i);
     }
     if (_list->count() > 0)

@@ -58,10 +58,10 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         QColor colour = mode == QIcon::Disabled ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x30, 0x33, 0x36);
-        const QByteArray svg = QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
-                                                 "fill=\"") +
-                               colour.name().toLatin1() + QByteArrayLiteral("\">") + svgOf(_icon) +
-                               QByteArrayLiteral("</svg>");
+        const QByteArray svg =
+            QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
+                              "fill=\"") +
+            colour.name().toLatin1() + QByteArrayLiteral("\">") + svgOf(_icon) + QByteArrayLiteral("</svg>");
         QSvgRenderer renderer(svg);
         renderer.render(painter, rect);
     }

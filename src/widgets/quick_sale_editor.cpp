@@ -33,7 +33,8 @@ QuickSaleEditorScreen::QuickSaleEditorScreen(AppDb &db, QWidget *parent) : QWidg
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    _header = new ScreenHeader(L10n::t(QStringLiteral("editQuickSale")), this, QStringLiteral("quickSaleEditor"));
+    _header =
+        new ScreenHeader(L10n::t(QStringLiteral("editQuickSale")), this, QStringLiteral("quickSaleEditor"));
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("quickSaleAdd"));
     add->setIcon(editorIcon(EditorIcon::Plus));
@@ -84,10 +85,13 @@ QuickSaleEditorScreen::QuickSaleEditorScreen(AppDb &db, QWidget *parent) : QWidg
 
 void QuickSaleEditorScreen::load()
 {
-    _db.quickSaleItems().then(this, [this](const QList<Item> &items) {
-        _tiles = items;
-        rebuild();
-    }).onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    _db.quickSaleItems()
+        .then(this,
+              [this](const QList<Item> &items) {
+                  _tiles = items;
+                  rebuild();
+              })
+        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
 }
 
 void QuickSaleEditorScreen::addItem()
@@ -249,12 +253,10 @@ void QuickSaleEditorScreen::save()
     for (const Item &t : _tiles)
         if (t.id)
             ids << *t.id;
-    _db.setQuickSaleTiles(ids)
-        .then(this, [this] { finish(true); })
-        .onFailed(this, [this] {
-            _saving = false;
-            showToast(this, sales::errorMessage(std::current_exception()));
-        });
+    _db.setQuickSaleTiles(ids).then(this, [this] { finish(true); }).onFailed(this, [this] {
+        _saving = false;
+        showToast(this, sales::errorMessage(std::current_exception()));
+    });
 }
 
 void QuickSaleEditorScreen::finish(bool saved)

@@ -51,7 +51,8 @@ void QuickSaleTile::paintEvent(QPaintEvent *)
 
     if (!_photo.isNull()) {
         // Cover the picture area, cutting what does not fit.
-        const QImage scaled = _photo.scaled(picture.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QImage scaled =
+            _photo.scaled(picture.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         const QPoint offset((scaled.width() - picture.width()) / 2, (scaled.height() - picture.height()) / 2);
         p.drawImage(picture, scaled, QRect(offset, picture.size()));
     } else {

@@ -28,9 +28,10 @@ const bool kTwoScreens = [] {
     if (std::getenv("QT_QPA_PLATFORM"))
         return false;
     const std::string path = "/tmp/tillora_display_screens_" + std::to_string(getpid()) + ".json";
-    std::ofstream(path) << R"({"screens":[)"
-                        << R"({"name":"main","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
-                        << R"({"name":"customer","x":1280,"y":0,"width":800,"height":600,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    std::ofstream(path)
+        << R"({"screens":[)"
+        << R"({"name":"main","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
+        << R"({"name":"customer","x":1280,"y":0,"width":800,"height":600,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
     return true;
 }();
@@ -59,7 +60,8 @@ TEST(CustomerDisplay, StartArgumentsChooseTheInstance)
     const StartArguments one = StartArguments::parse({QStringLiteral("1")});
     EXPECT_FALSE(one.isMainWindow());
     EXPECT_EQ(one.displayCurrency, QStringLiteral("$"));
-    EXPECT_EQ(StartArguments::parse({QStringLiteral("1"), QStringLiteral("€")}).displayCurrency, QStringLiteral("€"));
+    EXPECT_EQ(StartArguments::parse({QStringLiteral("1"), QStringLiteral("€")}).displayCurrency,
+              QStringLiteral("€"));
 }
 
 TEST(CustomerDisplay, MoneyAsTheDisplayShowsIt)
@@ -69,11 +71,18 @@ TEST(CustomerDisplay, MoneyAsTheDisplayShowsIt)
         double amount;
         const char *text;
     };
-    const Case cases[] = {{1234.5, "€1,234.5"}, {12, "€12"},        {12.2, "€12.2"},    {0, "€0"},
-                          {1.23456, "€1.235"},  {-0.0001, "€0"},    {1234567.125, "€1,234,567.125"},
-                          {-5, "€-5"},          {0.1 + 0.2, "€0.3"}};
+    const Case cases[] = {{1234.5, "€1,234.5"},
+                          {12, "€12"},
+                          {12.2, "€12.2"},
+                          {0, "€0"},
+                          {1.23456, "€1.235"},
+                          {-0.0001, "€0"},
+                          {1234567.125, "€1,234,567.125"},
+                          {-5, "€-5"},
+                          {0.1 + 0.2, "€0.3"}};
     for (const Case &c : cases)
-        EXPECT_EQ(display::displayMoney(QStringLiteral("€"), c.amount), QString::fromUtf8(c.text)) << c.amount;
+        EXPECT_EQ(display::displayMoney(QStringLiteral("€"), c.amount), QString::fromUtf8(c.text))
+            << c.amount;
     EXPECT_EQ(display::displayMoney(QStringLiteral("$"), 10), QStringLiteral("$10"));
 }
 
@@ -101,10 +110,10 @@ TEST(CustomerDisplay, ReadingMessages)
     ASSERT_TRUE(t);
     EXPECT_EQ(t->lineCount, -2);
     // What is dropped.
-    for (const char *bad : {R"({"name":"updateTotals","args":{"total":"12"}})",
-                            R"({"name":"updateTotals","args":[1,2,3]})", R"({"name":"updateTotals"})",
-                            R"({"name":"other","args":{"total":1}})", "not json", "", R"([1])",
-                            R"({"name":"updateTotals","args":{"lineCount":null}})"})
+    for (const char *bad :
+         {R"({"name":"updateTotals","args":{"total":"12"}})", R"({"name":"updateTotals","args":[1,2,3]})",
+          R"({"name":"updateTotals"})", R"({"name":"other","args":{"total":1}})", "not json", "", R"([1])",
+          R"({"name":"updateTotals","args":{"lineCount":null}})"})
         EXPECT_FALSE(readMessage(QByteArray(bad)).has_value()) << bad;
     // A line written by the main window reads back as it was sent.
     t = totals(display::totalsLine(4, 100.125, 122).constData());
@@ -121,7 +130,8 @@ TEST(CustomerDisplay, PlacementOnlyWithASecondMonitor)
 {
     using display::Monitor;
     EXPECT_FALSE(display::placementFor({}).has_value());
-    EXPECT_FALSE(display::placementFor({Monitor{QRect(0, 0, 1280, 760), QRect(0, 0, 1280, 800)}}).has_value());
+    EXPECT_FALSE(
+        display::placementFor({Monitor{QRect(0, 0, 1280, 760), QRect(0, 0, 1280, 800)}}).has_value());
     const auto p = display::placementFor({Monitor{QRect(0, 0, 1280, 760), QRect(0, 0, 1280, 800)},
                                           Monitor{QRect(1280, 30, 800, 570), QRect(1280, 0, 800, 600)}});
     ASSERT_TRUE(p);

@@ -117,7 +117,8 @@ TEST(InvoiceDraft, PunchCardAndStoredRewards)
     r = pricingOf(s, kItaly);
     EXPECT_DOUBLE_EQ(r.promotionDiscount, 10);
     EXPECT_DOUBLE_EQ(r.total, 112);
-    const Invoice saved = composeInvoice(s, kItaly, QString(), std::nullopt, QStringLiteral("Walking customer"));
+    const Invoice saved =
+        composeInvoice(s, kItaly, QString(), std::nullopt, QStringLiteral("Walking customer"));
     EXPECT_DOUBLE_EQ(saved.total, 112);
     EXPECT_EQ(saved.number, QStringLiteral("INV-0005"));
 
@@ -297,7 +298,8 @@ TEST(InvoiceDraft, TheDocumentANewSaveWrites)
     Staff s;
     s.id = 11;
     s.name = QStringLiteral("Ada");
-    const Invoice doc = composeInvoice(d, kItaly, QStringLiteral("INV-0003"), s, QStringLiteral("Walking customer"));
+    const Invoice doc =
+        composeInvoice(d, kItaly, QStringLiteral("INV-0003"), s, QStringLiteral("Walking customer"));
     EXPECT_EQ(doc.number, QStringLiteral("INV-0003"));
     EXPECT_EQ(doc.customerId, OptId(1));
     EXPECT_EQ(doc.customerName, QStringLiteral("Walking customer"));

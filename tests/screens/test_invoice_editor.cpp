@@ -1,9 +1,9 @@
 #include "customer_display/customer_display.h"
 #include "format.h"
 #include "l10n.h"
+#include "sales/checkout_math.h"
 #include "screens/invoice_editor.h"
 #include "screens/invoice_editor_parts.h"
-#include "sales/checkout_math.h"
 #include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/gift_card_lookup.h"
@@ -71,7 +71,12 @@ public:
         return await(db.insertItem(i));
     }
 
-    InvoiceEditorOptions options() { return {&settings, &display, [] { return kNow; }}; }
+    InvoiceEditorOptions options()
+    {
+        return {&settings, &display, [] {
+                    return kNow;
+                }};
+    }
 
     void openNew()
     {
@@ -136,11 +141,15 @@ public:
     }
     void clickSave() { QTest::mouseClick(child<QPushButton>("editorSave"), Qt::LeftButton); }
     // Waits for the editor to close after a save.
-    bool closed() { return waitFor([this] { return editor.isNull(); }); }
+    bool closed()
+    {
+        return waitFor([this] { return editor.isNull(); });
+    }
 
     int count(const char *table) const
     {
-        return sqlQuery(dbPath(), QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QString::fromLatin1(table)))
+        return sqlQuery(dbPath(),
+                        QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QString::fromLatin1(table)))
             .first()
             .value("n")
             .toInt();
@@ -442,8 +451,8 @@ TEST_F(InvoiceEditorTest, GiftCardsInAnEditAndTwoRowsOfOneCard)
 {
     const qint64 card15 = await(db.issueGiftCard(QStringLiteral("GC15"), std::nullopt, QString(), 15));
     const qint64 paid = await(db.issueGiftCard(QStringLiteral("GC50"), std::nullopt, QString(), 50));
-    const qint64 id = storeDocument({line("Coffee", 4, 10, 0, coffee)},
-                                    {{QStringLiteral("gift_card"), 40, paid}}, 40);
+    const qint64 id =
+        storeDocument({line("Coffee", 4, 10, 0, coffee)}, {{QStringLiteral("gift_card"), 40, paid}}, 40);
     openStored(id);
     ASSERT_EQ(editor->paymentRows().size(), 1);
     EXPECT_TRUE(editor->paymentRows()[0]->methodField()->methods().contains(QStringLiteral("gift_card")));
@@ -463,7 +472,8 @@ TEST_F(InvoiceEditorTest, GiftCardsInAnEditAndTwoRowsOfOneCard)
     openNew();
     addFromList(QStringLiteral("coffee"));
     typeInto(card(0)->priceField(), QStringLiteral("40"));
-    card(0)->rateField()->dropDown()->setCurrentIndex(card(0)->rateField()->dropDown()->findData(QStringLiteral("0")));
+    card(0)->rateField()->dropDown()->setCurrentIndex(
+        card(0)->rateField()->dropDown()->findData(QStringLiteral("0")));
     emit card(0)->rateField()->dropDown()->activated(card(0)->rateField()->dropDown()->currentIndex());
     ASSERT_EQ(text("editorTotal"), money(40));
     lookUpGiftCard(0, QStringLiteral("GC15"));
@@ -481,12 +491,18 @@ TEST_F(InvoiceEditorTest, GiftCardsInAnEditAndTwoRowsOfOneCard)
     const auto pays = rows("SELECT * FROM invoice_payments WHERE invoice_id <> " + QString::number(id));
     ASSERT_EQ(pays.size(), 1);
     EXPECT_EQ(pays[0].value("amount").toDouble(), 15);
-    EXPECT_EQ(rows(QStringLiteral("SELECT balance FROM gift_cards WHERE id=%1").arg(card15)).first().value("balance").toDouble(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT balance FROM gift_cards WHERE id=%1").arg(card15))
+                  .first()
+                  .value("balance")
+                  .toDouble(),
+              0);
 }
 
 TEST_F(InvoiceEditorTest, AFailedWriteKeepsTheRowsAndARetryMakesOneItem)
 {
-    sqlExec(dbPath(), "CREATE TRIGGER refuse BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    sqlExec(
+        dbPath(),
+        "CREATE TRIGGER refuse BEFORE INSERT ON invoices BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
     openNew();
     QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
     QTest::keyClicks(card(0)->nameField(), QStringLiteral("Cake"));
@@ -537,7 +553,8 @@ TEST_F(InvoiceEditorTest, ReverseChargeForAForeignEuCustomer)
     ASSERT_EQ(list->count(), 2); // the walk-in customer always stays
     list->setCurrentRow(1);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return editor->draft().customer && editor->draft().customer->id == OptId(deId); }));
+    ASSERT_TRUE(
+        waitFor([&] { return editor->draft().customer && editor->draft().customer->id == OptId(deId); }));
     EXPECT_TRUE(child<QCheckBox>("editorReverseCharge")->isChecked());
     EXPECT_EQ(text("editorReverseChargeNote"), L10n::t("reverseChargeDetected"));
     EXPECT_EQ(text("editorTaxReverseCharge"), money(0));
@@ -578,7 +595,8 @@ TEST_F(InvoiceEditorTest, StoredCustomersAndAReturnOpenedReadOnly)
     gone.name = QStringLiteral("Gone Ltd");
     const qint64 goneId = await(db.insertCustomer(gone));
     const qint64 id = storeDocument({line("Coffee", 1, 2.5, 22, coffee)}, {}, 3.05);
-    sqlExec(dbPath(), QStringLiteral("UPDATE invoices SET customer_id=%1, customer_name='Gone Ltd'").arg(goneId));
+    sqlExec(dbPath(),
+            QStringLiteral("UPDATE invoices SET customer_id=%1, customer_name='Gone Ltd'").arg(goneId));
     await(db.deleteCustomer(goneId));
     openStored(id);
     EXPECT_EQ(text("editorCustomerName"), QStringLiteral("Gone Ltd"));
@@ -599,14 +617,17 @@ TEST_F(InvoiceEditorTest, StoredCustomersAndAReturnOpenedReadOnly)
     EXPECT_FALSE(child<QPushButton>("editorTypeInvoice")->isChecked());
     EXPECT_FALSE(child<QPushButton>("editorTypeReceipt")->isChecked());
     EXPECT_FALSE(editor->paymentRows()[0]->methodField()->methods().contains(QStringLiteral("gift_card")));
-    const QString before = rows(QStringLiteral("SELECT * FROM invoices WHERE id=%1").arg(ret)).first().value("date").toString();
+    const QString before =
+        rows(QStringLiteral("SELECT * FROM invoices WHERE id=%1").arg(ret)).first().value("date").toString();
     clickSave();
     ASSERT_TRUE(waitFor([&] {
         auto *t = editor->findChild<QLabel *>("toast");
         return t && t->text() == L10n::t("editorReturnReadOnly");
     }));
     EXPECT_FALSE(editor.isNull());
-    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM invoices WHERE id=%1").arg(ret)).first().value("date").toString(), before);
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT * FROM invoices WHERE id=%1").arg(ret)).first().value("date").toString(),
+        before);
 }
 
 TEST_F(InvoiceEditorTest, SaveWaitsForTheStoredCustomer)
@@ -615,14 +636,17 @@ TEST_F(InvoiceEditorTest, SaveWaitsForTheStoredCustomer)
     c.name = QStringLiteral("Slow Ltd");
     const qint64 cid = await(db.insertCustomer(c));
     const qint64 id = storeDocument({line("Coffee", 1, 2.5, 22, coffee)}, {}, 3.05);
-    sqlExec(dbPath(), QStringLiteral("UPDATE invoices SET customer_id=%1, customer_name='Slow Ltd'").arg(cid));
+    sqlExec(dbPath(),
+            QStringLiteral("UPDATE invoices SET customer_id=%1, customer_name='Slow Ltd'").arg(cid));
     auto d = await(db.invoice(id));
     // The customer's read fails: the screen says why and Save stays off.
     sqlExec(dbPath(), "ALTER TABLE customers RENAME TO customers_away;");
     editor = new InvoiceEditorScreen(db, session, d, options());
     show();
     ASSERT_TRUE(waitFor([&] { return child("editorNote")->isVisible(); }));
-    EXPECT_TRUE(text("editorNote").startsWith(L10n::t("editorCustomerReadFailed").section(QStringLiteral("{error}"), 0, 0)));
+    EXPECT_TRUE(
+        text("editorNote")
+            .startsWith(L10n::t("editorCustomerReadFailed").section(QStringLiteral("{error}"), 0, 0)));
     EXPECT_FALSE(child<QPushButton>("editorSave")->isEnabled());
     clickSave();
     waitFor([] { return false; }, 100);
@@ -651,7 +675,8 @@ TEST_F(InvoiceEditorTest, TheTileEditorFromTheEditorPanel)
     auto *list = sheet->findChild<QListWidget *>("pickerList");
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return tileEditor->findChild<QWidget *>("quickSaleEntry_" + QString::number(coffee)); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return tileEditor->findChild<QWidget *>("quickSaleEntry_" + QString::number(coffee)); }));
     QTest::mouseClick(tileEditor->findChild<QToolButton *>("quickSaleSave"), Qt::LeftButton);
     ASSERT_TRUE(windowGone("quickSaleEditor"));
     ASSERT_TRUE(waitFor([&] { return child<QuickSaleTileGrid>("quickSaleGrid")->tiles().size() == 1; }));
