@@ -91,15 +91,21 @@ void CustomerDisplayScreen::redraw()
 void CustomerDisplayScreen::place(const display::Placement &placement)
 {
     // Monitors of separate X screens all start at 0,0: the one with that corner and that size is
-    // meant. A window must be moved to its monitor before its geometry means anything there.
+    // meant. A window moves to another screen of that kind only by being made again there, so
+    // it is hidden for the move and shown again after.
+    const bool wasVisible = isVisible();
     for (QScreen *s : QGuiApplication::screens()) {
         if (s->availableGeometry().topLeft() == placement.topLeft && s->geometry().size() == placement.size) {
             if (!windowHandle())
                 create();
-            if (windowHandle() && windowHandle()->screen() != s)
+            if (windowHandle() && windowHandle()->screen() != s) {
+                hide();
                 windowHandle()->setScreen(s);
+            }
             break;
         }
     }
     setGeometry(QRect(placement.topLeft, placement.size));
+    if (wasVisible && !isVisible())
+        show();
 }

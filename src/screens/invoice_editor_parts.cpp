@@ -404,6 +404,11 @@ void CustomerChoiceSheet::refill()
             new QListWidgetItem(editorIcon(c.isDefault ? EditorIcon::Shop : EditorIcon::Person), text, _list);
         item->setData(Qt::UserRole, i);
     }
+    // After a search, Enter takes the first customer found rather than the walk-in one, who is
+    // always listed.
+    int current = 0;
+    if (!search.isEmpty() && _list->count() > 1)
+        current = 1;
     if (_list->count() > 0)
-        _list->setCurrentRow(0);
+        _list->setCurrentRow(current);
 }
