@@ -543,15 +543,15 @@ const Entry kTable[] = {
      "Una riga con un importo non ha nome o ha una quantità sotto 0: dalle un nome, correggi la quantità o "
      "eliminala.",
      "একটি সারিতে টাকার পরিমাণ আছে কিন্তু নাম নেই বা পরিমাণ ০-এর কম: নাম দিন, পরিমাণ ঠিক করুন বা সারিটি মুছুন।"},
-    {"editorCustomerReadFailed", "The customer of this document could not be read, so it can't be saved: {error}",
-     "Impossibile leggere il cliente di questo documento, quindi non si può salvare: {error}",
-     "এই নথির গ্রাহকের তথ্য পড়া যায়নি, তাই এটি সংরক্ষণ করা যাবে না: {error}"},
-    {"editorSaveFailed", "The document could not be saved: {error}", "Impossibile salvare il documento: {error}",
-     "নথিটি সংরক্ষণ করা যায়নি: {error}"},
+    {"editorCustomerReadFailed", "The customer of this document could not be read, so it can't be saved:",
+     "Impossibile leggere il cliente di questo documento, quindi non si può salvare:",
+     "এই নথির গ্রাহকের তথ্য পড়া যায়নি, তাই এটি সংরক্ষণ করা যাবে না:"},
+    {"editorSaveFailed", "The document could not be saved:", "Impossibile salvare il documento:",
+     "নথিটি সংরক্ষণ করা যায়নি:"},
     {"editorDocumentMissing", "This document no longer exists.", "Questo documento non esiste più.",
      "এই নথিটি আর নেই।"},
-    {"editorDocumentReadFailed", "The document could not be read: {error}",
-     "Impossibile leggere il documento: {error}", "নথিটি পড়া যায়নি: {error}"},
+    {"editorDocumentReadFailed", "The document could not be read:",
+     "Impossibile leggere il documento:", "নথিটি পড়া যায়নি:"},
     // (end of the texts of the invoice editor, tiles and customer display)
     // Texts of the return editor.
     // (end of the texts of the return editor)

@@ -20,10 +20,10 @@ inline QString t(const char *key)
     return L10n::t(QString::fromLatin1(key));
 }
 
-// The text of `key` with its "{error}" filled in.
+// The text of `key`, which ends with a colon, followed by the error's own message.
 inline QString withError(const char *key, const QString &error)
 {
-    return t(key).replace(QStringLiteral("{error}"), error);
+    return t(key) + QStringLiteral(" ") + error;
 }
 
 inline QLabel *sectionTitle(const QString &text, QWidget *parent)

@@ -25,7 +25,9 @@ namespace {
 // Two monitors without a display server, set before the application starts: "main" and, to its
 // right, "customer".
 const bool kTwoScreens = [] {
-    if (std::getenv("QT_QPA_PLATFORM"))
+    // Only in place of the plain offscreen platform the suite runs with, never of another.
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform) != "offscreen" && std::string(platform) != "")
         return false;
     const std::string path = "/tmp/tillora_display_screens_" + std::to_string(getpid()) + ".json";
     std::ofstream(path)

@@ -644,9 +644,8 @@ TEST_F(InvoiceEditorTest, SaveWaitsForTheStoredCustomer)
     editor = new InvoiceEditorScreen(db, session, d, options());
     show();
     ASSERT_TRUE(waitFor([&] { return child("editorNote")->isVisible(); }));
-    EXPECT_TRUE(
-        text("editorNote")
-            .startsWith(L10n::t("editorCustomerReadFailed").section(QStringLiteral("{error}"), 0, 0)));
+    EXPECT_TRUE(text("editorNote").startsWith(L10n::t("editorCustomerReadFailed") + QStringLiteral(" ")));
+    EXPECT_TRUE(text("editorNote").contains(QStringLiteral("customers")));
     EXPECT_FALSE(child<QPushButton>("editorSave")->isEnabled());
     clickSave();
     waitFor([] { return false; }, 100);
