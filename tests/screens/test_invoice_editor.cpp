@@ -12,6 +12,7 @@
 #include "widgets/quick_sale_tiles.h"
 #include "widgets/vat_rate_field.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -308,6 +309,7 @@ TEST_F(InvoiceEditorTest, AnEditKeepsTheNumberAndSetsTheUpdater)
     session.set(other);
     openStored(id);
     EXPECT_EQ(child<QLabel>("invoiceEditorTitle")->text(), L10n::t("editInvoice"));
+    EXPECT_EQ(text("editorCustomerName"), L10n::t("walkingCustomer")); // stored without a customer
     // The promotion and loyalty choices are for new documents only.
     EXPECT_FALSE(child("editorApplyPromotion")->isVisible());
     typeInto(card(0)->qtyField(), QStringLiteral("3"));
@@ -683,4 +685,53 @@ TEST_F(InvoiceEditorTest, TheTileEditorFromTheEditorPanel)
     QTest::mouseClick(child<QuickSaleTileGrid>("quickSaleGrid")->tiles().at(0), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return editor->draft().rows.size() == 1; }));
     EXPECT_EQ(editor->draft().rows[0].itemId, OptId(coffee));
+}
+
+TEST_F(InvoiceEditorTest, TheDateAndTheLoyaltyPointsOfANewDocument)
+{
+    settings.loyaltyMode = QStringLiteral("points");
+    settings.loyaltyPointValueInCurrency = 0.1;
+    Customer c;
+    c.name = QStringLiteral("Loyal Lou");
+    const qint64 cid = await(db.insertCustomer(c));
+    await(db.adjustLoyaltyPoints(cid, 30));
+    openNew();
+    addFromList(QStringLiteral("coffee"));
+    typeInto(card(0)->priceField(), QStringLiteral("10"));
+
+    // A day from the calendar at 00:00.
+    child<ClickableCard>("editorDateCard")->setFocus();
+    QTest::keyClick(child("editorDateCard"), Qt::Key_Return);
+    QWidget *picker = waitForWindow("datePicker");
+    ASSERT_NE(picker, nullptr);
+    auto *calendar = picker->findChild<QCalendarWidget *>("datePickerCalendar");
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
+    calendar->setSelectedDate(QDate(2025, 5, 5));
+    ASSERT_TRUE(clickChild(picker, "datePickerOk"));
+    ASSERT_TRUE(waitFor([&] { return editor->draft().date == QDateTime(QDate(2025, 5, 5), QTime(0, 0)); }));
+    EXPECT_EQ(text("editorDate"), QStringLiteral("05/05/2025"));
+
+    // The customer's points: 30 points of 0.10 = 3.00 off.
+    editor->pickCustomer();
+    CustomerChoiceSheet *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = editor->findChild<CustomerChoiceSheet *>();
+        return sheet && sheet->isVisible();
+    }));
+    QTest::keyClicks(sheet->findChild<QLineEdit *>("customerSearch"), QStringLiteral("lou"));
+    QTest::keyClick(sheet->findChild<QLineEdit *>("customerSearch"), Qt::Key_Return);
+    auto *points = child<QCheckBox>("editorRedeemPoints");
+    ASSERT_TRUE(waitFor([&] { return points->isVisible(); }));
+    EXPECT_EQ(points->text(), L10n::t("redeemPoints") + QStringLiteral(" (30) — -") + money(3));
+    points->click();
+    EXPECT_EQ(text("editorLoyaltyDiscount"), QStringLiteral("- ") + money(3));
+    EXPECT_EQ(text("editorTotal"), money(7 + 2.2));
+    clickSave();
+    ASSERT_TRUE(closed());
+    const auto doc = rows("SELECT * FROM invoices");
+    EXPECT_EQ(doc[0].value("date").toString(), QStringLiteral("2025-05-05T00:00:00.000"));
+    EXPECT_EQ(doc[0].value("loyalty_points_redeemed").toDouble(), 30);
+    EXPECT_EQ(doc[0].value("loyalty_discount_amount").toDouble(), 3);
+    EXPECT_EQ(doc[0].value("customer_id").toLongLong(), cid);
 }
