@@ -641,6 +641,23 @@ const Entry kTable[] = {
      "এই পেমেন্টের তথ্য QR কোডের জন্য খুব দীর্ঘ।"},
     // (end of the texts of the document list and detail screen)
     // Texts of the invoice editor, tiles and customer display.
+    {"editorReturnReadOnly", "A return can't be changed here: record a new return instead.",
+     "Un reso non si può modificare qui: registra invece un nuovo reso.",
+     "ফেরত এখানে পরিবর্তন করা যায় না: এর বদলে নতুন একটি ফেরত নথিভুক্ত করুন।"},
+    {"editorUnstorableRow",
+     "A row with an amount has no name or a quantity below 0: name it, correct its quantity or remove it.",
+     "Una riga con un importo non ha nome o ha una quantità sotto 0: dalle un nome, correggi la quantità o "
+     "eliminala.",
+     "একটি সারিতে টাকার পরিমাণ আছে কিন্তু নাম নেই বা পরিমাণ ০-এর কম: নাম দিন, পরিমাণ ঠিক করুন বা সারিটি মুছুন।"},
+    {"editorCustomerReadFailed", "The customer of this document could not be read, so it can't be saved:",
+     "Impossibile leggere il cliente di questo documento, quindi non si può salvare:",
+     "এই নথির গ্রাহকের তথ্য পড়া যায়নি, তাই এটি সংরক্ষণ করা যাবে না:"},
+    {"editorSaveFailed", "The document could not be saved:", "Impossibile salvare il documento:",
+     "নথিটি সংরক্ষণ করা যায়নি:"},
+    {"editorDocumentMissing", "This document no longer exists.", "Questo documento non esiste più.",
+     "এই নথিটি আর নেই।"},
+    {"editorDocumentReadFailed", "The document could not be read:",
+     "Impossibile leggere il documento:", "নথিটি পড়া যায়নি:"},
     // (end of the texts of the invoice editor, tiles and customer display)
     // Texts of the return editor.
     // (end of the texts of the return editor)

@@ -672,9 +672,8 @@ TEST_F(DetailTest, EditAndReturnOpenTheirEditorsAndTheScreenReloads)
 
     // Edit asks for nothing; the screen reads the document again when the editor closes.
     ASSERT_TRUE(click("detailEdit"));
-    QWidget *editor = waitForWindow("editorStandIn");
+    QWidget *editor = waitForWindow("invoiceEditor");
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->findChild<QLabel *>("editorStandInText")->text(), QString("#%1").arg(id));
     const int before = screen->loadCount();
     await(db.run([id](SqlConn &c) { c.execute("UPDATE invoices SET number='INV-E2' WHERE id=?", {id}); }));
     delete editor;
@@ -702,8 +701,7 @@ TEST_F(DetailTest, EditAndReturnOpenTheirEditorsAndTheScreenReloads)
     open(retId);
     EXPECT_FALSE(shown("detailReturn"));
     ASSERT_TRUE(click("detailEdit"));
-    editor = waitForWindow("editorStandIn");
+    editor = waitForWindow("invoiceEditor");
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->findChild<QLabel *>("editorStandInText")->text(), QString("#%1").arg(retId));
     delete editor;
 }

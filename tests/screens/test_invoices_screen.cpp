@@ -361,7 +361,7 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     // screen, and going back from that shows the new document on top.
     ASSERT_TRUE(clickChild(list, "newInvoiceButton"));
     QWidget *editor = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (editor = shell.findChild<QWidget *>("editorStandIn")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (editor = shell.findChild<QWidget *>("invoiceEditor")) != nullptr; }));
     const qint64 fresh = addDoc("fresh", at(9, 9, 0));
     QWidget *replacement = openDocumentDetail(editor, db, session, fresh);
     delete editor;
