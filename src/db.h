@@ -5,11 +5,11 @@
 #include <QFuture>
 #include <QHash>
 #include <QMap>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
 #include <QVariantList>
-#include <QPromise>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -158,6 +158,9 @@ public:
     QFuture<void> updatePromotion(const Promotion &p);
     QFuture<void> deletePromotion(qint64 id);
     QFuture<void> setPromotionItems(qint64 promotionId, const QList<qint64> &itemIds);
+    // Inserts (no id) or rewrites the promotion and replaces its item list, in one transaction,
+    // so a failure leaves neither half. Gives the promotion's id.
+    QFuture<qint64> savePromotionWithItems(const Promotion &p, const QList<qint64> &itemIds);
 
     // ---- documents and the sale-saving transaction
     // (db_documents.cpp) The loyalty settings are read from `settings` when the sale is saved.
@@ -207,13 +210,15 @@ public:
     QFuture<std::optional<CashSession>> openSession();
     // Fails with "A cash session is already open" when one is.
     QFuture<qint64> openCashSession(OptId staffId, const QString &staffName, double openingAmount);
-    QFuture<void> closeCashSession(qint64 sessionId, OptId staffId, const QString &staffName, double countedAmount);
+    QFuture<void> closeCashSession(qint64 sessionId, OptId staffId, const QString &staffName,
+                                   double countedAmount);
     QFuture<QList<CashSession>> cashSessionHistory();
 
     QFuture<QList<GiftCard>> giftCards();
     QFuture<std::optional<GiftCard>> giftCardByCode(const QString &code);
     QFuture<QList<GiftCardLedgerEntry>> giftCardLedger(qint64 cardId);
-    QFuture<qint64> issueGiftCard(const QString &code, OptId staffId, const QString &staffName, double amount);
+    QFuture<qint64> issueGiftCard(const QString &code, OptId staffId, const QString &staffName,
+                                  double amount);
     QFuture<void> deactivateGiftCard(qint64 id);
 
     QFuture<std::optional<LoyaltyAccount>> loyaltyAccountFor(qint64 customerId);
@@ -239,7 +244,6 @@ public:
     QFuture<QList<StaffRevenueStat>> revenueByStaff(const OptDate &from = {}, const OptDate &to = {});
     // Method key to summed amount over the documents dated from `from` to `to`.
     QFuture<QMap<QString, double>> paymentTotals(const QDateTime &from, const QDateTime &to);
-
 
 private:
     SqlConn &connection();
