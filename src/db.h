@@ -5,11 +5,11 @@
 #include <QFuture>
 #include <QHash>
 #include <QMap>
-#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
 #include <QVariantList>
+#include <QPromise>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -210,15 +210,13 @@ public:
     QFuture<std::optional<CashSession>> openSession();
     // Fails with "A cash session is already open" when one is.
     QFuture<qint64> openCashSession(OptId staffId, const QString &staffName, double openingAmount);
-    QFuture<void> closeCashSession(qint64 sessionId, OptId staffId, const QString &staffName,
-                                   double countedAmount);
+    QFuture<void> closeCashSession(qint64 sessionId, OptId staffId, const QString &staffName, double countedAmount);
     QFuture<QList<CashSession>> cashSessionHistory();
 
     QFuture<QList<GiftCard>> giftCards();
     QFuture<std::optional<GiftCard>> giftCardByCode(const QString &code);
     QFuture<QList<GiftCardLedgerEntry>> giftCardLedger(qint64 cardId);
-    QFuture<qint64> issueGiftCard(const QString &code, OptId staffId, const QString &staffName,
-                                  double amount);
+    QFuture<qint64> issueGiftCard(const QString &code, OptId staffId, const QString &staffName, double amount);
     QFuture<void> deactivateGiftCard(qint64 id);
 
     QFuture<std::optional<LoyaltyAccount>> loyaltyAccountFor(qint64 customerId);
@@ -244,6 +242,7 @@ public:
     QFuture<QList<StaffRevenueStat>> revenueByStaff(const OptDate &from = {}, const OptDate &to = {});
     // Method key to summed amount over the documents dated from `from` to `to`.
     QFuture<QMap<QString, double>> paymentTotals(const QDateTime &from, const QDateTime &to);
+
 
 private:
     SqlConn &connection();

@@ -9,16 +9,13 @@ namespace {
 
 using dbrows::withoutId;
 
-QList<Item> itemsFrom(const QList<QVariantMap> &rows)
-{
-    return dbrows::recordsFrom<Item>(rows);
-}
+QList<Item> itemsFrom(const QList<QVariantMap> &rows) { return dbrows::recordsFrom<Item>(rows); }
 
 QList<Promotion> readPromotions(SqlConn &c, bool activeOnly)
 {
-    const QString sql =
-        activeOnly ? QStringLiteral("SELECT * FROM promotions WHERE active=1 ORDER BY name COLLATE NOCASE")
-                   : QStringLiteral("SELECT * FROM promotions ORDER BY name COLLATE NOCASE");
+    const QString sql = activeOnly
+                            ? QStringLiteral("SELECT * FROM promotions WHERE active=1 ORDER BY name COLLATE NOCASE")
+                            : QStringLiteral("SELECT * FROM promotions ORDER BY name COLLATE NOCASE");
     QList<Promotion> out;
     for (const QVariantMap &r : c.query(sql))
         out << Promotion::fromMap(r);
@@ -44,12 +41,12 @@ QFuture<QList<Item>> AppDb::items(const QString &q)
     return run([q](SqlConn &c) {
         const QString text = q.trimmed();
         if (text.isEmpty())
-            return itemsFrom(c.query(QStringLiteral(
-                "SELECT * FROM items WHERE parent_item_id IS NULL ORDER BY name COLLATE NOCASE")));
+            return itemsFrom(
+                c.query(QStringLiteral("SELECT * FROM items WHERE parent_item_id IS NULL ORDER BY name COLLATE NOCASE")));
         // The text is bound as a LIKE pattern: "%" and "_" typed by the user act as wildcards.
-        return itemsFrom(c.query(QStringLiteral("SELECT * FROM items WHERE parent_item_id IS NULL AND name "
-                                                "LIKE ? ORDER BY name COLLATE NOCASE"),
-                                 {QString(QLatin1Char('%') + text + QLatin1Char('%'))}));
+        return itemsFrom(c.query(
+            QStringLiteral("SELECT * FROM items WHERE parent_item_id IS NULL AND name LIKE ? ORDER BY name COLLATE NOCASE"),
+            {QString(QLatin1Char('%') + text + QLatin1Char('%'))}));
     });
 }
 
@@ -76,10 +73,9 @@ QFuture<std::optional<Item>> AppDb::itemByBarcode(const QString &code)
 QFuture<QList<Item>> AppDb::itemVariants(qint64 parentId)
 {
     return run([parentId](SqlConn &c) {
-        return itemsFrom(
-            c.query(QStringLiteral(
-                        "SELECT * FROM items WHERE parent_item_id = ? ORDER BY variant_label COLLATE NOCASE"),
-                    {parentId}));
+        return itemsFrom(c.query(
+            QStringLiteral("SELECT * FROM items WHERE parent_item_id = ? ORDER BY variant_label COLLATE NOCASE"),
+            {parentId}));
     });
 }
 
@@ -93,8 +89,7 @@ QFuture<bool> AppDb::hasVariants(qint64 itemId)
 
 QFuture<qint64> AppDb::insertItem(const Item &item)
 {
-    return run(
-        [row = withoutId(item.toMap())](SqlConn &c) { return c.insert(QStringLiteral("items"), row); });
+    return run([row = withoutId(item.toMap())](SqlConn &c) { return c.insert(QStringLiteral("items"), row); });
 }
 
 QFuture<void> AppDb::updateItem(const Item &item)
@@ -119,19 +114,17 @@ QFuture<void> AppDb::deleteItem(qint64 id)
 QFuture<QList<Item>> AppDb::lowStockItems()
 {
     return run([](SqlConn &c) {
-        return itemsFrom(
-            c.query(QStringLiteral("SELECT * FROM items WHERE reorder_threshold IS NOT NULL AND "
-                                   "inventory <= reorder_threshold ORDER BY name COLLATE NOCASE")));
+        return itemsFrom(c.query(QStringLiteral("SELECT * FROM items WHERE reorder_threshold IS NOT NULL AND "
+                                                "inventory <= reorder_threshold ORDER BY name COLLATE NOCASE")));
     });
 }
 
 QFuture<QList<Item>> AppDb::quickSaleItems()
 {
     return run([](SqlConn &c) {
-        return itemsFrom(
-            c.query(QStringLiteral("SELECT items.* FROM quick_sale_tiles JOIN items ON items.id = "
-                                   "quick_sale_tiles.item_id ORDER BY quick_sale_tiles.sort_order, "
-                                   "quick_sale_tiles.id")));
+        return itemsFrom(c.query(QStringLiteral("SELECT items.* FROM quick_sale_tiles JOIN items ON items.id = "
+                                                "quick_sale_tiles.item_id ORDER BY quick_sale_tiles.sort_order, "
+                                                "quick_sale_tiles.id")));
     });
 }
 
@@ -182,8 +175,7 @@ QFuture<Customer> AppDb::defaultCustomer()
 
 QFuture<qint64> AppDb::insertCustomer(const Customer &cust)
 {
-    return run(
-        [row = withoutId(cust.toMap())](SqlConn &c) { return c.insert(QStringLiteral("customers"), row); });
+    return run([row = withoutId(cust.toMap())](SqlConn &c) { return c.insert(QStringLiteral("customers"), row); });
 }
 
 QFuture<void> AppDb::updateCustomer(const Customer &cust)
@@ -198,9 +190,7 @@ QFuture<void> AppDb::deleteCustomer(qint64 id)
 {
     // The walk-in customer stays whatever is asked; the customer's documents, loyalty rows,
     // tabs and gift cards stay too.
-    return run([id](SqlConn &c) {
-        c.execute(QStringLiteral("DELETE FROM customers WHERE id=? AND is_default=0"), {id});
-    });
+    return run([id](SqlConn &c) { c.execute(QStringLiteral("DELETE FROM customers WHERE id=? AND is_default=0"), {id}); });
 }
 
 // ---------------------------------------------------------------- promotions
@@ -221,8 +211,8 @@ QFuture<QList<Promotion>> AppDb::livePromotions(const QSet<qint64> &itemIds)
             if (!p.isLiveAt(now))
                 continue;
             const QList<qint64> limitedTo = readPromotionItemIds(c, *p.id);
-            if (!limitedTo.isEmpty() && std::none_of(limitedTo.cbegin(), limitedTo.cend(),
-                                                     [&](qint64 id) { return itemIds.contains(id); }))
+            if (!limitedTo.isEmpty() &&
+                std::none_of(limitedTo.cbegin(), limitedTo.cend(), [&](qint64 id) { return itemIds.contains(id); }))
                 continue;
             kept << p;
         }
@@ -237,8 +227,7 @@ QFuture<QList<qint64>> AppDb::promotionItemIds(qint64 promotionId)
 
 QFuture<qint64> AppDb::insertPromotion(const Promotion &p)
 {
-    return run(
-        [row = withoutId(p.toMap())](SqlConn &c) { return c.insert(QStringLiteral("promotions"), row); });
+    return run([row = withoutId(p.toMap())](SqlConn &c) { return c.insert(QStringLiteral("promotions"), row); });
 }
 
 QFuture<void> AppDb::updatePromotion(const Promotion &p)

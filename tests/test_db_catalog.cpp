@@ -69,10 +69,10 @@ TEST_F(CatalogTest, SearchListsParentsAndPlainItemsOnlyAndBindsTheTextAsAPattern
         {"ap", {"Apple", "Grape"}},
         {"  AP ", {"Apple", "Grape"}},
         {"nan", {"banana"}},
-        {"a%e", {"Apple", "Grape"}}, // the user's "%" is a wildcard
-        {"b_n", {"banana"}},         // and so is "_"
-        {"small", {}},               // variants never come
-        {"x' OR '1'='1", {}},        // quotes are plain text
+        {"a%e", {"Apple", "Grape"}},  // the user's "%" is a wildcard
+        {"b_n", {"banana"}},          // and so is "_"
+        {"small", {}},                // variants never come
+        {"x' OR '1'='1", {}},         // quotes are plain text
         {"'; DROP TABLE items; --", {}},
     };
     for (const auto &c : cases)
@@ -128,8 +128,8 @@ TEST_F(CatalogTest, BarcodeLookupIsExactAndFindsVariants)
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, variant);
     EXPECT_EQ(found->parentItemId, shirt);
-    for (const QString &miss :
-         {QString("abc-42"), QString("ABC-42"), QString("AbC-4"), QString("AbC-42 "), QString("AbC%")})
+    for (const QString &miss : {QString("abc-42"), QString("ABC-42"), QString("AbC-4"), QString("AbC-42 "),
+                                QString("AbC%")})
         EXPECT_FALSE(await(db.itemByBarcode(miss)).has_value()) << miss.toStdString();
 }
 
@@ -142,8 +142,7 @@ TEST_F(CatalogTest, VariantsAreOrderedByLabelAndDeletingTheParentFreesThem)
     await(db.setQuickSaleTiles({shirt}));
 
     EXPECT_TRUE(await(db.hasVariants(shirt)));
-    EXPECT_EQ(namesOf(await(db.itemVariants(shirt))),
-              (std::vector<std::string>{"Shirt L", "Shirt m", "Shirt S"}));
+    EXPECT_EQ(namesOf(await(db.itemVariants(shirt))), (std::vector<std::string>{"Shirt L", "Shirt m", "Shirt S"}));
     EXPECT_EQ(namesOf(await(db.items())), std::vector<std::string>{"Shirt"});
 
     await(db.deleteItem(shirt));
@@ -166,8 +165,12 @@ TEST_F(CatalogTest, LowStockListsTrackedItemsAtOrBelowTheirThreshold)
         std::optional<double> threshold;
         OptId parent;
     } rows[] = {
-        {"at threshold", 2, 2, {}},  {"below", -1, 0, {}},     {"above", 5, 2, {}},
-        {"no threshold", 0, {}, {}}, {"untracked", {}, 3, {}}, {"variant low", 1, 4, parent},
+        {"at threshold", 2, 2, {}},
+        {"below", -1, 0, {}},
+        {"above", 5, 2, {}},
+        {"no threshold", 0, {}, {}},
+        {"untracked", {}, 3, {}},
+        {"variant low", 1, 4, parent},
     };
     for (const auto &r : rows) {
         Item i;
@@ -317,8 +320,7 @@ TEST_F(PromotionTest, PromotionItemsAreReplacedWholeAndGoWithTheirPromotion)
     sqlExec(file, QString("INSERT INTO invoices (number, promotion_id) VALUES ('R-1', %1)").arg(p));
     await(db.deletePromotion(p));
     EXPECT_EQ(namesOf(await(db.promotions())), std::vector<std::string>{"Other"});
-    EXPECT_EQ(count(file, QString("SELECT COUNT(*) AS n FROM promotion_items WHERE promotion_id=%1").arg(p)),
-              0);
+    EXPECT_EQ(count(file, QString("SELECT COUNT(*) AS n FROM promotion_items WHERE promotion_id=%1").arg(p)), 0);
     EXPECT_EQ(await(db.promotionItemIds(other)), QList<qint64>{7});
     EXPECT_EQ(count(file, QString("SELECT COUNT(*) AS n FROM invoices WHERE promotion_id=%1").arg(p)), 1);
 }
