@@ -579,17 +579,38 @@ int userVersion(SqlConn &c) { return int(c.scalar(QStringLiteral("PRAGMA user_ve
 void checkKnownVersion(int v, const QString &path)
 {
     if (v > AppDb::kSchemaVersion || v < 0)
-        throw DbError(QStringLiteral("The database %1 has schema version %2, which this version of Tillora "
-                                     "can't open (it knows versions 0 to %3)")
-                          .arg(path)
-                          .arg(v)
-                          .arg(AppDb::kSchemaVersion)
-                          .toStdString());
+        throw DbVersionError(QStringLiteral("The database %1 has schema version %2, which this version of "
+                                            "Tillora can't open (it knows versions 0 to %3)")
+                                 .arg(path)
+                                 .arg(v)
+                                 .arg(AppDb::kSchemaVersion)
+                                 .toStdString(),
+                             v);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- AppDb
+
+DbProblem dbProblemOf(const std::exception &e)
+{
+    if (const auto *v = dynamic_cast<const DbVersionError *>(&e))
+        return v->version() > AppDb::kSchemaVersion ? DbProblem::NewerFile : DbProblem::UnreadableFile;
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    if (!db)
+        return DbProblem::Other;
+    switch (db->code() & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DbProblem::UnreadableFile;
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return DbProblem::NotWritable;
+    default:
+        return DbProblem::Other;
+    }
+}
 
 QString AppDb::defaultPath()
 {
@@ -626,7 +647,8 @@ void AppDb::open()
 {
     const QFileInfo info(_path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw DbError(QStringLiteral("Could not create the folder %1").arg(info.absolutePath()).toStdString());
+        throw DbError(QStringLiteral("Could not create the folder %1").arg(info.absolutePath()).toStdString(),
+                      SQLITE_CANTOPEN);
 
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(_path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -29,6 +29,37 @@ private:
     int _code;
 };
 
+// The file holds a schema version this program has no steps for (made by a newer Tillora, or
+// not by Tillora at all); the file is left as it is.
+class DbVersionError : public DbError
+{
+public:
+    DbVersionError(const std::string &msg, int version) : DbError(msg), _version(version) {}
+    int version() const { return _version; }
+
+private:
+    int _version;
+};
+
+// A staff write refused because afterwards no active member would hold "manageStaff", so
+// nobody could manage staff again. Nothing was written.
+class StaffLockoutError : public DbError
+{
+public:
+    StaffLockoutError() : DbError("At least one active staff member must keep the manageStaff permission") {}
+};
+
+// The obstacles that keep the database from opening, each with its own way out.
+enum class DbProblem
+{
+    NewerFile,      // a newer Tillora's file: that Tillora opens it
+    UnreadableFile, // damaged or not a database: move it away or restore a backup
+    NotWritable,    // the folder (or the file) may not be written: its permissions
+    Other
+};
+// The kind of obstacle that a failed operation reports.
+DbProblem dbProblemOf(const std::exception &e);
+
 // The open connection, used only on the database worker. Every value is bound; statements
 // are prepared once per SQL text and kept.
 class SqlConn
@@ -201,6 +232,8 @@ public:
 
     QFuture<QList<Staff>> staffList(bool activeOnly = false);
     QFuture<qint64> insertStaff(const Staff &s);
+    // Both fail with StaffLockoutError, and write nothing, when the change would leave no
+    // active member holding "manageStaff" while one held it before.
     QFuture<void> updateStaff(const Staff &s);
     QFuture<void> deactivateStaff(qint64 id);
     // Writes only the PIN digest, its salt and the updater of one member.

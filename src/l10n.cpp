@@ -527,6 +527,45 @@ const Entry kTable[] = {
     {"back", "Back", "Indietro", "ফিরে যান"},
     // (end of the texts of the shared screen parts)
     // Texts of the start-up and staff screens.
+    {"dbProblemTitle", "Tillora can't open its database", "Tillora non riesce ad aprire il suo database",
+     "Tillora তার ডেটাবেস খুলতে পারছে না"},
+    {"dbProblemNewer",
+     "This database file was saved by a newer version of Tillora. Install that version, or a later one, to "
+     "open it. Nothing was changed.",
+     "Questo file di database è stato salvato da una versione più recente di Tillora. Installa quella "
+     "versione, o una successiva, per aprirlo. Non è stato modificato nulla.",
+     "এই ডেটাবেস ফাইলটি Tillora-র একটি নতুন সংস্করণে সংরক্ষিত হয়েছে। এটি খুলতে সেই সংস্করণ বা তার পরের কোনো "
+     "সংস্করণ ইনস্টল করুন। কিছুই পরিবর্তন করা হয়নি।"},
+    {"dbProblemUnreadable",
+     "This file can't be read as a Tillora database: it is damaged or it is not a database. Move it to "
+     "another folder to start anew with an empty database, or put a backup copy in its place, then try "
+     "again. Nothing was changed.",
+     "Questo file non può essere letto come database di Tillora: è danneggiato oppure non è un database. "
+     "Spostalo in un'altra cartella per ricominciare con un database vuoto, oppure mettine al suo posto una "
+     "copia di backup, poi riprova. Non è stato modificato nulla.",
+     "এই ফাইলটি Tillora-র ডেটাবেস হিসেবে পড়া যাচ্ছে না: এটি নষ্ট অথবা এটি কোনো ডেটাবেস নয়। খালি ডেটাবেস দিয়ে "
+     "নতুন করে শুরু করতে এটি অন্য ফোল্ডারে সরিয়ে দিন, অথবা এর জায়গায় একটি ব্যাকআপ কপি রাখুন, তারপর আবার চেষ্টা করুন। "
+     "কিছুই পরিবর্তন করা হয়নি।"},
+    {"dbProblemNotWritable",
+     "Tillora may not write to the folder of this database file. Give your user account permission to write "
+     "to that folder (and to the file, if it exists), then try again.",
+     "Tillora non ha il permesso di scrivere nella cartella di questo file di database. Concedi al tuo "
+     "account utente il permesso di scrivere in quella cartella (e nel file, se esiste), poi riprova.",
+     "এই ডেটাবেস ফাইলের ফোল্ডারে Tillora লিখতে পারছে না। আপনার ব্যবহারকারী অ্যাকাউন্টকে সেই ফোল্ডারে (এবং ফাইলটি "
+     "থাকলে তাতেও) লেখার অনুমতি দিন, তারপর আবার চেষ্টা করুন।"},
+    {"dbProblemOther",
+     "Tillora couldn't open this database file. Check that the disk is connected and not full, then try "
+     "again.",
+     "Tillora non è riuscito ad aprire questo file di database. Controlla che il disco sia collegato e non "
+     "sia pieno, poi riprova.",
+     "Tillora এই ডেটাবেস ফাইলটি খুলতে পারেনি। ডিস্কটি সংযুক্ত আছে এবং পূর্ণ নয় কিনা দেখে নিন, তারপর আবার চেষ্টা "
+     "করুন।"},
+    {"dbFile", "Database file", "File del database", "ডেটাবেস ফাইল"},
+    {"errorDetails", "Details", "Dettagli", "বিস্তারিত"},
+    {"tryAgain", "Try again", "Riprova", "আবার চেষ্টা করুন"},
+    {"staffLockout", "Not saved: at least one active staff member must keep “Manage staff & permissions”.",
+     "Non salvato: almeno un membro attivo del personale deve mantenere “Gestire personale e permessi”.",
+     "সংরক্ষণ হয়নি: অন্তত একজন সক্রিয় স্টাফ সদস্যের “স্টাফ ও অনুমতি পরিচালনা করা” অনুমতি থাকতে হবে।"},
     // (end of the texts of the start-up and staff screens)
     // Texts of the printed and exported documents.
     {"eInvoiceReturn",
@@ -600,6 +639,7 @@ const Entry kTable[] = {
     // Texts of items and customers.
     // (end of the texts of items and customers)
     // Texts of gift cards and purchase orders.
+    {"purchaseOrderMissing", "This purchase order no longer exists.", "Questo ordine d'acquisto non esiste più.", "এই ক্রয় আদেশটি আর নেই।"},
     // (end of the texts of gift cards and purchase orders)
     // Texts of the settings screens.
     {"loyaltyNumberInvalid", "Enter a number with a point as the decimal separator, such as 0.5.",

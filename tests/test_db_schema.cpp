@@ -1,6 +1,7 @@
 #include "db.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 using testsupport::await;
 using testsupport::sqlExec;
 using testsupport::sqlQuery;
+using testsupport::UnwritableFolder;
 
 namespace {
 
@@ -424,6 +426,58 @@ TEST_F(SchemaTest, VersionsTheProgramHasNoStepsForAreRefusedAndLeftUntouched)
             }
         }
         EXPECT_EQ(fileBytes(file), before);
+    }
+}
+
+// What stops the file from opening decides what the user is told to do, so each obstacle must
+// arrive as its own kind, and none of them may change the file.
+TEST_F(SchemaTest, EachObstacleToOpeningIsReportedAsItsOwnKind)
+{
+    const struct
+    {
+        const char *name;
+        DbProblem kind;
+    } cases[] = {
+        {"text", DbProblem::UnreadableFile},          {"v20", DbProblem::NewerFile},
+        {"v-1", DbProblem::UnreadableFile},           {"folderIsAFile", DbProblem::NotWritable},
+        {"unwritableFolder", DbProblem::NotWritable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = path(QString::fromLatin1(c.name));
+        QDir().mkpath(dir);
+        QString file = dir + QStringLiteral("/korvanta.db");
+        std::unique_ptr<UnwritableFolder> lock;
+        const QString name = QString::fromLatin1(c.name);
+        if (name == QLatin1String("text")) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Shopping list: bread, milk, eggs.\n").repeated(40));
+        } else if (name.startsWith(QLatin1Char('v'))) {
+            sqlExec(file,
+                    QStringLiteral("CREATE TABLE staff (id INTEGER PRIMARY KEY); PRAGMA user_version = %1")
+                        .arg(name.mid(1)));
+        } else if (name == QLatin1String("folderIsAFile")) {
+            QFile blocker(dir + QStringLiteral("/databases"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            file = dir + QStringLiteral("/databases/korvanta.db");
+        } else {
+            lock = std::make_unique<UnwritableFolder>(dir);
+            if (!lock->locked())
+                continue; // this machine lets every user write everywhere
+        }
+        auto bytes = [&] {
+            return QFile::exists(file) ? fileBytes(file) : QByteArray();
+        };
+        const QByteArray before = bytes();
+        AppDb db(file);
+        try {
+            await(db.staffList());
+            ADD_FAILURE() << "the file must be refused";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(dbProblemOf(e), c.kind) << e.what();
+        }
+        EXPECT_EQ(bytes(), before);
     }
 }
 

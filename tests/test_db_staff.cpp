@@ -82,3 +82,54 @@ TEST_F(StaffDbTest, UpdatingThePinWritesOnlyThePinAndTheUpdater)
     EXPECT_EQ(row["permissions"].toString(), "sell,deleteItem");
     EXPECT_EQ(row["name"].toString(), "Bea");
 }
+
+// The shop must keep someone active who may manage staff: the write that would take the last
+// one away is refused inside its own transaction, and the row stays as it was.
+TEST_F(StaffDbTest, TheLastActiveStaffManagerCannotBeTakenAway)
+{
+    auto withPermissions = [](const QString &name, const QStringList &permissions, bool active = true) {
+        Staff s = member(name);
+        s.permissions = permissions;
+        s.active = active;
+        return s;
+    };
+    const qint64 ada = await(db.insertStaff(withPermissions("Ada", {"sell", "manageStaff"})));
+    // Neither an inactive holder nor a near-miss of the key counts.
+    await(db.insertStaff(withPermissions("Old", {"manageStaff"}, false)));
+    await(db.insertStaff(withPermissions("Cara", {"sell", "manageStaffX", "xmanageStaff"})));
+    const auto before = sqlQuery(path(), "SELECT * FROM staff ORDER BY id");
+
+    Staff unticked = withPermissions("Ada", {"sell"});
+    unticked.id = ada;
+    Staff deactivated = withPermissions("Ada", {"sell", "manageStaff"}, false);
+    deactivated.id = ada;
+    EXPECT_THROW(await(db.updateStaff(unticked)), StaffLockoutError);
+    EXPECT_THROW(await(db.updateStaff(deactivated)), StaffLockoutError);
+    EXPECT_THROW(await(db.deactivateStaff(ada)), StaffLockoutError);
+    EXPECT_EQ(sqlQuery(path(), "SELECT * FROM staff ORDER BY id"), before);
+
+    // Changes that keep her a manager go through, and the worker is free again after a refusal.
+    Staff renamed = withPermissions("Ada L", {"manageStaff"});
+    renamed.id = ada;
+    await(db.updateStaff(renamed));
+    EXPECT_EQ(sqlQuery(path(), QString("SELECT name FROM staff WHERE id=%1").arg(ada))[0]["name"], "Ada L");
+
+    // With a second active manager, both the unticking and the deactivation succeed.
+    await(db.insertStaff(withPermissions("Max", {"manageStaff", "sell"})));
+    await(db.updateStaff(unticked));
+    await(db.updateStaff(renamed));
+    await(db.deactivateStaff(ada));
+    const auto row = sqlQuery(path(), QString("SELECT * FROM staff WHERE id=%1").arg(ada))[0];
+    EXPECT_EQ(row["active"].toLongLong(), 0);
+}
+
+TEST_F(StaffDbTest, AShopWithoutAnyStaffManagerIsNotHeldToTheRule)
+{
+    // Older data where nobody holds it: other staff changes still save.
+    const qint64 id = await(db.insertStaff(member("Bea")));
+    Staff s = member("Bea B");
+    s.id = id;
+    await(db.updateStaff(s));
+    await(db.deactivateStaff(id));
+    EXPECT_EQ(sqlQuery(path(), "SELECT name, active FROM staff")[0]["name"].toString(), "Bea B");
+}

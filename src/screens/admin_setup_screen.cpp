@@ -5,13 +5,15 @@
 #include "pin_hash.h"
 #include "screens/centered_column.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
+#include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
+#include "widgets/staff_gate.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
@@ -46,15 +48,18 @@ AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidg
     _error->setObjectName(QStringLiteral("setupError"));
     col->addWidget(_error);
 
-    _save = new QPushButton(L10n::t(QStringLiteral("save")), this);
+    _save = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
     _save->setObjectName(QStringLiteral("setupSave"));
     _save->setMinimumHeight(48);
+    _save->setAutoDefault(true);
     col->addWidget(_save);
 
     connect(_save, &QPushButton::clicked, this, &AdminSetupScreen::submit);
+    // Enter walks down the form; in the last field it saves.
+    connect(_name, &QLineEdit::returnPressed, _pin, qOverload<>(&QWidget::setFocus));
+    connect(_pin, &QLineEdit::returnPressed, _confirm, qOverload<>(&QWidget::setFocus));
     connect(_confirm, &QLineEdit::returnPressed, this, &AdminSetupScreen::submit);
-    QTimer::singleShot(0, _name, qOverload<>(&QWidget::setFocus));
-    _name->setFocus();
+    setDefaultFocus(this, _name);
 }
 
 void AdminSetupScreen::submit()
@@ -93,6 +98,6 @@ void AdminSetupScreen::submit()
             // Nothing was written; the form stays as it was so the save can be tried again.
             _saving = false;
             _save->setEnabled(true);
-            _error->setText(QString::fromUtf8(e.what()));
+            _error->setText(databaseProblemText(e));
         });
 }

@@ -15,6 +15,8 @@ CenteredColumn::CenteredColumn(int maxWidth, QWidget *parent) : QWidget(parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes round the fields and buttons only.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
 
     auto *page = new QWidget(scroll);
@@ -51,13 +53,17 @@ QLabel *CenteredColumn::icon(const QString &name, QWidget *parent)
 QLabel *CenteredColumn::title(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    f.setBold(true);
-    label->setFont(f);
+    label->setFont(titleFont(label->font()));
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     return label;
+}
+
+QFont CenteredColumn::titleFont(QFont base)
+{
+    base.setPointSizeF(base.pointSizeF() * 1.5);
+    base.setBold(true);
+    return base;
 }
 
 QLabel *CenteredColumn::grey(const QString &text, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -17,6 +18,8 @@ public:
     // Helpers shared by the staff screens.
     static QLabel *icon(const QString &name, QWidget *parent);
     static QLabel *title(const QString &text, QWidget *parent);
+    // The font of title(), made from `base`.
+    static QFont titleFont(QFont base);
     static QLabel *grey(const QString &text, QWidget *parent);
     static QLabel *error(QWidget *parent);
 

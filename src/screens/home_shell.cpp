@@ -2,9 +2,16 @@
 #include "widgets/app_icons.h"
 
 #include "l10n.h"
+#include "screens/gift_cards_screen.h"
 #include "screens/lock_screen.h"
+#include "screens/purchase_orders_screen.h"
 #include "screens/security_screen.h"
+#include "settings.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/nav_entry.h"
 #include "widgets/permission_prompt.h"
 
 #include <QFrame>
@@ -52,7 +59,8 @@ QWidget *namePage(int index, QWidget *parent)
     return page;
 }
 
-// Until the settings hub exists: the settings section leads to the security screen.
+// Until the settings hub exists: the settings section leads to the screens built so far, each
+// shown by the rule the hub will apply.
 QWidget *settingsPage(HomeShell *shell)
 {
     auto *page = new QWidget(shell);
@@ -64,14 +72,57 @@ QWidget *settingsPage(HomeShell *shell)
     f.setBold(true);
     title->setFont(f);
     layout->addWidget(title);
-    auto *security = new QPushButton(L10n::t(QStringLiteral("security")) + QStringLiteral("  ›"), page);
+    auto *security = new NavEntry(appIcon(QStringLiteral("lock")), L10n::t(QStringLiteral("security")), page);
     security->setObjectName(QStringLiteral("settingsSecurity"));
-    security->setMinimumHeight(48);
-    security->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+    setDefaultFocus(page, security);
     QObject::connect(security, &QPushButton::clicked, page, [shell, page] {
         HomeShell::pushScreen(page, new SecuritySettingsScreen(shell->db(), shell->session()));
     });
     layout->addWidget(security);
+
+    // Gift cards: in retail mode, for a member who manages them (asked without a prompt).
+    {
+        auto *giftCards =
+            new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("giftCards"))) + QStringLiteral("  ›"), page);
+        giftCards->setObjectName(QStringLiteral("settingsGiftCards"));
+        giftCards->setMinimumHeight(48);
+        giftCards->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+        QObject::connect(giftCards, &QPushButton::clicked, page, [shell, page] {
+            HomeShell::pushScreen(page, new GiftCardsScreen(shell->db(), shell->session()));
+        });
+        auto shown = [shell, giftCards] {
+            const auto &member = shell->session().current();
+            giftCards->setVisible(AppSettings::instance().businessType == QLatin1String("retail") && member &&
+                                  member->hasPermission(QStringLiteral("manageGiftCards")));
+        };
+        shown();
+        QObject::connect(&shell->session(), &ActiveStaffSession::changed, giftCards, shown);
+        QObject::connect(&AppSettings::instance(), &AppSettings::saved, giftCards, shown);
+        layout->addWidget(giftCards);
+    }
+
+    // Purchase orders: in retail mode, for a member who manages them (asked without a prompt).
+    {
+        auto *purchaseOrders = new QPushButton(
+            mnemonicSafe(L10n::t(QStringLiteral("purchaseOrders"))) + QStringLiteral("  ›"), page);
+        purchaseOrders->setObjectName(QStringLiteral("settingsPurchaseOrders"));
+        purchaseOrders->setMinimumHeight(48);
+        purchaseOrders->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+        QObject::connect(purchaseOrders, &QPushButton::clicked, page, [shell, page] {
+            HomeShell::pushScreen(page, new PurchaseOrdersScreen(shell->db(), shell->session()));
+        });
+        auto shown = [shell, purchaseOrders] {
+            const auto &member = shell->session().current();
+            purchaseOrders->setVisible(AppSettings::instance().businessType == QLatin1String("retail") &&
+                                       member &&
+                                       member->hasPermission(QStringLiteral("managePurchaseOrders")));
+        };
+        shown();
+        QObject::connect(&shell->session(), &ActiveStaffSession::changed, purchaseOrders, shown);
+        QObject::connect(&AppSettings::instance(), &AppSettings::saved, purchaseOrders, shown);
+        layout->addWidget(purchaseOrders);
+    }
+
     layout->addStretch();
     return page;
 }
@@ -80,7 +131,7 @@ QToolButton *navButton(QWidget *parent, int index, const QString &name)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(L10n::t(HomeShell::sectionLabelKey(index)));
+    b->setText(mnemonicSafe(L10n::t(HomeShell::sectionLabelKey(index))));
     b->setIcon(sectionIcon(index));
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -124,7 +175,8 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     badge->setPixmap(appIcon(QStringLiteral("person")).pixmap(18, 18));
     bannerLayout->addWidget(badge);
     bannerLayout->addSpacing(8);
-    _bannerName = new QLabel(banner);
+    // Elided: a long name must leave the lock and log-out buttons on screen.
+    _bannerName = new ElidedLabel(QString(), banner);
     _bannerName->setObjectName(QStringLiteral("bannerName"));
     bannerLayout->addWidget(_bannerName, 1);
     auto *lock = new QToolButton(banner);
@@ -321,4 +373,6 @@ void HomeShell::popClosed()
         if (w)
             top = w;
     _covers->setCurrentWidget(top);
+    // The keyboard goes back to where the work of what is shown now starts.
+    restoreDefaultFocus(top == _main ? _section : top);
 }

@@ -7,6 +7,7 @@
 
 class AppDb;
 class ActiveStaffSession;
+class ElidedLabel;
 class QLabel;
 class QStackedLayout;
 class QToolButton;
@@ -70,7 +71,7 @@ private:
     SectionFactory _factory;
     QStackedLayout *_covers;
     QWidget *_main;
-    QLabel *_bannerName;
+    ElidedLabel *_bannerName;
     QWidget *_rail;
     QWidget *_divider;
     QWidget *_bar;

@@ -4,7 +4,10 @@
 #include "pin_hash.h"
 #include "screens/centered_column.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
 
 #include <QLabel>
@@ -20,9 +23,11 @@ QFuture<bool> confirmLogout(QWidget *parent)
     box->setObjectName(QStringLiteral("logoutDialog"));
     box->setWindowTitle(L10n::t(QStringLiteral("logoutQ")));
     box->setText(L10n::t(QStringLiteral("logoutQ")));
-    QPushButton *cancel = box->addButton(L10n::t(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    QPushButton *cancel =
+        box->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("logoutCancel"));
-    QPushButton *logout = box->addButton(L10n::t(QStringLiteral("logout")), QMessageBox::AcceptRole);
+    QPushButton *logout =
+        box->addButton(mnemonicSafe(L10n::t(QStringLiteral("logout"))), QMessageBox::AcceptRole);
     logout->setObjectName(QStringLiteral("logoutConfirm"));
     box->setDefaultButton(cancel);
     return openForResult<bool>(
@@ -42,8 +47,10 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
         CenteredColumn::icon(QStringLiteral("lock"), this));
     col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("locked")), this));
     if (_session.current()) {
-        auto *name = CenteredColumn::grey(_session.current()->name, this);
+        auto *name = new ElidedLabel(_session.current()->name, this);
         name->setObjectName(QStringLiteral("lockMemberName"));
+        name->setAlignment(Qt::AlignHCenter);
+        name->setStyleSheet(QStringLiteral("color: #6b7280;"));
         col->addWidget(name);
     }
     col->addWidget(new QLabel(L10n::t(QStringLiteral("enterPin")), this));
@@ -54,19 +61,22 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
     _error = CenteredColumn::error(this);
     _error->setObjectName(QStringLiteral("lockError"));
     col->addWidget(_error);
-    auto *unlock = new QPushButton(L10n::t(QStringLiteral("unlockToResume")), this);
+    auto *unlock = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("unlockToResume"))), this);
     unlock->setObjectName(QStringLiteral("lockUnlock"));
     unlock->setMinimumHeight(48);
+    unlock->setAutoDefault(true);
     col->addWidget(unlock);
-    auto *logout = new QPushButton(L10n::t(QStringLiteral("logOutInstead")), this);
+    auto *logout = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("logOutInstead"))), this);
     logout->setObjectName(QStringLiteral("lockLogout"));
     logout->setFlat(true);
+    logout->setAutoDefault(true);
     col->addWidget(logout);
 
     connect(unlock, &QPushButton::clicked, this, &LockedScreen::submit);
     connect(_pin, &QLineEdit::returnPressed, this, &LockedScreen::submit);
     connect(logout, &QPushButton::clicked, this, &LockedScreen::logoutInstead);
-    _pin->setFocus();
+    // Also after "Log out instead" was cancelled: the PIN can be typed straight away.
+    setDefaultFocus(this, _pin);
 }
 
 void LockedScreen::submit()
@@ -81,6 +91,8 @@ void LockedScreen::submit()
     }
     _error->setText(L10n::t(QStringLiteral("wrongPin")));
     _pin->clear();
+    // After a click on the button too, the next try is typed straight into the field.
+    restoreDefaultFocus(this);
 }
 
 void LockedScreen::logoutInstead()

@@ -7,16 +7,18 @@
 #include "screens/home_shell.h"
 #include "screens/staff_list_screen.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/nav_entry.h"
 #include "widgets/pin_field.h"
+#include "widgets/screen_header.h"
 #include "widgets/toast.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 ChangePinDialog::ChangePinDialog(const QString &pinHash, const QString &pinSalt, QWidget *parent)
@@ -41,15 +43,20 @@ ChangePinDialog::ChangePinDialog(const QString &pinHash, const QString &pinSalt,
     layout->addWidget(_error);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel = buttons->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("changePinCancel"));
-    QPushButton *save = buttons->addButton(L10n::t(QStringLiteral("save")), QDialogButtonBox::ActionRole);
+    cancel->setAutoDefault(false);
+    QPushButton *save =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("changePinSave"));
+    // Enter in any field saves (and never cancels what was typed).
+    save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &ChangePinDialog::save);
     layout->addWidget(buttons);
     setMinimumWidth(320);
-    _current->setFocus();
+    setDefaultFocus(this, _current);
 }
 
 QString ChangePinDialog::newPin() const
@@ -74,19 +81,6 @@ void ChangePinDialog::save()
     accept();
 }
 
-namespace {
-
-QPushButton *entry(const QString &text, const QString &name, const QString &icon, QWidget *parent)
-{
-    auto *b = new QPushButton(appIcon(icon), text + QStringLiteral("  ›"), parent);
-    b->setObjectName(name);
-    b->setMinimumHeight(48);
-    b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
-    return b;
-}
-
-} // namespace
-
 SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
     : QWidget(parent), _db(db), _session(session)
 {
@@ -94,35 +88,26 @@ SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &se
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *header = new QHBoxLayout();
-    auto *back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("securityBack"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    back->setAutoRaise(true);
-    header->addWidget(back);
-    auto *title = new QLabel(L10n::t(QStringLiteral("security")), this);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    title->setFont(f);
-    header->addWidget(title, 1);
-    layout->addLayout(header);
+    layout->addWidget(
+        new ScreenHeader(L10n::t(QStringLiteral("security")), this, QStringLiteral("security")));
 
     // Hidden, not prompted: who may not manage staff does not see the way there.
+    QPushButton *first = nullptr;
     if (_session.current() && _session.current()->hasPermission(QStringLiteral("manageStaff"))) {
-        QPushButton *manage = entry(L10n::t(QStringLiteral("manageStaff")),
-                                    QStringLiteral("securityManageStaff"), QStringLiteral("people"), this);
+        auto *manage =
+            new NavEntry(appIcon(QStringLiteral("people")), L10n::t(QStringLiteral("manageStaff")), this);
+        manage->setObjectName(QStringLiteral("securityManageStaff"));
         connect(manage, &QPushButton::clicked, this,
                 [this] { HomeShell::pushScreen(this, new StaffSettingsScreen(_db, _session)); });
         layout->addWidget(manage);
+        first = manage;
     }
-    _changePin = entry(L10n::t(QStringLiteral("changeMyPin")), QStringLiteral("securityChangePin"),
-                       QStringLiteral("key"), this);
+    _changePin = new NavEntry(appIcon(QStringLiteral("key")), L10n::t(QStringLiteral("changeMyPin")), this);
+    _changePin->setObjectName(QStringLiteral("securityChangePin"));
     connect(_changePin, &QPushButton::clicked, this, &SecuritySettingsScreen::changeMyPin);
     layout->addWidget(_changePin);
     layout->addStretch();
-
-    connect(back, &QToolButton::clicked, this, &QObject::deleteLater);
+    setDefaultFocus(this, first ? first : _changePin);
 }
 
 void SecuritySettingsScreen::changeMyPin()

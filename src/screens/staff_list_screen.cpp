@@ -4,9 +4,13 @@
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/pin_field.h"
+#include "widgets/screen_header.h"
 #include "widgets/toast.h"
 
 #include <QCheckBox>
@@ -17,8 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,7 +71,7 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
     layout->addWidget(_confirm);
 
     if (_editing) {
-        auto *active = new QCheckBox(L10n::t(QStringLiteral("active")), form);
+        auto *active = new QCheckBox(mnemonicSafe(L10n::t(QStringLiteral("active"))), form);
         active->setObjectName(QStringLiteral("staffActive"));
         active->setChecked(_active);
         connect(active, &QCheckBox::toggled, this, [this](bool on) { _active = on; });
@@ -83,7 +85,8 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
     layout->addSpacing(8);
     layout->addWidget(heading);
     for (const QString &key : permissionKeys()) {
-        auto *box = new QCheckBox(permissionLabel(key), form);
+        // "Manage staff & permissions" shows its "&" as written.
+        auto *box = new QCheckBox(mnemonicSafe(permissionLabel(key)), form);
         box->setObjectName(QStringLiteral("perm_") + key);
         box->setChecked(_permissions.contains(key));
         // Ticked keys go to the end of the set; unticked ones leave it.
@@ -101,8 +104,8 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
 
     auto *buttons = new QDialogButtonBox(this);
     if (_editing) {
-        QPushButton *deactivate =
-            buttons->addButton(L10n::t(QStringLiteral("deactivateStaff")), QDialogButtonBox::DestructiveRole);
+        QPushButton *deactivate = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("deactivateStaff"))),
+                                                     QDialogButtonBox::DestructiveRole);
         deactivate->setObjectName(QStringLiteral("staffDeactivate"));
         deactivate->setStyleSheet(QStringLiteral("color: #b3261e;"));
         deactivate->setAutoDefault(false);
@@ -111,18 +114,22 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
             accept();
         });
     }
-    QPushButton *cancel = buttons->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("staffCancel"));
     cancel->setAutoDefault(false);
-    QPushButton *save = buttons->addButton(L10n::t(QStringLiteral("save")), QDialogButtonBox::ActionRole);
+    QPushButton *save =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("staffSave"));
-    save->setAutoDefault(false);
+    // Enter in a field saves; it never deactivates or drops what was typed.
+    save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &StaffEditDialog::save);
     outer->addWidget(buttons);
     resize(360, 560);
+    // Adding starts with the name; editing leaves the focus where the dialog puts it.
     if (!_editing)
-        _name->setFocus();
+        setDefaultFocus(this, _name);
 }
 
 QString StaffEditDialog::name() const
@@ -159,29 +166,19 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *header = new QHBoxLayout();
-    auto *back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("staffBack"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    back->setAutoRaise(true);
-    header->addWidget(back);
-    auto *title = new QLabel(L10n::t(QStringLiteral("manageStaff")), this);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    title->setFont(f);
-    header->addWidget(title, 1);
-    auto *add = new QToolButton(this);
-    add->setObjectName(QStringLiteral("staffAdd"));
-    add->setText(QStringLiteral("+"));
-    add->setFixedSize(48, 48);
+    auto *header = new ScreenHeader(L10n::t(QStringLiteral("manageStaff")), this, QStringLiteral("staff"));
+    _add = new QToolButton(this);
+    _add->setObjectName(QStringLiteral("staffAdd"));
+    _add->setText(QStringLiteral("+"));
+    _add->setToolTip(L10n::t(QStringLiteral("addStaff")));
+    _add->setFixedSize(48, 48);
     // The theme's primary colour (the seed's dark tone); a style sheet does not see the palette
     // of the window it is shown in.
-    add->setStyleSheet(
+    _add->setStyleSheet(
         QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
                        "color: white; }"));
-    header->addWidget(add);
-    layout->addLayout(header);
+    header->addAction(_add);
+    layout->addWidget(header);
 
     _empty = new QLabel(L10n::t(QStringLiteral("noStaffYet")), this);
     _empty->setObjectName(QStringLiteral("staffEmpty"));
@@ -201,8 +198,14 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     scroll->setWidget(_rows);
     layout->addWidget(scroll, 1);
 
-    connect(back, &QToolButton::clicked, this, &QObject::deleteLater);
-    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    // The first member, or the add button while there is none.
+    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
+                        for (int i = 0; i < _rowsLayout->count(); ++i)
+                            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
+                                return row;
+                        return _add;
+                    }));
     load();
 }
 
@@ -235,16 +238,26 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
         row->setObjectName(QStringLiteral("staffRow_%1").arg(m.id.value_or(0)));
         row->setFlat(true);
         row->setMinimumHeight(56);
+        row->setAutoDefault(true); // Enter opens the focused member
+        row->setToolTip(m.name);
+        row->setAccessibleName(m.name);
         auto *rowLayout = new QHBoxLayout(row);
         auto *texts = new QVBoxLayout();
-        auto *name = new QLabel(m.name, row);
+        texts->setSpacing(2);
+        auto *name = new ElidedLabel(m.name, row);
         name->setObjectName(QStringLiteral("staffRowName"));
+        name->setToolTip(QString()); // the row carries it
         if (!m.active)
             name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        // Secondary: grey and smaller than the name.
         auto *subtitle = new QLabel(QString::number(m.permissions.size()) + QLatin1Char(' ') +
                                         L10n::t(QStringLiteral("permissions")).toLower(),
                                     row);
         subtitle->setObjectName(QStringLiteral("staffRowSubtitle"));
+        QFont small = subtitle->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        subtitle->setFont(small);
+        subtitle->setStyleSheet(QStringLiteral("color: #6b7280;"));
         texts->addWidget(name);
         texts->addWidget(subtitle);
         rowLayout->addLayout(texts, 1);
@@ -260,6 +273,8 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
         row->show();
     }
     _rowsLayout->addStretch();
+    // The rows were made anew: the focused one is gone.
+    restoreDefaultFocus(this);
     emit loaded();
 }
 
@@ -303,7 +318,10 @@ void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDia
     auto failed = [this](const std::exception &e) {
         // The dialog is closed; the list stays as it was.
         _busy = false;
-        showToast(this, QString::fromUtf8(e.what()));
+        if (dynamic_cast<const StaffLockoutError *>(&e))
+            showToast(this, L10n::t(QStringLiteral("staffLockout")));
+        else
+            showToast(this, QString::fromUtf8(e.what()));
     };
     if (choice == StaffEditDialog::Choice::Deactivate && member && member->id) {
         // The session is left alone, also for the active member: they stay signed in.

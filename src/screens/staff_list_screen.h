@@ -12,6 +12,7 @@ class PinField;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 
 // Adds a member (no member given) or edits one: name, PIN twice, the active switch and the
@@ -74,5 +75,6 @@ private:
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     QLabel *_empty;
+    QToolButton *_add;
     bool _busy = false;
 };

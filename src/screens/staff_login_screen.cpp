@@ -5,7 +5,11 @@
 #include "pin_hash.h"
 #include "screens/centered_column.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
+#include "widgets/staff_gate.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -59,7 +63,9 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     QVBoxLayout *col = pinPage->column();
     col->addWidget(
         CenteredColumn::icon(QStringLiteral("person"), pinPage));
-    _memberName = CenteredColumn::title(QString(), pinPage);
+    _memberName = new ElidedLabel(QString(), pinPage);
+    _memberName->setFont(CenteredColumn::titleFont(_memberName->font()));
+    _memberName->setAlignment(Qt::AlignHCenter);
     _memberName->setObjectName(QStringLiteral("loginMemberName"));
     col->addWidget(_memberName);
     col->addWidget(new QLabel(L10n::t(QStringLiteral("enterPin")), pinPage));
@@ -70,13 +76,15 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     _error = CenteredColumn::error(pinPage);
     _error->setObjectName(QStringLiteral("loginError"));
     col->addWidget(_error);
-    auto *unlock = new QPushButton(L10n::t(QStringLiteral("unlock")), pinPage);
+    auto *unlock = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("unlock"))), pinPage);
     unlock->setObjectName(QStringLiteral("loginUnlock"));
     unlock->setMinimumHeight(48);
+    unlock->setAutoDefault(true);
     col->addWidget(unlock);
-    auto *switchStaff = new QPushButton(L10n::t(QStringLiteral("switchStaff")), pinPage);
+    auto *switchStaff = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("switchStaff"))), pinPage);
     switchStaff->setObjectName(QStringLiteral("loginSwitchStaff"));
     switchStaff->setFlat(true);
+    switchStaff->setAutoDefault(true);
     col->addWidget(switchStaff);
     _pages->addWidget(_pinPage);
 
@@ -84,13 +92,21 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     connect(_pin, &QLineEdit::returnPressed, this, &StaffLoginScreen::submitPin);
     connect(switchStaff, &QPushButton::clicked, this, &StaffLoginScreen::backToNames);
 
+    // The PIN field on the PIN step, else the first name; nothing while the list loads.
+    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
+                        if (_pages->currentWidget() == _pinPage)
+                            return _pin;
+                        if (_pages->currentWidget() == _namesPage && _memberButtons->count() > 0)
+                            return _memberButtons->itemAt(0)->widget();
+                        return nullptr;
+                    }));
     _pages->setCurrentWidget(_busyPage);
     // Loaded once; a screen that was closed meanwhile gets nothing.
     _db.staffList(true)
         .then(this, [this](const QList<Staff> &members) { showMembers(members); })
         .onFailed(this, [this](const std::exception &e) {
             // The indicator stays; the reason is shown under it.
-            _loadError->setText(QString::fromUtf8(e.what()));
+            _loadError->setText(databaseProblemText(e));
             _loadError->show();
         });
 }
@@ -101,14 +117,18 @@ void StaffLoginScreen::showMembers(const QList<Staff> &members)
     _members = members;
     _noStaff->setVisible(members.isEmpty());
     for (const Staff &m : members) {
-        auto *b = new QPushButton(m.name, _namesPage);
+        auto *b = new QPushButton(_namesPage);
         b->setObjectName(QStringLiteral("loginMember_%1").arg(m.id.value_or(0)));
         b->setMinimumHeight(48);
+        // Enter chooses the name that has the focus, like Space.
+        b->setAutoDefault(true);
+        ElidedLabel::fill(b, m.name)->setObjectName(QStringLiteral("loginMemberLabel"));
         connect(b, &QPushButton::clicked, this, [this, m] { choose(m); });
         _memberButtons->addWidget(b);
         b->show();
     }
     _pages->setCurrentWidget(_namesPage);
+    restoreDefaultFocus(this);
 }
 
 void StaffLoginScreen::choose(const Staff &member)
@@ -118,7 +138,7 @@ void StaffLoginScreen::choose(const Staff &member)
     _pin->clear();
     _memberName->setText(member.name);
     _pages->setCurrentWidget(_pinPage);
-    _pin->setFocus();
+    restoreDefaultFocus(this);
 }
 
 void StaffLoginScreen::backToNames()
@@ -127,6 +147,7 @@ void StaffLoginScreen::backToNames()
     _pin->clear();
     _error->clear();
     _pages->setCurrentWidget(_namesPage);
+    restoreDefaultFocus(this);
 }
 
 void StaffLoginScreen::submitPin()
@@ -141,4 +162,6 @@ void StaffLoginScreen::submitPin()
     }
     _error->setText(L10n::t(QStringLiteral("wrongPin")));
     _pin->clear();
+    // After a click on the button too, the next try is typed straight into the field.
+    restoreDefaultFocus(this);
 }

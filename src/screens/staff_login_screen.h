@@ -6,6 +6,7 @@
 #include <optional>
 
 class AppDb;
+class ElidedLabel;
 class ActiveStaffSession;
 class PinField;
 class QLabel;
@@ -41,7 +42,7 @@ private:
     QVBoxLayout *_memberButtons;
     QLabel *_noStaff;
     QWidget *_pinPage;
-    QLabel *_memberName;
+    ElidedLabel *_memberName;
     PinField *_pin;
     QLabel *_error;
 };

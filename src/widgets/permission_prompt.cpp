@@ -4,7 +4,10 @@
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
 
 #include <QDialogButtonBox>
@@ -40,11 +43,14 @@ QFuture<bool> askSwitchStaff(QWidget *screen, const QString &memberName)
     box->setObjectName(QStringLiteral("noPermissionDialog"));
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(L10n::t(QStringLiteral("noPermissionTitle")));
-    box->setText(L10n::t(QStringLiteral("noPermissionBody")).replace(QStringLiteral("{name}"), memberName));
-    QPushButton *cancel = box->addButton(L10n::t(QStringLiteral("cancel")), QMessageBox::RejectRole);
+    // A very long name must not stretch the box past the screen.
+    const QString shownName = box->fontMetrics().elidedText(memberName, Qt::ElideRight, 320);
+    box->setText(L10n::t(QStringLiteral("noPermissionBody")).replace(QStringLiteral("{name}"), shownName));
+    QPushButton *cancel =
+        box->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("noPermissionCancel"));
     QPushButton *switchStaff =
-        box->addButton(L10n::t(QStringLiteral("switchStaff")), QMessageBox::AcceptRole);
+        box->addButton(mnemonicSafe(L10n::t(QStringLiteral("switchStaff"))), QMessageBox::AcceptRole);
     switchStaff->setObjectName(QStringLiteral("noPermissionSwitch"));
     box->setDefaultButton(switchStaff);
     return openForResult<bool>(box, [switchStaff](QDialog *d, int) {
@@ -67,18 +73,32 @@ public:
         f.setBold(true);
         title->setFont(f);
         layout->addWidget(title);
+        QWidget *first = nullptr;
         for (int i = 0; i < _members.size(); ++i) {
-            auto *b = new QPushButton(_members[i].name, this);
+            auto *b = new QPushButton(this);
             b->setObjectName(QStringLiteral("staffOption_%1").arg(_members[i].id.value_or(0)));
-            b->setAutoDefault(false);
             b->setMinimumHeight(40);
+            // Enter picks the name that has the focus.
+            b->setAutoDefault(true);
+            ElidedLabel::fill(b, _members[i].name);
             connect(b, &QPushButton::clicked, this, [this, i] {
                 _chosen = i;
                 accept();
             });
             layout->addWidget(b);
+            if (!first)
+                first = b;
         }
+        // Many window managers show no title on a dialog: the way out is in the dialog itself.
+        auto *buttons = new QDialogButtonBox(this);
+        QPushButton *cancel =
+            buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("whosWorkingCancel"));
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        layout->addWidget(buttons);
         setMinimumWidth(280);
+        setDefaultFocus(this, first);
     }
     std::optional<Staff> chosen() const
     {
@@ -102,8 +122,16 @@ QString permissionLabel(const QString &key)
 StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(parent), _member(member)
 {
     setObjectName(QStringLiteral("staffPinDialog"));
-    setWindowTitle(L10n::t(QStringLiteral("enterPin")) + QStringLiteral(" — ") + member.name);
+    const QString title = L10n::t(QStringLiteral("enterPin")) + QStringLiteral(" — ") + member.name;
+    setWindowTitle(title);
     auto *layout = new QVBoxLayout(this);
+    // Said inside too, since many window managers show no title on a dialog.
+    auto *heading = new ElidedLabel(title, this);
+    heading->setObjectName(QStringLiteral("pinDialogTitle"));
+    QFont f = heading->font();
+    f.setBold(true);
+    heading->setFont(f);
+    layout->addWidget(heading);
     _pin = new PinField(this);
     _pin->setObjectName(QStringLiteral("pinDialogField"));
     layout->addWidget(_pin);
@@ -113,9 +141,11 @@ StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(p
     layout->addWidget(_error);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel = buttons->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("pinDialogCancel"));
-    QPushButton *unlock = buttons->addButton(L10n::t(QStringLiteral("unlock")), QDialogButtonBox::ActionRole);
+    QPushButton *unlock =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("unlock"))), QDialogButtonBox::ActionRole);
     unlock->setObjectName(QStringLiteral("pinDialogUnlock"));
     // Enter in the field submits; no button takes it over.
     for (QPushButton *b : {cancel, unlock}) {
@@ -127,7 +157,7 @@ StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(p
     connect(_pin, &QLineEdit::returnPressed, this, &StaffPinDialog::submit);
     layout->addWidget(buttons);
     setMinimumWidth(300);
-    _pin->setFocus();
+    setDefaultFocus(this, _pin);
 }
 
 void StaffPinDialog::submit()
@@ -139,7 +169,7 @@ void StaffPinDialog::submit()
     }
     _error->setText(L10n::t(QStringLiteral("wrongPin")));
     _pin->clear();
-    _pin->setFocus();
+    restoreDefaultFocus(this);
 }
 
 QFuture<bool> verifyStaffPin(QWidget *screen, const Staff &member)

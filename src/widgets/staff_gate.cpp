@@ -3,16 +3,38 @@
 #include "screens/sections.h"
 
 #include "db.h"
+#include "l10n.h"
 #include "screens/admin_setup_screen.h"
+#include "screens/centered_column.h"
 #include "screens/home_shell.h"
 #include "screens/lock_screen.h"
 #include "screens/staff_login_screen.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
+#include "widgets/mnemonic_text.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+QString databaseProblemText(const std::exception &e)
+{
+    switch (dbProblemOf(e)) {
+    case DbProblem::NewerFile:
+        return L10n::t(QStringLiteral("dbProblemNewer"));
+    case DbProblem::UnreadableFile:
+        return L10n::t(QStringLiteral("dbProblemUnreadable"));
+    case DbProblem::NotWritable:
+        return L10n::t(QStringLiteral("dbProblemNotWritable"));
+    case DbProblem::Other:
+        break;
+    }
+    return L10n::t(QStringLiteral("dbProblemOther"));
+}
 
 AppGate::AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent)
     : QWidget(parent), _db(db), _session(session), _factory(realScreens(db, session))
@@ -28,25 +50,53 @@ AppGate::AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent)
     bar->setRange(0, 0); // turns without an end
     bar->setTextVisible(false);
     bar->setMaximumWidth(240);
-    _busyIndicator = bar;
-    _error = new QLabel(_busyPage);
-    _error->setObjectName(QStringLiteral("gateError"));
-    _error->setWordWrap(true);
-    _error->setAlignment(Qt::AlignCenter);
-    _error->hide();
     busyLayout->addStretch();
     busyLayout->addWidget(bar, 0, Qt::AlignCenter);
-    busyLayout->addWidget(_error, 0, Qt::AlignCenter);
     busyLayout->addStretch();
     _stack->addWidget(_busyPage);
 
+    // What stopped the database, in full: wrapped to the column, as tall as it needs, and
+    // selectable so the path and the details can be copied.
+    auto *errorPage = new CenteredColumn(480, this);
+    _errorPage = errorPage;
+    errorPage->setObjectName(QStringLiteral("gateErrorPage"));
+    QVBoxLayout *col = errorPage->column();
+    col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("dbProblemTitle")), errorPage));
+    _error = new QLabel(errorPage);
+    _error->setObjectName(QStringLiteral("gateError"));
+    _error->setTextFormat(Qt::PlainText);
+    _error->setWordWrap(true);
+    _error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    col->addWidget(_error);
+    _errorDetails = CenteredColumn::grey(QString(), errorPage);
+    _errorDetails->setObjectName(QStringLiteral("gateErrorDetails"));
+    _errorDetails->setTextFormat(Qt::PlainText);
+    _errorDetails->setAlignment(Qt::AlignLeft);
+    _errorDetails->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    col->addWidget(_errorDetails);
+    _tryAgain = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("tryAgain"))), errorPage);
+    _tryAgain->setObjectName(QStringLiteral("gateTryAgain"));
+    _tryAgain->setMinimumHeight(48);
+    _tryAgain->setAutoDefault(true);
+    col->addWidget(_tryAgain);
+    setDefaultFocus(errorPage, _tryAgain);
+    _stack->addWidget(errorPage);
+
+    connect(_tryAgain, &QPushButton::clicked, this, &AppGate::tryAgain);
     connect(&_session, &ActiveStaffSession::changed, this, &AppGate::rebuild);
     rebuild();
 }
 
 QString AppGate::errorText() const
 {
-    return _error->isHidden() ? QString() : _error->text();
+    return _stack->currentWidget() == _errorPage ? _error->text() : QString();
+}
+
+void AppGate::tryAgain()
+{
+    // The database opens the file afresh on its next operation.
+    if (_outcome == Outcome::Checking && !_screen)
+        rebuild();
 }
 
 void AppGate::setScreenFactory(ScreenFactory factory)
@@ -80,10 +130,18 @@ void AppGate::rebuild()
         .onFailed(this, [this, generation](const std::exception &e) {
             if (generation != _generation)
                 return;
-            _busyIndicator->hide();
-            _error->setText(QString::fromUtf8(e.what()));
-            _error->show();
+            showError(e);
         });
+}
+
+void AppGate::showError(const std::exception &e)
+{
+    _error->setText(databaseProblemText(e) + QStringLiteral("\n\n") + L10n::t(QStringLiteral("dbFile")) +
+                    QStringLiteral(": ") +
+                    QDir::toNativeSeparators(QFileInfo(_db.path()).absoluteFilePath()));
+    _errorDetails->setText(L10n::t(QStringLiteral("errorDetails")) + QStringLiteral(": ") +
+                           QString::fromUtf8(e.what()));
+    _stack->setCurrentWidget(_errorPage);
 }
 
 void AppGate::show(Outcome outcome)
@@ -98,9 +156,8 @@ void AppGate::show(Outcome outcome)
     const bool changedOutcome = outcome != _outcome;
     _outcome = outcome;
     if (outcome == Outcome::Checking) {
-        _error->hide();
         _error->clear();
-        _busyIndicator->show();
+        _errorDetails->clear();
         _stack->setCurrentWidget(_busyPage);
     } else {
         _screen = _factory(outcome, this);

@@ -7,6 +7,11 @@ class AppDb;
 class ActiveStaffSession;
 class QStackedLayout;
 class QLabel;
+class QPushButton;
+
+// What a failed database operation means for the user, in the interface language: what is
+// wrong and what to do next (the kinds of DbProblem).
+QString databaseProblemText(const std::exception &e);
 
 // Decides from the staff session and the staff table what fills the window: the first-run
 // administrator set-up, the staff login, the lock screen or the main shell.
@@ -32,8 +37,11 @@ public:
     Outcome outcome() const { return _outcome; }
     // The screen shown for the outcome, or nullptr while checking.
     QWidget *screen() const { return _screen; }
-    // The error of the staff query when it failed (shown in place of the busy indicator).
+    // The error of the staff query when it failed (shown in place of the busy indicator): what
+    // is wrong, what to do, and the database file.
     QString errorText() const;
+    // Asks the staff table again, after the user has removed what stood in the way.
+    void tryAgain();
 
     void setScreenFactory(ScreenFactory factory);
 
@@ -43,6 +51,7 @@ signals:
 private:
     void rebuild();
     void show(Outcome outcome);
+    void showError(const std::exception &e);
     // The program's screens: set-up, login, lock screen and shell.
     static ScreenFactory realScreens(AppDb &db, ActiveStaffSession &session);
 
@@ -51,8 +60,10 @@ private:
     ScreenFactory _factory;
     QStackedLayout *_stack;
     QWidget *_busyPage;
-    QWidget *_busyIndicator;
+    QWidget *_errorPage;
     QLabel *_error;
+    QLabel *_errorDetails;
+    QPushButton *_tryAgain;
     QWidget *_screen = nullptr;
     Outcome _outcome = Outcome::Checking;
     quint64 _generation = 0;

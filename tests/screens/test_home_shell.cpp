@@ -145,3 +145,35 @@ TEST_F(HomeShellTest, LockAndLogOutFromTheBanner)
     ASSERT_TRUE(clickChild(box, "logoutConfirm"));
     EXPECT_TRUE(waitFor([&] { return !session.current(); }));
 }
+
+// Many window managers show no dialog title: the picker and the PIN dialog say inside what
+// they ask, and each has its own Cancel.
+TEST_F(HomeShellTest, ThePromptsSayWhatTheyAskAndCanBeCancelled)
+{
+    ASSERT_TRUE(clickChild(shell.get(), "navRail_4"));
+    ASSERT_TRUE(clickChild(waitForWindow("noPermissionDialog"), "noPermissionSwitch"));
+    QWidget *list = waitForWindow("whosWorkingDialog");
+    ASSERT_NE(list, nullptr);
+    QStringList labels;
+    for (QLabel *l : list->findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(L10n::t("whosWorking")));
+    ASSERT_TRUE(clickChild(list, "whosWorkingCancel"));
+    ASSERT_TRUE(windowGone("whosWorkingDialog"));
+    QTest::qWait(20);
+    EXPECT_EQ(shell->selectedIndex(), HomeShell::PointOfSale);
+    EXPECT_EQ(session.current()->id, cashier.id);
+
+    ASSERT_TRUE(clickChild(shell.get(), "navRail_4"));
+    ASSERT_TRUE(clickChild(waitForWindow("noPermissionDialog"), "noPermissionSwitch"));
+    ASSERT_TRUE(clickChild(waitForWindow("whosWorkingDialog"), QString("staffOption_%1").arg(*manager.id)));
+    QWidget *pin = waitForWindow("staffPinDialog");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->findChild<QLabel *>("pinDialogTitle")->text(), L10n::t("enterPin") + " — Max");
+    ASSERT_TRUE(waitFor([&] { return pin->focusWidget() == pin->findChild<QWidget *>("pinDialogField"); }));
+    ASSERT_TRUE(clickChild(pin, "pinDialogCancel"));
+    ASSERT_TRUE(windowGone("staffPinDialog"));
+    QTest::qWait(20);
+    EXPECT_EQ(shell->selectedIndex(), HomeShell::PointOfSale);
+    EXPECT_EQ(session.current()->id, cashier.id);
+}

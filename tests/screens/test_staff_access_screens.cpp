@@ -3,6 +3,7 @@
 #include "screens/lock_screen.h"
 #include "screens/staff_login_screen.h"
 #include "staff_fixture.h"
+#include "widgets/elided_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,22 @@
 using namespace testsupport;
 
 namespace {
+
+// Types into whatever has the keyboard focus, as a user at the keyboard would.
+void typeHere(const QString &text, bool enter = false)
+{
+    QWidget *w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr) << "nothing has the focus";
+    if (!text.isEmpty())
+        QTest::keyClicks(w, text);
+    if (enter)
+        QTest::keyClick(w, Qt::Key_Return);
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
 
 class AdminSetupTest : public StaffFixture
 {
@@ -113,8 +130,8 @@ TEST_F(StaffFixture, LoginListsActiveMembersAndSignsInWithTheRightPin)
     ASSERT_TRUE(waitFor([&] { return !screen.loading(); }));
     auto buttons = screen.findChildren<QPushButton *>(QRegularExpression("^loginMember_"));
     ASSERT_EQ(buttons.size(), 2) << "deactivated members are not listed";
-    EXPECT_EQ(buttons[0]->text(), "Al");
-    EXPECT_EQ(buttons[1]->text(), "bea");
+    EXPECT_EQ(buttons[0]->findChild<ElidedLabel *>()->text(), "Al");
+    EXPECT_EQ(buttons[1]->findChild<ElidedLabel *>()->text(), "bea");
     EXPECT_TRUE(screen.findChild<QLabel *>("loginNoStaff")->isHidden());
 
     ASSERT_TRUE(clickChild(&screen, QString("loginMember_%1").arg(*bea.id)));
@@ -133,6 +150,54 @@ TEST_F(StaffFixture, LoginListsActiveMembersAndSignsInWithTheRightPin)
     ASSERT_TRUE(clickChild(&screen, QString("loginMember_%1").arg(*al.id)));
     ASSERT_TRUE(typeInto(&screen, "loginPin", " 12 "));
     ASSERT_TRUE(clickChild(&screen, "loginUnlock"));
+    ASSERT_TRUE(session.current());
+    EXPECT_EQ(session.current()->id, al.id);
+}
+
+TEST_F(AdminSetupTest, TheSetUpWorksFromTheKeyboardAlone)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    auto *name = screen.findChild<QLineEdit *>("setupName");
+    ASSERT_TRUE(waitFor([&] { return focused() == name; }));
+    // Enter walks from the name to the PIN and on to the confirmation, which saves.
+    typeHere("Ada", true);
+    EXPECT_EQ(focused(), screen.findChild<QLineEdit *>("setupPin"));
+    EXPECT_EQ(staffRows(), 0);
+    typeHere("1234", true);
+    EXPECT_EQ(focused(), screen.findChild<QLineEdit *>("setupConfirm"));
+    typeHere("1234", true);
+    ASSERT_TRUE(waitFor([&] { return session.current().has_value(); }));
+    EXPECT_EQ(session.current()->name, "Ada");
+}
+
+TEST_F(StaffFixture, TheLoginWorksFromTheKeyboardAlone)
+{
+    const Staff al = addMember("Al", "1111", {"sell"});
+    addMember("bea", "2222", {"sell"});
+    StaffLoginScreen screen(db, session);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(waitFor([&] { return !screen.loading(); }));
+    // The first name has the focus, and Enter chooses it.
+    auto *first = screen.findChild<QPushButton *>(QString("loginMember_%1").arg(*al.id));
+    ASSERT_TRUE(waitFor([&] { return focused() == first; }));
+    typeHere({}, true);
+    ASSERT_TRUE(screen.chosen());
+    EXPECT_EQ(screen.chosen()->id, al.id);
+    auto *pin = screen.findChild<QLineEdit *>("loginPin");
+    ASSERT_TRUE(waitFor([&] { return focused() == pin; }));
+
+    // A wrong PIN by the button leaves the field ready for the next try.
+    pin->setText("9999");
+    ASSERT_TRUE(clickChild(&screen, "loginUnlock"));
+    EXPECT_EQ(screen.findChild<QLabel *>("loginError")->text(), L10n::t("wrongPin"));
+    ASSERT_TRUE(waitFor([&] { return focused() == pin; }));
+    // Back to the names, and the first name has the focus again.
+    ASSERT_TRUE(clickChild(&screen, "loginSwitchStaff"));
+    ASSERT_TRUE(waitFor([&] { return focused() == first; }));
+    typeHere({}, true);
+    ASSERT_TRUE(waitFor([&] { return focused() == pin; }));
+    typeHere("1111", true);
     ASSERT_TRUE(session.current());
     EXPECT_EQ(session.current()->id, al.id);
 }
@@ -186,6 +251,17 @@ TEST_F(StaffFixture, LogOutInsteadAsksFirst)
     QTest::qWait(20);
     EXPECT_TRUE(session.current());
     EXPECT_TRUE(session.locked()) << "cancelling keeps the screen locked";
+
+    // The PIN is typed straight away after cancelling, and unlocks. (The window manager gives
+    // the window back its activation; the focus inside it is the screen's to set.)
+    auto *pin = screen.findChild<QLineEdit *>("lockPin");
+    ASSERT_TRUE(waitFor([&] { return screen.focusWidget() == pin; }));
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_EQ(focused(), pin);
+    typeHere("1111", true);
+    EXPECT_FALSE(session.locked());
+    session.lock();
 
     ASSERT_TRUE(clickChild(&screen, "lockLogout"));
     box = waitForWindow("logoutDialog");

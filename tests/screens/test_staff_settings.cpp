@@ -3,6 +3,7 @@
 #include "screens/security_screen.h"
 #include "screens/staff_list_screen.h"
 #include "staff_fixture.h"
+#include "widgets/elided_label.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -81,7 +82,12 @@ TEST_F(StaffSettingsTest, SecurityShowsTheStaffListOnlyToWhoManagesStaff)
     SecuritySettingsScreen *security = openSecurity();
     ASSERT_NE(security, nullptr);
     EXPECT_EQ(security->findChild<QPushButton *>("securityManageStaff"), nullptr);
-    EXPECT_NE(security->findChild<QPushButton *>("securityChangePin"), nullptr);
+    auto *changePin = security->findChild<QPushButton *>("securityChangePin");
+    ASSERT_NE(changePin, nullptr);
+    // The arrow of the entry sits at its right edge.
+    auto *arrow = changePin->findChild<QLabel *>("navEntryArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_GE(arrow->geometry().right(), changePin->width() - 32);
     EXPECT_FALSE(shell->findChild<QWidget *>("bannerName")->isVisible()) << "the screen covers the shell";
 
     QPointer<SecuritySettingsScreen> guard(security);
@@ -182,6 +188,9 @@ TEST_F(StaffSettingsTest, AddingAMemberChecksThePinAndRecordsTheCreator)
     EXPECT_EQ(dialog->findChild<QWidget *>("staffDeactivate"), nullptr);
     EXPECT_EQ(dialog->findChild<QWidget *>("staffActive"), nullptr);
     EXPECT_EQ(dialog->width(), 360);
+    // "&" in a text is shown as written, not taken as a shortcut mark.
+    EXPECT_EQ(dialog->findChild<QCheckBox *>("perm_manageStaff")->text(), "Manage staff && permissions");
+    EXPECT_TRUE(dialog->findChild<QPushButton *>("staffSave")->isDefault());
 
     // An empty name: nothing happens and nothing is said.
     typeInto(dialog, "staffPin", "4444");
@@ -251,7 +260,9 @@ TEST_F(StaffSettingsTest, EditingWithAnEmptyPinKeepsItAndDeactivatingLeavesTheSe
         << "a member without a stored creator gets the active member's id";
     EXPECT_EQ(session.current()->name, "Ada");
 
-    // Deactivating the active member: they stay signed in.
+    // Deactivating the active member, with another manager on file: they stay signed in.
+    addMember("Max", "3333", {"manageStaff"});
+    list->load();
     ASSERT_TRUE(waitFor([&] { return rowWidget(list, *admin.id) != nullptr; }));
     dialog = openDialog(list, QString("staffRow_%1").arg(*admin.id));
     ASSERT_NE(dialog, nullptr);
@@ -296,4 +307,117 @@ TEST_F(StaffSettingsTest, WhoMayNotManageStaffIsAskedBeforeTheDialog)
     QTest::qWait(50);
     EXPECT_EQ(waitForWindow("staffDialog", 100), nullptr);
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM staff").size(), 2);
+}
+
+TEST_F(StaffSettingsTest, EscapeAndAltLeftCloseTheScreensLikeTheirBackButton)
+{
+    openShell(admin);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    StaffSettingsScreen *list = openStaffList();
+    ASSERT_NE(list, nullptr);
+    QPointer<StaffSettingsScreen> listGuard(list);
+    // The keyboard starts on the first member; Enter there opens the member.
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == rowWidget(list, *admin.id); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return listGuard.isNull(); }));
+
+    auto *security = shell->findChild<SecuritySettingsScreen *>();
+    ASSERT_NE(security, nullptr);
+    QPointer<SecuritySettingsScreen> securityGuard(security);
+    ASSERT_TRUE(waitFor([&] {
+        return QApplication::focusWidget() == security->findChild<QWidget *>("securityManageStaff");
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return securityGuard.isNull(); }));
+    EXPECT_TRUE(waitFor([&] { return shell->findChild<QWidget *>("bannerName")->isVisible(); }));
+}
+
+TEST_F(StaffSettingsTest, TheStaffDialogWorksFromTheKeyboard)
+{
+    openShell(admin);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    StaffSettingsScreen *list = openStaffList();
+    ASSERT_NE(list, nullptr);
+    QWidget *row = rowWidget(list, *cashier.id);
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    QWidget *dialog = waitForWindow("staffDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(clickChild(dialog, "staffCancel"));
+    ASSERT_TRUE(windowGone("staffDialog"));
+
+    ASSERT_TRUE(clickChild(list, "staffAdd"));
+    dialog = waitForWindow("staffDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto *name = dialog->findChild<QLineEdit *>("staffName");
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == name; }));
+    QTest::keyClicks(name, "Sam");
+    typeInto(dialog, "staffPin", "4444");
+    // Enter in a field presses Save.
+    typeInto(dialog, "staffConfirm", "4444", true);
+    ASSERT_TRUE(
+        waitFor([&] { return list->findChildren<QWidget *>(QRegularExpression("^staffRow_")).size() == 3; }));
+    EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM staff WHERE name='Sam'").size(), 1);
+}
+
+// The shop can never lock itself out of staff management: the only active manager can neither
+// take the permission from themself nor deactivate themself; with a second manager they may.
+TEST_F(StaffSettingsTest, TheOnlyManagerCannotLockTheShopOut)
+{
+    openShell(admin);
+    StaffSettingsScreen *list = openStaffList();
+    ASSERT_NE(list, nullptr);
+    const auto before = sqlQuery(dbPath(), "SELECT * FROM staff ORDER BY id");
+    auto toastText = [&] {
+        auto *toast = shell->findChild<QLabel *>("toast");
+        return toast && toast->isVisible() ? toast->text() : QString();
+    };
+
+    QWidget *dialog = openDialog(list, QString("staffRow_%1").arg(*admin.id));
+    ASSERT_NE(dialog, nullptr);
+    tick(dialog, "manageStaff");
+    ASSERT_TRUE(clickChild(dialog, "staffSave"));
+    ASSERT_TRUE(waitFor([&] { return toastText() == L10n::t("staffLockout"); }));
+    EXPECT_EQ(sqlQuery(dbPath(), "SELECT * FROM staff ORDER BY id"), before);
+    EXPECT_TRUE(session.current()->hasPermission("manageStaff"));
+
+    dialog = openDialog(list, QString("staffRow_%1").arg(*admin.id));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(clickChild(dialog, "staffDeactivate"));
+    QTest::qWait(50);
+    EXPECT_EQ(sqlQuery(dbPath(), "SELECT * FROM staff ORDER BY id"), before);
+
+    // Cara becomes a manager too; then Ada may give it up, and be deactivated.
+    dialog = openDialog(list, QString("staffRow_%1").arg(*cashier.id));
+    ASSERT_NE(dialog, nullptr);
+    tick(dialog, "manageStaff");
+    ASSERT_TRUE(clickChild(dialog, "staffSave"));
+    // The list reloads once the row is written.
+    ASSERT_TRUE(waitFor([&] {
+        QWidget *r = rowWidget(list, *cashier.id);
+        return r && r->findChild<QLabel *>("staffRowSubtitle")->text().startsWith("2 ");
+    }));
+    EXPECT_EQ(row(*cashier.id)["permissions"].toString(), "sell,manageStaff");
+    dialog = openDialog(list, QString("staffRow_%1").arg(*admin.id));
+    ASSERT_NE(dialog, nullptr);
+    tick(dialog, "manageStaff");
+    ASSERT_TRUE(clickChild(dialog, "staffSave"));
+    ASSERT_TRUE(waitFor([&] { return !session.current()->hasPermission("manageStaff"); }));
+    ASSERT_TRUE(waitFor([&] {
+        QWidget *r = rowWidget(list, *admin.id);
+        return r && r->findChild<QLabel *>("staffRowSubtitle")->text().startsWith("14 ");
+    }));
+    EXPECT_FALSE(row(*admin.id)["permissions"].toString().contains("manageStaff"));
+}
+
+TEST_F(StaffSettingsTest, ThePermissionCountIsSecondaryText)
+{
+    openShell(admin);
+    StaffSettingsScreen *list = openStaffList();
+    ASSERT_NE(list, nullptr);
+    QWidget *r = rowWidget(list, *admin.id);
+    auto *name = r->findChild<QLabel *>("staffRowName");
+    auto *count = r->findChild<QLabel *>("staffRowSubtitle");
+    EXPECT_LT(count->font().pointSizeF(), name->font().pointSizeF());
+    EXPECT_NE(count->palette().color(QPalette::WindowText), name->palette().color(QPalette::WindowText));
 }

@@ -1,10 +1,16 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <sqlite3.h>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -83,6 +89,64 @@ QList<QVariantMap> sqlQuery(const QString &dbPath, const QString &sql)
     }
     sqlite3_finalize(st);
     return rows;
+}
+
+namespace {
+
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Whether a file can be made in `path` right now.
+bool canCreateIn(const QString &path)
+{
+    QFile probe(QDir(path).filePath(QStringLiteral(".probe")));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+} // namespace
+
+UnwritableFolder::UnwritableFolder(const QString &path) : _path(path)
+{
+    QDir().mkpath(path);
+    if (::geteuid() == 0) {
+        _immutable = setImmutable(path, true);
+    } else {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    _locked = !canCreateIn(path);
+    if (!_locked)
+        unlock();
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    unlock();
+}
+
+void UnwritableFolder::unlock()
+{
+    if (_immutable)
+        setImmutable(_path, false);
+    else
+        QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    _immutable = false;
+    _locked = false;
 }
 
 } // namespace testsupport

@@ -43,4 +43,24 @@ bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 void sqlExec(const QString &dbPath, const QString &sql);
 QList<QVariantMap> sqlQuery(const QString &dbPath, const QString &sql);
 
+// Makes a folder one that the program may not write to for as long as it lives. Permission bits
+// don't bind root, so there the folder is marked immutable instead. `locked()` is false where
+// neither works (the test then has nothing to check).
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &path);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+    bool locked() const { return _locked; }
+    // Lifts the lock early (the user has fixed the permissions).
+    void unlock();
+
+private:
+    QString _path;
+    bool _locked = false;
+    bool _immutable = false;
+};
+
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "app_root.h"
 #include "db.h"
+#include "l10n.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "test_support.h"
@@ -95,8 +96,9 @@ TEST_F(GateTest, AFailingStaffQueryShowsItsErrorInsteadOfTheIndicator)
     AppDb db(dbPath());
     AppGate gate(db, session);
     ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));
-    EXPECT_TRUE(gate.errorText().contains("version 20")) << gate.errorText().toStdString();
-    EXPECT_TRUE(gate.findChild<QProgressBar *>("gateBusy")->isHidden());
+    EXPECT_TRUE(gate.errorText().startsWith(L10n::t("dbProblemNewer"))) << gate.errorText().toStdString();
+    EXPECT_TRUE(gate.findChild<QLabel *>("gateErrorDetails")->text().contains("version 20"));
+    EXPECT_FALSE(gate.findChild<QProgressBar *>("gateBusy")->isVisibleTo(&gate));
     EXPECT_EQ(gate.outcome(), Outcome::Checking);
 }
 
