@@ -1,6 +1,7 @@
 #include "screens/sections.h"
 
 #include "screens/home_shell.h"
+#include "screens/settings_screen.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
@@ -21,8 +22,11 @@ QWidget *makeSection(int index, HomeShell *shell)
     case HomeShell::Dashboard:
         return nullptr;
 
-    case HomeShell::Settings:
-        return nullptr;
+    case HomeShell::Settings: {
+        // The logo picker and the table management screen join these options once they exist.
+        SettingsScreen::Options options;
+        return new SettingsScreen(shell->db(), shell->session(), shell->settings(), options);
+    }
 
     default:
         break;
