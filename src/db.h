@@ -195,6 +195,9 @@ public:
     QFuture<void> updatePromotion(const Promotion &p);
     QFuture<void> deletePromotion(qint64 id);
     QFuture<void> setPromotionItems(qint64 promotionId, const QList<qint64> &itemIds);
+    // Inserts (no id) or rewrites the promotion and replaces its item list, in one transaction,
+    // so a failure leaves neither half. Gives the promotion's id.
+    QFuture<qint64> savePromotionWithItems(const Promotion &p, const QList<qint64> &itemIds);
 
     // ---- documents and the sale-saving transaction
     // (db_documents.cpp) The loyalty settings are read from `settings` when the sale is saved.

@@ -672,6 +672,11 @@ const Entry kTable[] = {
     {"purchaseOrderMissing", "This purchase order no longer exists.", "Questo ordine d'acquisto non esiste più.", "এই ক্রয় আদেশটি আর নেই।"},
     // (end of the texts of gift cards and purchase orders)
     // Texts of the settings screens.
+    {"loyaltyNumberInvalid", "Enter a number with a point as the decimal separator, such as 0.5.",
+     "Inserisci un numero con il punto come separatore decimale, per esempio 0.5.",
+     "দশমিক বিভাজক হিসেবে বিন্দু দিয়ে একটি সংখ্যা লিখুন, যেমন 0.5।"},
+    {"loyaltyWholeNumberInvalid", "Enter a whole number, such as 10.", "Inserisci un numero intero, per esempio 10.",
+     "একটি পূর্ণ সংখ্যা লিখুন, যেমন 10।"},
     // (end of the texts of the settings screens)
 };
 

@@ -2,10 +2,7 @@
 #include "widgets/app_icons.h"
 
 #include "l10n.h"
-#include "screens/gift_cards_screen.h"
 #include "screens/lock_screen.h"
-#include "screens/purchase_orders_screen.h"
-#include "screens/security_screen.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
@@ -59,74 +56,6 @@ QWidget *namePage(int index, QWidget *parent)
     return page;
 }
 
-// Until the settings hub exists: the settings section leads to the screens built so far, each
-// shown by the rule the hub will apply.
-QWidget *settingsPage(HomeShell *shell)
-{
-    auto *page = new QWidget(shell);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 16, 16, 16);
-    auto *title = new QLabel(L10n::t(QStringLiteral("navSettings")), page);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
-    auto *security = new NavEntry(appIcon(QStringLiteral("lock")), L10n::t(QStringLiteral("security")), page);
-    security->setObjectName(QStringLiteral("settingsSecurity"));
-    setDefaultFocus(page, security);
-    QObject::connect(security, &QPushButton::clicked, page, [shell, page] {
-        HomeShell::pushScreen(page, new SecuritySettingsScreen(shell->db(), shell->session()));
-    });
-    layout->addWidget(security);
-
-    // Gift cards: in retail mode, for a member who manages them (asked without a prompt).
-    {
-        auto *giftCards =
-            new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("giftCards"))) + QStringLiteral("  ›"), page);
-        giftCards->setObjectName(QStringLiteral("settingsGiftCards"));
-        giftCards->setMinimumHeight(48);
-        giftCards->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
-        QObject::connect(giftCards, &QPushButton::clicked, page, [shell, page] {
-            HomeShell::pushScreen(page, new GiftCardsScreen(shell->db(), shell->session()));
-        });
-        auto shown = [shell, giftCards] {
-            const auto &member = shell->session().current();
-            giftCards->setVisible(AppSettings::instance().businessType == QLatin1String("retail") && member &&
-                                  member->hasPermission(QStringLiteral("manageGiftCards")));
-        };
-        shown();
-        QObject::connect(&shell->session(), &ActiveStaffSession::changed, giftCards, shown);
-        QObject::connect(&AppSettings::instance(), &AppSettings::saved, giftCards, shown);
-        layout->addWidget(giftCards);
-    }
-
-    // Purchase orders: in retail mode, for a member who manages them (asked without a prompt).
-    {
-        auto *purchaseOrders = new QPushButton(
-            mnemonicSafe(L10n::t(QStringLiteral("purchaseOrders"))) + QStringLiteral("  ›"), page);
-        purchaseOrders->setObjectName(QStringLiteral("settingsPurchaseOrders"));
-        purchaseOrders->setMinimumHeight(48);
-        purchaseOrders->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
-        QObject::connect(purchaseOrders, &QPushButton::clicked, page, [shell, page] {
-            HomeShell::pushScreen(page, new PurchaseOrdersScreen(shell->db(), shell->session()));
-        });
-        auto shown = [shell, purchaseOrders] {
-            const auto &member = shell->session().current();
-            purchaseOrders->setVisible(AppSettings::instance().businessType == QLatin1String("retail") &&
-                                       member &&
-                                       member->hasPermission(QStringLiteral("managePurchaseOrders")));
-        };
-        shown();
-        QObject::connect(&shell->session(), &ActiveStaffSession::changed, purchaseOrders, shown);
-        QObject::connect(&AppSettings::instance(), &AppSettings::saved, purchaseOrders, shown);
-        layout->addWidget(purchaseOrders);
-    }
-
-    layout->addStretch();
-    return page;
-}
-
 QToolButton *navButton(QWidget *parent, int index, const QString &name)
 {
     auto *b = new QToolButton(parent);
@@ -150,8 +79,10 @@ QString HomeShell::sectionLabelKey(int index)
     return QString::fromLatin1(kSections[index].labelKey);
 }
 
-HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, SectionFactory factory)
-    : QWidget(parent), _db(db), _session(session), _factory(std::move(factory))
+HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, SectionFactory factory,
+                     AppSettings *settings)
+    : QWidget(parent), _db(db), _session(session), _settings(settings ? *settings : AppSettings::instance()),
+      _factory(std::move(factory))
 {
     setObjectName(QStringLiteral("homeShell"));
     _covers = new QStackedLayout(this);
@@ -180,14 +111,14 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     _bannerName->setObjectName(QStringLiteral("bannerName"));
     bannerLayout->addWidget(_bannerName, 1);
     auto *lock = new QToolButton(banner);
+    _lock = lock;
     lock->setObjectName(QStringLiteral("bannerLock"));
-    lock->setToolTip(L10n::t(QStringLiteral("lockScreen")));
     lock->setIcon(appIcon(QStringLiteral("lock")));
     lock->setAutoRaise(true);
     bannerLayout->addWidget(lock);
     auto *logout = new QToolButton(banner);
+    _logout = logout;
     logout->setObjectName(QStringLiteral("bannerLogout"));
-    logout->setToolTip(L10n::t(QStringLiteral("logout")));
     logout->setIcon(appIcon(QStringLiteral("logout")));
     logout->setAutoRaise(true);
     bannerLayout->addWidget(logout);
@@ -242,6 +173,9 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     connect(lock, &QToolButton::clicked, this, [this] { _session.lock(); });
     connect(logout, &QToolButton::clicked, this, &HomeShell::confirmLogout);
     connect(&_session, &ActiveStaffSession::changed, this, &HomeShell::updateBanner);
+    // A new language shows at once, the section and its state kept.
+    connect(&_settings, &AppSettings::saved, this, &HomeShell::retext);
+    retext();
 
     updateBanner();
     showSection(PointOfSale);
@@ -293,7 +227,7 @@ QWidget *HomeShell::buildSection(int index)
             return w;
         }
     }
-    QWidget *w = index == Settings ? settingsPage(this) : namePage(index, this);
+    QWidget *w = namePage(index, this);
     w->setParent(_sectionHolder);
     return w;
 }
@@ -320,6 +254,18 @@ void HomeShell::updateLayout()
     _rail->setVisible(_usesRail);
     _divider->setVisible(_usesRail);
     _bar->setVisible(!_usesRail);
+}
+
+void HomeShell::retext()
+{
+    for (int i = 0; i < SectionCount; ++i) {
+        const QString label = mnemonicSafe(L10n::t(sectionLabelKey(i)));
+        _railButtons[i]->setText(label);
+        _barButtons[i]->setText(label);
+    }
+    _lock->setToolTip(L10n::t(QStringLiteral("lockScreen")));
+    _logout->setToolTip(L10n::t(QStringLiteral("logout")));
+    updateBanner();
 }
 
 void HomeShell::updateBanner()

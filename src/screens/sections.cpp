@@ -6,7 +6,9 @@
 #include "screens/invoices_screen.h"
 #include "screens/items_screen.h"
 #include "screens/pos_screen.h"
+#include "screens/settings_screen.h"
 #include "settings.h"
+#include "widgets/item_photo_picker.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
@@ -27,8 +29,12 @@ QWidget *makeSection(int index, HomeShell *shell)
     case HomeShell::Dashboard:
         return new DashboardScreen(shell->db(), shell->session(), AppSettings::instance());
 
-    case HomeShell::Settings:
-        return nullptr;
+    case HomeShell::Settings: {
+        // The table management screen joins these options once it exists.
+        SettingsScreen::Options options;
+        options.pickLogo = [](QWidget *parent) { return pickAndEncodeImage(parent); };
+        return new SettingsScreen(shell->db(), shell->session(), shell->settings(), options);
+    }
 
     default:
         break;

@@ -1,6 +1,7 @@
 #include "screens/gift_cards_screen.h"
 #include "screens/home_shell.h"
 #include "screens/purchase_orders_screen.h"
+#include "screens/sections.h"
 #include "settings.h"
 #include "staff_fixture.h"
 
@@ -30,7 +31,7 @@ public:
     void openSettings(const Staff &member)
     {
         session.set(member);
-        shell = std::make_unique<HomeShell>(db, session);
+        shell = std::make_unique<HomeShell>(db, session, nullptr, makeSection);
         shell->resize(1000, 700);
         shell->show();
         ASSERT_TRUE(clickChild(shell.get(), "navRail_5"));

@@ -58,7 +58,7 @@ public:
         if (editor)
             delete editor.data();
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("documentStandIn"))
+            if (w->objectName() == QLatin1String("invoiceDetailScreen"))
                 delete w;
     }
 
@@ -281,7 +281,7 @@ TEST_F(InvoiceEditorTest, ANewDocumentFromTheListATileABlankRowAndAScan)
 
     clickSave();
     ASSERT_TRUE(closed());
-    ASSERT_NE(waitForWindow("documentStandIn"), nullptr);
+    ASSERT_NE(waitForWindow("invoiceDetailScreen"), nullptr);
     const auto doc = rows("SELECT * FROM invoices");
     ASSERT_EQ(doc.size(), 1);
     EXPECT_EQ(doc[0].value("number").toString(), QStringLiteral("INV-0001"));
