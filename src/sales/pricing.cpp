@@ -61,19 +61,27 @@ double eligibleSubtotalOf(const QList<PriceLine> &lines, const QList<qint64> &el
 
 double buy2Get1DiscountOf(const QList<PriceLine> &lines, const QList<qint64> &eligibleItemIds)
 {
-    std::vector<double> units;
+    // Every third of the eligible units, dearest first, is free. Units are counted per price
+    // rather than listed one by one, so a quantity of a million costs no more than one of three.
+    std::vector<std::pair<double, double>> groups; // price, whole units
     for (const PriceLine &l : lines) {
         if (!isEligible(l, eligibleItemIds))
             continue;
         // The whole units only: 2.5 kg counts twice, half a unit not at all.
         const double whole = std::floor(l.qty);
-        for (double n = 0; n < whole; ++n)
-            units.push_back(l.price);
+        if (whole >= 1)
+            groups.emplace_back(l.price, whole);
     }
-    std::sort(units.begin(), units.end(), std::greater<double>());
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     double discount = 0.0;
-    for (size_t i = 2; i < units.size(); i += 3)
-        discount += units[i];
+    double before = 0; // units that stand before this group
+    for (const auto &[price, count] : groups) {
+        // Free units are those at positions 2, 5, 8, ... counted from 0.
+        const double free = std::floor((before + count) / 3) - std::floor(before / 3);
+        discount += price * free;
+        before += count;
+    }
     return discount;
 }
 

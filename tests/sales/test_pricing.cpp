@@ -281,3 +281,32 @@ TEST(Pricing, DefaultRateAndRateText)
     EXPECT_EQ(rateText(5.5), QStringLiteral("5.5"));
     EXPECT_EQ(rateText(0.1), QStringLiteral("0.1"));
 }
+
+// The free units are every third one, dearest first, counted over all eligible lines; counting
+// them per price must give what listing every unit gives, and a typed quantity of millions
+// must not list millions of units.
+TEST(Pricing, BuyTwoGetOneCountsUnitsWithoutListingThem)
+{
+    auto listed = [](const QList<PriceLine> &lines) {
+        std::vector<double> units;
+        for (const PriceLine &l : lines)
+            for (int n = 0; n < int(std::floor(l.qty)); ++n)
+                units.push_back(l.price);
+        std::sort(units.begin(), units.end(), std::greater<double>());
+        double d = 0;
+        for (size_t i = 2; i < units.size(); i += 3)
+            d += units[i];
+        return d;
+    };
+    const QList<QList<PriceLine>> cases = {
+        {line(1, 9), line(1, 5), line(1, 1)},
+        {line(4, 2), line(2, 7), line(5, 3)},
+        {line(2.9, 4), line(1, 4), line(7, 0.5), line(0.4, 100)},
+        {line(3, 1), line(3, 1), line(3, 2)},
+        {line(10, 6), line(1, 8)},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(buy2Get1DiscountOf(c, {}), listed(c));
+    EXPECT_DOUBLE_EQ(buy2Get1DiscountOf({line(3e9, 2)}, {}), 2e9);
+    EXPECT_DOUBLE_EQ(buy2Get1DiscountOf({line(1e15, 1), line(2, 5)}, {}), 333333333333334.0);
+}
