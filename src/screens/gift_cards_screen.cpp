@@ -237,8 +237,8 @@ GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget
     scroll->setWidget(_rows);
     layout->addWidget(scroll, 1);
 
-    _add =
-        new FloatingAddButton(this, QStringLiteral("giftCardsAdd"), L10n::t(QStringLiteral("issueGiftCard")));
+    _add = new FloatingAddButton(this, QStringLiteral("plus"), QStringLiteral("giftCardsAdd"),
+                                 L10n::t(QStringLiteral("issueGiftCard")));
     connect(_add, &QToolButton::clicked, this, &GiftCardsScreen::issue);
     setDefaultFocus(this, _add);
     load();

@@ -7,6 +7,7 @@
 #include "screens/row_list.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/floating_add_button.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
@@ -168,8 +169,8 @@ ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, c
     _stack->setCurrentWidget(_empty);
     areaLayout->addWidget(_stack);
     layout->addWidget(area, 1);
-    QToolButton *add = floatingAddButton(area, QStringLiteral("plus"), QStringLiteral("variantsAdd"),
-                                         L10n::t(QStringLiteral("addVariant")));
+    auto *add = new FloatingAddButton(area, QStringLiteral("plus"), QStringLiteral("variantsAdd"),
+                                      L10n::t(QStringLiteral("addVariant")));
     connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     connect(_list, &RowList::rowChosen, this, [this](int row) {
         if (row >= 0 && row < _variants.size())

@@ -170,7 +170,7 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &sessio
     _scroll = scrollOver(this, _rows, QStringLiteral("purchaseOrdersScroll"));
     layout->addWidget(_scroll, 1);
 
-    _add = new FloatingAddButton(this, QStringLiteral("purchaseOrdersAdd"),
+    _add = new FloatingAddButton(this, QStringLiteral("plus"), QStringLiteral("purchaseOrdersAdd"),
                                  L10n::t(QStringLiteral("newPurchaseOrder")));
     connect(_add, &QToolButton::clicked, this, &PurchaseOrdersScreen::newOrder);
     setDefaultFocus(this, _add);
