@@ -4,6 +4,7 @@
 #include "format.h"
 #include "item_forms.h"
 #include "l10n.h"
+#include "screens/item_dialog.h"
 #include "screens/row_list.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
@@ -125,21 +126,7 @@ void VariantDialog::save()
         finish(Outcome::None); // a blank label saves nothing, without a word
         return;
     }
-    _saving = true;
-    _save->setEnabled(false);
-    auto failed = [this](const std::exception &e) {
-        _saving = false;
-        _save->setEnabled(true);
-        showToast(this, QString::fromUtf8(e.what()));
-    };
-    auto done = [this] {
-        _saving = false;
-        finish(Outcome::Saved);
-    };
-    if (record->id)
-        _db.updateItem(*record).then(this, done).onFailed(this, failed);
-    else
-        _db.insertItem(*record).then(this, [done](qint64) { done(); }).onFailed(this, failed);
+    saveItemRecord(_db, this, _save, _saving, *record, [this] { finish(Outcome::Saved); });
 }
 
 ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, const Item &parent,
