@@ -27,21 +27,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-    const QString path = folder + QStringLiteral("/bench_sales.db");
-    QFile::remove(path);
 
     try {
-        AppSettings settings(folder + QStringLiteral("/bench_settings.ini"));
-        settings.loyaltyMode = QStringLiteral("points");
-        settings.loyaltyPointsPerCurrency = 1.0;
-        AppDb db(path, &settings);
-        db.invoices().waitForFinished(); // creates the schema
-
         std::mt19937 rng(20250101);
-        const double buildMs = timeMs([&] { buildFixture(path, rng); });
-        std::printf("database: %s\n", qPrintable(path));
-        std::printf("fixture: %d documents, %d lines, %d payments built in %.1f s\n", kDocuments,
-                    kDocuments * kLines, kDocuments * 2, buildMs / 1000);
+        FixtureDb fixture(folder, QStringLiteral("bench_sales.db"), rng);
+        const QString &path = fixture.path;
+        AppDb &db = fixture.db();
 
         // The measured sales fall on the last day of the year, after every fixture document.
         std::vector<Sale> sales;

@@ -9,9 +9,11 @@
 #include "settings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -255,6 +257,33 @@ double timeMs(const std::function<void()> &fn)
     fn();
     return double(t.nsecsElapsed()) / 1e6;
 }
+
+// A benchmark's database: `fileName` in `folder`, made afresh by AppDb with loyalty in points
+// mode, with the year of trading written into it (where it is and how long that took printed).
+class FixtureDb
+{
+public:
+    FixtureDb(const QString &folder, const QString &fileName, std::mt19937 &rng)
+        : path(folder + QLatin1Char('/') + fileName), settings(folder + QStringLiteral("/bench_settings.ini"))
+    {
+        QFile::remove(path);
+        settings.loyaltyMode = QStringLiteral("points");
+        settings.loyaltyPointsPerCurrency = 1.0;
+        _db = std::make_unique<AppDb>(path, &settings);
+        _db->invoices().waitForFinished(); // creates the schema and the indexes
+        const double buildMs = timeMs([&] { buildFixture(path, rng); });
+        std::printf("database: %s\n", qPrintable(path));
+        std::printf("fixture: %d documents, %d lines, %d payments built in %.1f s\n", kDocuments,
+                    kDocuments * kLines, kDocuments * 2, buildMs / 1000);
+    }
+    AppDb &db() { return *_db; }
+
+    const QString path;
+    AppSettings settings;
+
+private:
+    std::unique_ptr<AppDb> _db;
+};
 
 // Median of a few runs of a read.
 double readMs(const std::function<void()> &fn, int runs = 5)

@@ -9,6 +9,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
+#include "widgets/floating_add_button.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/toast.h"
 
@@ -76,9 +77,9 @@ CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSett
     _stack->addWidget(_empty);
     areaLayout->addWidget(_stack);
     layout->addWidget(area, 1);
-    QToolButton *addButton =
-        floatingAddButton(area, QStringLiteral("person_add"), QStringLiteral("customersAdd"),
-                          L10n::t(QStringLiteral("addCustomer")));
+    auto *addButton =
+        new FloatingAddButton(area, QStringLiteral("person_add"), QStringLiteral("customersAdd"),
+                              L10n::t(QStringLiteral("addCustomer")));
 
     const QPixmap shop = rowIcon(QStringLiteral("shop"));
     const QPixmap person = rowIcon(QStringLiteral("person"));

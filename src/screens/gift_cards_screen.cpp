@@ -4,10 +4,10 @@
 #include "format.h"
 #include "l10n.h"
 #include "staff_session.h"
-#include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/floating_add_button.h"
+#include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
@@ -34,24 +34,6 @@ constexpr int kSqliteConstraint = 19;
 QString grey()
 {
     return QString::fromLatin1(kGrey);
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    // Codes are typed by users: never read as markup.
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
-    return line;
 }
 
 QString errorText(const std::exception &e)
@@ -225,20 +207,15 @@ GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget
     _empty->hide();
     layout->addWidget(_empty, 1);
 
-    _scroll = new QScrollArea(this);
-    QScrollArea *scroll = _scroll;
-    scroll->setObjectName(QStringLiteral("giftCardsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _rows = new QWidget(scroll);
+    _rows = new QWidget;
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(0, 0, 0, 80); // room to scroll the last row above the button
     _rowsLayout->setSpacing(0);
-    scroll->setWidget(_rows);
-    layout->addWidget(scroll, 1);
+    _scroll = scrollOver(this, _rows, QStringLiteral("giftCardsScroll"));
+    layout->addWidget(_scroll, 1);
 
-    _add =
-        new FloatingAddButton(this, QStringLiteral("giftCardsAdd"), L10n::t(QStringLiteral("issueGiftCard")));
+    _add = new FloatingAddButton(this, QStringLiteral("plus"), QStringLiteral("giftCardsAdd"),
+                                 L10n::t(QStringLiteral("issueGiftCard")));
     connect(_add, &QToolButton::clicked, this, &GiftCardsScreen::issue);
     setDefaultFocus(this, _add);
     load();
@@ -254,15 +231,7 @@ void GiftCardsScreen::load()
 void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
 {
     _cards = cards;
-    while (QLayoutItem *item = _rowsLayout->takeAt(0)) {
-        // Out of the list at once: what is left for deletion must not be found as a row.
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_rowsLayout);
     _empty->setVisible(cards.isEmpty());
     _scroll->setVisible(!cards.isEmpty());
     for (int i = 0; i < cards.size(); ++i) {
@@ -272,18 +241,10 @@ void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
             _rowsLayout->addWidget(line);
             line->show();
         }
-        auto *row = new QPushButton(_rows);
-        row->setObjectName(QStringLiteral("giftCardRow_%1").arg(card.id.value_or(0)));
-        row->setFlat(true);
-        row->setMinimumHeight(60);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(8, 6, 8, 6);
-        auto *icon = new QLabel(row);
-        icon->setPixmap(appIcon(QStringLiteral("gift_card")).pixmap(28, 28));
-        rowLayout->addWidget(icon);
-        rowLayout->addSpacing(8);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        const ListRow listRow = beginListRow(_rows, QStringLiteral("giftCardRow_%1").arg(card.id.value_or(0)),
+                                             QStringLiteral("gift_card"));
+        QPushButton *row = listRow.button;
+        QVBoxLayout *texts = listRow.texts;
         auto *code = plainLabel(card.code, row, QStringLiteral("giftCardCode"));
         if (!card.active)
             code->setStyleSheet(grey());
@@ -294,17 +255,13 @@ void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
         auto *date = plainLabel(when, row, QStringLiteral("giftCardDate"));
         date->setStyleSheet(grey());
         texts->addWidget(date);
-        rowLayout->addLayout(texts, 1);
         auto *balance = plainLabel(money(card.balance), row, QStringLiteral("giftCardBalance"));
         QFont bold = balance->font();
         bold.setBold(true);
         balance->setFont(bold);
-        rowLayout->addWidget(balance);
-        for (QLabel *l : row->findChildren<QLabel *>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        listRow.layout->addWidget(balance);
         connect(row, &QPushButton::clicked, this, [this, card] { viewLedger(card); });
-        _rowsLayout->addWidget(row);
-        row->show();
+        endListRow(_rowsLayout, row);
     }
     _rowsLayout->addStretch();
     _add->raise();

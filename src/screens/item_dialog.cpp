@@ -236,19 +236,25 @@ void ItemDialog::save()
         finish(Outcome::None); // a blank name saves nothing, without a word
         return;
     }
-    _saving = true;
-    _save->setEnabled(false);
-    auto failed = [this](const std::exception &e) {
-        _saving = false;
-        _save->setEnabled(true);
-        showToast(this, QString::fromUtf8(e.what()));
+    saveItemRecord(_db, this, _save, _saving, *record, [this] { finish(Outcome::Saved); });
+}
+
+void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving, const Item &record,
+                    std::function<void()> saved)
+{
+    saving = true;
+    save->setEnabled(false);
+    auto failed = [dialog, save, &saving](const std::exception &e) {
+        saving = false;
+        save->setEnabled(true);
+        showToast(dialog, QString::fromUtf8(e.what()));
     };
-    auto done = [this] {
-        _saving = false;
-        finish(Outcome::Saved);
+    auto done = [&saving, saved = std::move(saved)] {
+        saving = false;
+        saved();
     };
-    if (record->id)
-        _db.updateItem(*record).then(this, done).onFailed(this, failed);
+    if (record.id)
+        db.updateItem(record).then(dialog, done).onFailed(dialog, failed);
     else
-        _db.insertItem(*record).then(this, [done](qint64) { done(); }).onFailed(this, failed);
+        db.insertItem(record).then(dialog, [done](qint64) { done(); }).onFailed(dialog, failed);
 }

@@ -4,6 +4,7 @@
 #include "models.h"
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class AppDb;
@@ -68,3 +69,9 @@ private:
     bool _saving = false;
     Outcome _outcome = Outcome::None;
 };
+
+// The Save of the item and variant dialogs: writes `record` (a new item when it has no id) while
+// `dialog` stays open, with `saving` set and `save` disabled meanwhile. A failure is shown and
+// both come back, so what was typed can be saved again; `saved` runs once the write succeeded.
+void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving, const Item &record,
+                    std::function<void()> saved);

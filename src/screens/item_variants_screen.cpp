@@ -4,9 +4,11 @@
 #include "format.h"
 #include "item_forms.h"
 #include "l10n.h"
+#include "screens/item_dialog.h"
 #include "screens/row_list.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/floating_add_button.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
@@ -124,21 +126,7 @@ void VariantDialog::save()
         finish(Outcome::None); // a blank label saves nothing, without a word
         return;
     }
-    _saving = true;
-    _save->setEnabled(false);
-    auto failed = [this](const std::exception &e) {
-        _saving = false;
-        _save->setEnabled(true);
-        showToast(this, QString::fromUtf8(e.what()));
-    };
-    auto done = [this] {
-        _saving = false;
-        finish(Outcome::Saved);
-    };
-    if (record->id)
-        _db.updateItem(*record).then(this, done).onFailed(this, failed);
-    else
-        _db.insertItem(*record).then(this, [done](qint64) { done(); }).onFailed(this, failed);
+    saveItemRecord(_db, this, _save, _saving, *record, [this] { finish(Outcome::Saved); });
 }
 
 ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, const Item &parent,
@@ -168,8 +156,8 @@ ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, c
     _stack->setCurrentWidget(_empty);
     areaLayout->addWidget(_stack);
     layout->addWidget(area, 1);
-    QToolButton *add = floatingAddButton(area, QStringLiteral("plus"), QStringLiteral("variantsAdd"),
-                                         L10n::t(QStringLiteral("addVariant")));
+    auto *add = new FloatingAddButton(area, QStringLiteral("plus"), QStringLiteral("variantsAdd"),
+                                      L10n::t(QStringLiteral("addVariant")));
     connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     connect(_list, &RowList::rowChosen, this, [this](int row) {
         if (row >= 0 && row < _variants.size())

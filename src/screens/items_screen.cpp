@@ -11,6 +11,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/item_picture.h"
 #include "widgets/permission_prompt.h"
@@ -89,8 +90,8 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
     _stack->addWidget(_empty);
     areaLayout->addWidget(_stack);
     layout->addWidget(area, 1);
-    QToolButton *add = floatingAddButton(area, QStringLiteral("plus"), QStringLiteral("itemsAdd"),
-                                         L10n::t(QStringLiteral("addItem")));
+    auto *add = new FloatingAddButton(area, QStringLiteral("plus"), QStringLiteral("itemsAdd"),
+                                      L10n::t(QStringLiteral("addItem")));
 
     _list->setPictureSource([this](int row) { return pictureOf(_items.value(row)); });
     // Each change loads at once; loads complete in the order they were asked for.

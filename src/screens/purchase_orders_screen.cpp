@@ -11,6 +11,7 @@
 #include "widgets/dialog_answer.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
+#include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
@@ -43,24 +44,6 @@ QString colourCss(const QColor &c)
     return QStringLiteral("color: %1;").arg(c.name());
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    // Supplier names, notes and item names are typed by users: never read as markup.
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
-    return line;
-}
-
 QFrame *card(QWidget *parent, const QString &name)
 {
     auto *f = new QFrame(parent);
@@ -69,30 +52,6 @@ QFrame *card(QWidget *parent, const QString &name)
     f->setStyleSheet(
         QStringLiteral("QFrame#%1 { border: 1px solid #d0d5d4; border-radius: 8px; }").arg(name));
     return f;
-}
-
-QScrollArea *scrollOver(QWidget *parent, QWidget *content, const QString &name)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    content->setParent(scroll);
-    scroll->setWidget(content);
-    return scroll;
-}
-
-void clearLayout(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        // Out of the list at once: what is left for deletion must not be found as a row.
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QString errorText(const std::exception &e)
@@ -170,7 +129,7 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &sessio
     _scroll = scrollOver(this, _rows, QStringLiteral("purchaseOrdersScroll"));
     layout->addWidget(_scroll, 1);
 
-    _add = new FloatingAddButton(this, QStringLiteral("purchaseOrdersAdd"),
+    _add = new FloatingAddButton(this, QStringLiteral("plus"), QStringLiteral("purchaseOrdersAdd"),
                                  L10n::t(QStringLiteral("newPurchaseOrder")));
     connect(_add, &QToolButton::clicked, this, &PurchaseOrdersScreen::newOrder);
     setDefaultFocus(this, _add);
@@ -198,18 +157,10 @@ void PurchaseOrdersScreen::showOrders(const QList<PurchaseOrder> &orders)
             line->show();
         }
         const qint64 id = order.id.value_or(0);
-        auto *row = new QPushButton(_rows);
-        row->setObjectName(QStringLiteral("purchaseOrderRow_%1").arg(id));
-        row->setFlat(true);
-        row->setMinimumHeight(60);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(8, 6, 8, 6);
-        auto *icon = new QLabel(row);
-        icon->setPixmap(appIcon(QStringLiteral("van")).pixmap(28, 28));
-        rowLayout->addWidget(icon);
-        rowLayout->addSpacing(8);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        const ListRow listRow =
+            beginListRow(_rows, QStringLiteral("purchaseOrderRow_%1").arg(id), QStringLiteral("van"));
+        QPushButton *row = listRow.button;
+        QVBoxLayout *texts = listRow.texts;
         const QString title =
             order.supplierName.trimmed().isEmpty()
                 ? L10n::t(QStringLiteral("purchaseOrder")) + QStringLiteral(" #") + QString::number(id)
@@ -221,7 +172,6 @@ void PurchaseOrdersScreen::showOrders(const QList<PurchaseOrder> &orders)
                                     row, QStringLiteral("purchaseOrderSubtitle"));
         subtitle->setStyleSheet(grey());
         texts->addWidget(subtitle);
-        rowLayout->addLayout(texts, 1);
         auto *right = new QVBoxLayout;
         right->setSpacing(2);
         auto *total = plainLabel(money(purchaseOrderTotal(order)), row, QStringLiteral("purchaseOrderTotal"));
@@ -237,12 +187,9 @@ void PurchaseOrdersScreen::showOrders(const QList<PurchaseOrder> &orders)
         status->setStyleSheet(colourCss(statusColor(order.status)));
         status->setAlignment(Qt::AlignRight);
         right->addWidget(status);
-        rowLayout->addLayout(right);
-        for (QLabel *l : row->findChildren<QLabel *>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        listRow.layout->addLayout(right);
         connect(row, &QPushButton::clicked, this, [this, id] { openDetail(id); });
-        _rowsLayout->addWidget(row);
-        row->show();
+        endListRow(_rowsLayout, row);
     }
     _rowsLayout->addStretch();
     _add->raise();

@@ -3,13 +3,11 @@
 #include "widgets/app_icons.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 
 namespace {
 
@@ -104,32 +102,6 @@ public:
 
 private:
     RowList *_list;
-};
-
-// Keeps the button at the lower right corner of the widget it floats over.
-class Corner : public QObject
-{
-public:
-    Corner(QWidget *over, QWidget *button) : QObject(button), _over(over), _button(button)
-    {
-        over->installEventFilter(this);
-        place();
-    }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (o == _over && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
-            place();
-        return false;
-    }
-
-private:
-    void place()
-    {
-        _button->move(_over->width() - _button->width() - 24, _over->height() - _button->height() - 24);
-        _button->raise();
-    }
-    QWidget *_over;
-    QWidget *_button;
 };
 
 } // namespace
@@ -250,22 +222,4 @@ void RowList::keyPressEvent(QKeyEvent *event)
         break;
     }
     QListWidget::keyPressEvent(event);
-}
-
-QToolButton *floatingAddButton(QWidget *over, const QString &iconName, const QString &objectName,
-                               const QString &toolTip)
-{
-    auto *b = new QToolButton(over);
-    b->setObjectName(objectName);
-    b->setToolTip(toolTip);
-    b->setIcon(appIcon(iconName));
-    b->setIconSize(QSize(26, 26));
-    b->setFixedSize(56, 56);
-    b->setCursor(Qt::PointingHandCursor);
-    // The theme's primary colour; a style sheet does not see the palette of its window.
-    b->setStyleSheet(QStringLiteral("QToolButton { border-radius: 16px; background: #0f766e; } "
-                                    "QToolButton:hover { background: #0d6961; } "
-                                    "QToolButton:focus { border: 2px solid #073b37; }"));
-    new Corner(over, b);
-    return b;
 }

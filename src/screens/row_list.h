@@ -60,9 +60,3 @@ private:
     QVariant _keptId;
     bool _pressedOnBin = false;
 };
-
-// The floating add button of a screen: a round button in the theme colour that stays at the
-// lower right corner of `over` (the screen's list area) whatever its size.
-class QToolButton;
-QToolButton *floatingAddButton(QWidget *over, const QString &iconName, const QString &objectName,
-                               const QString &toolTip);

@@ -1,41 +1,43 @@
 #include "widgets/floating_add_button.h"
 
+#include "widgets/app_icons.h"
+
 #include <QEvent>
 
 namespace {
 constexpr int kSize = 56;
-constexpr int kMargin = 16;
+constexpr int kMargin = 24;
 } // namespace
 
-FloatingAddButton::FloatingAddButton(QWidget *screen, const QString &objectName, const QString &toolTip)
-    : QToolButton(screen)
+FloatingAddButton::FloatingAddButton(QWidget *over, const QString &iconName, const QString &objectName,
+                                     const QString &toolTip)
+    : QToolButton(over)
 {
     setObjectName(objectName);
     setToolTip(toolTip);
-    setText(QStringLiteral("+"));
+    setIcon(appIcon(iconName));
+    setIconSize(QSize(26, 26));
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
-    // The theme's primary colour (the seed's dark tone); a style sheet does not see the palette
-    // of the window it is shown in.
-    setStyleSheet(QStringLiteral("QToolButton { border-radius: 28px; font-size: 26px; background: #0f766e; "
-                                 "color: white; } QToolButton:focus { border: 3px solid #99f6e4; }"));
-    screen->installEventFilter(this);
+    // The theme's primary colour; a style sheet does not see the palette of its window.
+    setStyleSheet(QStringLiteral("QToolButton { border-radius: 16px; background: #0f766e; } "
+                                 "QToolButton:hover { background: #0d6961; } "
+                                 "QToolButton:focus { border: 2px solid #073b37; }"));
+    over->installEventFilter(this);
     place();
-    raise();
 }
 
 bool FloatingAddButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
-        // Rows added to the screen later would otherwise cover it.
-        raise();
-    }
     return QToolButton::eventFilter(watched, event);
 }
 
 void FloatingAddButton::place()
 {
-    const QWidget *screen = parentWidget();
-    move(screen->width() - width() - kMargin, screen->height() - height() - kMargin);
+    const QWidget *over = parentWidget();
+    move(over->width() - width() - kMargin, over->height() - height() - kMargin);
+    // Rows added to the screen later would otherwise cover it.
+    raise();
 }

@@ -2,13 +2,15 @@
 
 #include <QToolButton>
 
-// The round "+" button that floats over the lower right corner of a list screen, above the
-// list and out of any layout, and stays there while the screen changes size.
+// The round add button of a list screen: a button in the theme colour that floats over the
+// lower right corner of `over` (the screen or its list area), out of any layout, and stays there
+// whatever its size.
 class FloatingAddButton : public QToolButton
 {
     Q_OBJECT
 public:
-    FloatingAddButton(QWidget *screen, const QString &objectName, const QString &toolTip);
+    FloatingAddButton(QWidget *over, const QString &iconName, const QString &objectName,
+                      const QString &toolTip);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
