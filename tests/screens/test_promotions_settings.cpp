@@ -48,6 +48,10 @@ protected:
         screen->resize(800, 700);
         screen->show();
         ASSERT_TRUE(waitFor([this] { return screen->findChild<QWidget *>("promotionAdd") != nullptr; }));
+        // Every stored promotion is listed before a test looks at the rows, however slow the
+        // machine is.
+        const qsizetype stored = await(db.promotions()).size();
+        ASSERT_TRUE(waitFor([this, stored] { return screen->promotions().size() == stored; }));
         QTest::qWait(50);
     }
     qint64 add(Promotion p, const QList<qint64> &items = {})

@@ -384,8 +384,11 @@ TEST_F(StaffSettingsTest, TheOnlyManagerCannotLockTheShopOut)
 
     dialog = openDialog(list, QString("staffRow_%1").arg(*admin.id));
     ASSERT_NE(dialog, nullptr);
+    // The refusal's own message, not the one left from the save above.
+    for (QLabel *old : shell->window()->findChildren<QLabel *>("toast"))
+        delete old;
     ASSERT_TRUE(clickChild(dialog, "staffDeactivate"));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return toastText() == L10n::t("staffLockout"); }));
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT * FROM staff ORDER BY id"), before);
 
     // Cara becomes a manager too; then Ada may give it up, and be deactivated.
