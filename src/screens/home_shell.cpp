@@ -3,6 +3,7 @@
 
 #include "l10n.h"
 #include "screens/lock_screen.h"
+#include "screens/restaurant_settings_entries.h"
 #include "screens/security_screen.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
@@ -31,15 +32,14 @@ struct SectionInfo
 };
 
 const SectionInfo kSections[HomeShell::SectionCount] = {
-    {"pointOfSale", "cart"},
-    {"navInvoices", "document"},
-    {"navItems", "box"},
-    {"navCustomers", "people"},
-    {"dashboard", "chart"},
-    {"navSettings", "settings"},
+    {"pointOfSale", "cart"},    {"navInvoices", "document"}, {"navItems", "box"},
+    {"navCustomers", "people"}, {"dashboard", "chart"},      {"navSettings", "settings"},
 };
 
-QIcon sectionIcon(int index) { return appIcon(QString::fromLatin1(kSections[index].icon)); }
+QIcon sectionIcon(int index)
+{
+    return appIcon(QString::fromLatin1(kSections[index].icon));
+}
 
 // A section whose screen is not part of this build yet: its name only.
 QWidget *namePage(int index, QWidget *parent)
@@ -75,6 +75,9 @@ QWidget *settingsPage(HomeShell *shell)
         HomeShell::pushScreen(page, new SecuritySettingsScreen(shell->db(), shell->session()));
     });
     layout->addWidget(security);
+    // The business type, then the tables of restaurant mode.
+    layout->addWidget(businessTypeEntry(shell, page));
+    layout->addWidget(manageTablesEntry(shell, page));
     layout->addStretch();
     return page;
 }
