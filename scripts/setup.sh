@@ -6,12 +6,14 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config make
-  qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools
+  qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-pdf-dev
   libsqlite3-dev libserialport-dev libqrencode-dev libzxing-dev libcups2-dev
   fonts-noto-core
   libgtest-dev
   # running and testing without a display, documents, printers
-  xvfb xauth x11-utils imagemagick poppler-utils socat cups cups-client
+  xvfb xauth x11-utils xdotool imagemagick poppler-utils socat cups cups-client
+  # the demo data script
+  sqlite3
   # e-invoice validators
   libsaxonhe-java default-jre-headless
   # Windows spooler code: cross-build and run

@@ -574,6 +574,50 @@ void upgradeSchema(SqlConn &c, int old)
 
 int userVersion(SqlConn &c) { return int(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
 
+// Indexes for speed alone: reading a document's lines, payments and loyalty movements, and the
+// period reports over the documents' dates. They change nothing an older version of the program
+// reads, so the schema version stays, and they are made on every open of a writable file (new,
+// upgraded or written by a version without them).
+struct SpeedIndex
+{
+    const char *name;
+    const char *sql;
+};
+const SpeedIndex kSpeedIndexes[] = {
+    {"idx_invoice_lines_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_lines_invoice ON invoice_lines(invoice_id)"},
+    {"idx_invoice_payments_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_payments_invoice ON invoice_payments(invoice_id)"},
+    {"idx_loyalty_ledger_invoice",
+     "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)"},
+    {"idx_invoices_date", "CREATE INDEX IF NOT EXISTS idx_invoices_date ON invoices(date)"},
+};
+
+void createSpeedIndexes(SqlConn &c)
+{
+    // A file opened read-only works as before, only slower.
+    if (sqlite3_db_readonly(c.handle(), "main") == 1)
+        return;
+    bool missing = false;
+    for (const SpeedIndex &i : kSpeedIndexes)
+        missing =
+            missing || !c.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"),
+                                 {QString::fromLatin1(i.name)})
+                            .isValid();
+    if (!missing)
+        return;
+    // Only speed depends on them: a file another program holds locked, or a full disk, still
+    // opens, and the next open tries again.
+    try {
+        Transaction tx(c);
+        for (const SpeedIndex &i : kSpeedIndexes)
+            c.exec(QString::fromLatin1(i.sql));
+        tx.commit();
+    } catch (const DbError &e) {
+        qWarning("Indexes not created: %s", e.what());
+    }
+}
+
 // A version the program has no steps for: it would run nothing and then stamp the file as
 // current, so the file is refused and left as it is.
 void checkKnownVersion(int v, const QString &path)
@@ -671,6 +715,7 @@ void AppDb::open()
         conn->exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         tx.commit();
     }
+    createSpeedIndexes(*conn);
     _conn = std::move(conn);
 }
 

@@ -164,6 +164,12 @@ public:
     // ---- catalog, customers, promotions, quick-sale tiles
     // (db_catalog.cpp)
     QFuture<QList<Item>> items(const QString &q = {});
+    // The register's catalog: what `items` answers, without the photo texts, so a search
+    // reads no picture; the tiles fetch theirs with itemPhotos as they first show.
+    // (db_catalog_tiles.cpp)
+    QFuture<QList<Item>> catalogItems(const QString &q = {});
+    // The photo texts of the given items by id; items without a photo are left out.
+    QFuture<QHash<qint64, QString>> itemPhotos(const QList<qint64> &ids);
     QFuture<std::optional<Item>> itemById(qint64 id);
     QFuture<std::optional<Item>> itemByBarcode(const QString &code);
     QFuture<QList<Item>> itemVariants(qint64 parentId);
@@ -189,6 +195,9 @@ public:
     QFuture<void> updatePromotion(const Promotion &p);
     QFuture<void> deletePromotion(qint64 id);
     QFuture<void> setPromotionItems(qint64 promotionId, const QList<qint64> &itemIds);
+    // Inserts (no id) or rewrites the promotion and replaces its item list, in one transaction,
+    // so a failure leaves neither half. Gives the promotion's id.
+    QFuture<qint64> savePromotionWithItems(const Promotion &p, const QList<qint64> &itemIds);
 
     // ---- documents and the sale-saving transaction
     // (db_documents.cpp) The loyalty settings are read from `settings` when the sale is saved.
@@ -261,7 +270,16 @@ public:
     QFuture<void> receivePurchaseOrderLine(qint64 lineId, double qty);
 
     // ---- report statistics
-    // (db_stats.cpp)
+    // (db_stats.cpp) Each compares its own date column with the bounds, both included; a bound
+    // that is absent leaves that side open. The forms with date-times compare with the stored
+    // text of the moment; the forms with texts take the bounds as they are, so a range of whole
+    // days can end at dayEndText (format.h) of its last day.
+    struct TextBounds
+    {
+        std::optional<QString> fromText;
+        std::optional<QString> toText;
+    };
+    static TextBounds textBounds(const OptDate &from, const OptDate &to);
     QFuture<QList<TopItemStat>> topItems(const OptDate &from = {}, const OptDate &to = {});
     QFuture<QList<CustomerRevenueStat>> revenueByCustomer(const OptDate &from = {}, const OptDate &to = {});
     QFuture<QList<VatByRateStat>> vatCollected(const OptDate &from = {}, const OptDate &to = {});
@@ -270,6 +288,18 @@ public:
     QFuture<ReturnsSummaryStat> returnsSummary(const OptDate &from = {}, const OptDate &to = {});
     QFuture<CashVarianceSummaryStat> cashVarianceSummary(const OptDate &from = {}, const OptDate &to = {});
     QFuture<QList<StaffRevenueStat>> revenueByStaff(const OptDate &from = {}, const OptDate &to = {});
+    QFuture<QList<TopItemStat>> topItems(const TextBounds &bounds);
+    QFuture<QList<CustomerRevenueStat>> revenueByCustomer(const TextBounds &bounds);
+    QFuture<QList<VatByRateStat>> vatCollected(const TextBounds &bounds);
+    QFuture<QList<PromotionUsageStat>> promotionUsage(const TextBounds &bounds);
+    QFuture<LoyaltySummaryStat> loyaltySummary(const TextBounds &bounds);
+    QFuture<ReturnsSummaryStat> returnsSummary(const TextBounds &bounds);
+    QFuture<CashVarianceSummaryStat> cashVarianceSummary(const TextBounds &bounds);
+    QFuture<QList<StaffRevenueStat>> revenueByStaff(const TextBounds &bounds);
+    // The summed stored totals (the tip is not part of a total) of the documents dated from each
+    // start on, one figure per start in order; every kind counts, a return with its total as
+    // stored. One statement over the documents from the earliest start.
+    QFuture<QList<double>> totalsSince(const QStringList &startTexts);
     // Method key to summed amount over the documents dated from `from` to `to`.
     QFuture<QMap<QString, double>> paymentTotals(const QDateTime &from, const QDateTime &to);
 

@@ -260,3 +260,24 @@ QFuture<void> AppDb::setPromotionItems(qint64 promotionId, const QList<qint64> &
         tx.commit();
     });
 }
+
+QFuture<qint64> AppDb::savePromotionWithItems(const Promotion &p, const QList<qint64> &itemIds)
+{
+    const QVariant id = row::idValue(p.id);
+    return run([id, row = withoutId(p.toMap()), itemIds](SqlConn &c) {
+        Transaction tx(c);
+        qint64 promotionId = 0;
+        if (id.isNull()) {
+            promotionId = c.insert(QStringLiteral("promotions"), row);
+        } else {
+            promotionId = id.toLongLong();
+            c.update(QStringLiteral("promotions"), row, QStringLiteral("id=?"), {id});
+        }
+        c.execute(QStringLiteral("DELETE FROM promotion_items WHERE promotion_id=?"), {promotionId});
+        for (qint64 itemId : itemIds)
+            c.execute(QStringLiteral("INSERT INTO promotion_items (promotion_id, item_id) VALUES (?, ?)"),
+                      {promotionId, itemId});
+        tx.commit();
+        return promotionId;
+    });
+}

@@ -7,6 +7,8 @@
 #include "db.h"
 #include "db_rows.h"
 
+#include <algorithm>
+
 namespace {
 
 // The conditions of one statement, joined with " AND ", and the values they bind in order.
@@ -21,17 +23,17 @@ struct Conditions
         return *this;
     }
 
-    // Both bounds are inclusive and compare the stored text with the bound's stored form, so a
-    // `to` at midnight leaves out the rest of that day.
-    Conditions &period(const QString &column, const AppDb::OptDate &from, const AppDb::OptDate &to)
+    // Both bounds are inclusive and compare the stored text with the bound's text, so a `to`
+    // at midnight leaves out the rest of that day.
+    Conditions &period(const QString &column, const AppDb::TextBounds &b)
     {
-        if (from) {
+        if (b.fromText) {
             terms << column + QStringLiteral(" >= ?");
-            args << isoText(*from);
+            args << *b.fromText;
         }
-        if (to) {
+        if (b.toText) {
             terms << column + QStringLiteral(" <= ?");
-            args << isoText(*to);
+            args << *b.toText;
         }
         return *this;
     }
@@ -52,10 +54,25 @@ template <class Stat> QList<Stat> readAll(SqlConn &c, const QString &sql, const 
 
 } // namespace
 
+AppDb::TextBounds AppDb::textBounds(const OptDate &from, const OptDate &to)
+{
+    TextBounds b;
+    if (from)
+        b.fromText = isoText(*from);
+    if (to)
+        b.toText = isoText(*to);
+    return b;
+}
+
 QFuture<QList<TopItemStat>> AppDb::topItems(const OptDate &from, const OptDate &to)
 {
+    return topItems(textBounds(from, to));
+}
+
+QFuture<QList<TopItemStat>> AppDb::topItems(const TextBounds &bounds)
+{
     Conditions w;
-    w.period(QStringLiteral("i.date"), from, to);
+    w.period(QStringLiteral("i.date"), bounds);
     // Lines are grouped by the name they were sold under; lines typed by hand take part.
     const QString sql =
         QStringLiteral("SELECT l.name AS name, SUM(l.qty * l.price) AS revenue FROM invoice_lines l "
@@ -68,8 +85,13 @@ QFuture<QList<TopItemStat>> AppDb::topItems(const OptDate &from, const OptDate &
 
 QFuture<QList<CustomerRevenueStat>> AppDb::revenueByCustomer(const OptDate &from, const OptDate &to)
 {
+    return revenueByCustomer(textBounds(from, to));
+}
+
+QFuture<QList<CustomerRevenueStat>> AppDb::revenueByCustomer(const TextBounds &bounds)
+{
     Conditions w;
-    w.period(QStringLiteral("date"), from, to);
+    w.period(QStringLiteral("date"), bounds);
     const QString sql = QStringLiteral("SELECT customer_name AS name, SUM(total) AS revenue FROM invoices") +
                         w.where() +
                         QStringLiteral(" GROUP BY customer_id, customer_name ORDER BY revenue DESC");
@@ -78,8 +100,13 @@ QFuture<QList<CustomerRevenueStat>> AppDb::revenueByCustomer(const OptDate &from
 
 QFuture<QList<VatByRateStat>> AppDb::vatCollected(const OptDate &from, const OptDate &to)
 {
+    return vatCollected(textBounds(from, to));
+}
+
+QFuture<QList<VatByRateStat>> AppDb::vatCollected(const TextBounds &bounds)
+{
     Conditions w;
-    w.add(QStringLiteral("l.tax_percent > 0")).period(QStringLiteral("i.date"), from, to);
+    w.add(QStringLiteral("l.tax_percent > 0")).period(QStringLiteral("i.date"), bounds);
     const QString sql =
         QStringLiteral("SELECT l.tax_percent AS rate, SUM(l.qty * l.price * l.tax_percent / 100) AS vat "
                        "FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id") +
@@ -89,10 +116,15 @@ QFuture<QList<VatByRateStat>> AppDb::vatCollected(const OptDate &from, const Opt
 
 QFuture<QList<PromotionUsageStat>> AppDb::promotionUsage(const OptDate &from, const OptDate &to)
 {
+    return promotionUsage(textBounds(from, to));
+}
+
+QFuture<QList<PromotionUsageStat>> AppDb::promotionUsage(const TextBounds &bounds)
+{
     Conditions w;
     w.add(QStringLiteral("i.promotion_id IS NOT NULL"))
         .add(QStringLiteral("i.doc_type != 'return'"))
-        .period(QStringLiteral("i.date"), from, to);
+        .period(QStringLiteral("i.date"), bounds);
     const QString sql =
         QStringLiteral("SELECT p.name AS name, COUNT(*) AS uses, SUM(i.promotion_discount) AS discount "
                        "FROM invoices i JOIN promotions p ON p.id = i.promotion_id") +
@@ -102,15 +134,20 @@ QFuture<QList<PromotionUsageStat>> AppDb::promotionUsage(const OptDate &from, co
 
 QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const OptDate &from, const OptDate &to)
 {
+    return loyaltySummary(textBounds(from, to));
+}
+
+QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
+{
     // Movements count by when they were booked, not by their document's date.
     Conditions ledger;
-    ledger.period(QStringLiteral("created_at"), from, to);
+    ledger.period(QStringLiteral("created_at"), bounds);
     const QString ledgerSql =
         QStringLiteral("SELECT kind, SUM(points_delta) AS points, SUM(punch_delta) AS punches, "
                        "COUNT(*) AS n FROM loyalty_ledger") +
         ledger.where() + QStringLiteral(" GROUP BY kind");
     Conditions docs;
-    docs.add(QStringLiteral("loyalty_discount_amount > 0")).period(QStringLiteral("date"), from, to);
+    docs.add(QStringLiteral("loyalty_discount_amount > 0")).period(QStringLiteral("date"), bounds);
     const QString docsSql =
         QStringLiteral("SELECT SUM(loyalty_discount_amount) FROM invoices") + docs.where();
 
@@ -134,8 +171,13 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const OptDate &from, const Opt
 
 QFuture<ReturnsSummaryStat> AppDb::returnsSummary(const OptDate &from, const OptDate &to)
 {
+    return returnsSummary(textBounds(from, to));
+}
+
+QFuture<ReturnsSummaryStat> AppDb::returnsSummary(const TextBounds &bounds)
+{
     Conditions w;
-    w.add(QStringLiteral("doc_type = 'return'")).period(QStringLiteral("date"), from, to);
+    w.add(QStringLiteral("doc_type = 'return'")).period(QStringLiteral("date"), bounds);
     const QString sql = QStringLiteral("SELECT COUNT(*) AS n, SUM(total) AS total FROM invoices") + w.where();
     return run([sql, args = w.args](SqlConn &c) {
         ReturnsSummaryStat s;
@@ -150,11 +192,16 @@ QFuture<ReturnsSummaryStat> AppDb::returnsSummary(const OptDate &from, const Opt
 
 QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const OptDate &from, const OptDate &to)
 {
+    return cashVarianceSummary(textBounds(from, to));
+}
+
+QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const TextBounds &bounds)
+{
     Conditions w;
     w.add(QStringLiteral("closed_at IS NOT NULL"))
         .add(QStringLiteral("actual_closing_amount IS NOT NULL"))
         .add(QStringLiteral("expected_closing_amount IS NOT NULL"))
-        .period(QStringLiteral("closed_at"), from, to);
+        .period(QStringLiteral("closed_at"), bounds);
     const QString sql =
         QStringLiteral("SELECT COUNT(*) AS n, SUM(actual_closing_amount - expected_closing_amount) "
                        "AS variance FROM cash_sessions") +
@@ -171,11 +218,43 @@ QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const OptDate &from,
 
 QFuture<QList<StaffRevenueStat>> AppDb::revenueByStaff(const OptDate &from, const OptDate &to)
 {
+    return revenueByStaff(textBounds(from, to));
+}
+
+QFuture<QList<StaffRevenueStat>> AppDb::revenueByStaff(const TextBounds &bounds)
+{
     Conditions w;
-    w.add(QStringLiteral("staff_id IS NOT NULL")).period(QStringLiteral("date"), from, to);
+    w.add(QStringLiteral("staff_id IS NOT NULL")).period(QStringLiteral("date"), bounds);
     const QString sql = QStringLiteral("SELECT staff_name AS name, SUM(total) AS revenue FROM invoices") +
                         w.where() + QStringLiteral(" GROUP BY staff_id, staff_name ORDER BY revenue DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<StaffRevenueStat>(c, sql, args); });
+}
+
+QFuture<QList<double>> AppDb::totalsSince(const QStringList &startTexts)
+{
+    const qsizetype n = startTexts.size();
+    QStringList sums;
+    QVariantList args;
+    for (qsizetype i = 0; i < n; ++i) {
+        sums << QStringLiteral("SUM(CASE WHEN date >= ? THEN total ELSE 0 END) AS t%1").arg(i);
+        args << startTexts[i];
+    }
+    QString sql;
+    if (n > 0) {
+        args << *std::min_element(startTexts.begin(), startTexts.end());
+        sql = QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM invoices WHERE date >= ?");
+    }
+    return run([sql, args, n](SqlConn &c) {
+        QList<double> out(n, 0.0);
+        if (n == 0)
+            return out;
+        if (const std::optional<QVariantMap> r = c.queryOne(sql, args)) {
+            for (qsizetype i = 0; i < n; ++i)
+                out[i] = r->value(QStringLiteral("t%1").arg(i)).toDouble(); // none: 0
+        }
+        return out;
+    });
 }
 
 QFuture<QMap<QString, double>> AppDb::paymentTotals(const QDateTime &from, const QDateTime &to)

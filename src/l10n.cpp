@@ -625,22 +625,58 @@ const Entry kTable[] = {
     {"buyerVatNumber", "VAT number", "Partita IVA", "ভ্যাট নম্বর"},
     // (end of the texts of the printed and exported documents)
     // Texts of the register and checkout.
+    {"cashSessionRequired", "Open the till before recording a sale.",
+     "Apri la cassa prima di registrare una vendita.", "বিক্রয় রেকর্ড করার আগে ক্যাশ খুলুন।"},
+    {"saleNotRecorded", "The sale was not recorded", "La vendita non è stata registrata",
+     "বিক্রয়টি রেকর্ড হয়নি"},
+    {"tabStillOpen", "The sale was recorded, but the tab is still open",
+     "La vendita è stata registrata, ma il conto è ancora aperto",
+     "বিক্রয় রেকর্ড হয়েছে, কিন্তু ট্যাবটি এখনও খোলা"},
+    {"registerReadFailed", "Couldn't read from the database", "Impossibile leggere dal database",
+     "ডেটাবেস থেকে পড়া যায়নি"},
     // (end of the texts of the register and checkout)
     // Texts of the document list and detail screen.
+    {"paymentQrTooLong", "This payment information is too long for a QR code.",
+     "Questi dati di pagamento sono troppo lunghi per un codice QR.",
+     "এই পেমেন্টের তথ্য QR কোডের জন্য খুব দীর্ঘ।"},
     // (end of the texts of the document list and detail screen)
     // Texts of the invoice editor, tiles and customer display.
+    {"editorReturnReadOnly", "A return can't be changed here: record a new return instead.",
+     "Un reso non si può modificare qui: registra invece un nuovo reso.",
+     "ফেরত এখানে পরিবর্তন করা যায় না: এর বদলে নতুন একটি ফেরত নথিভুক্ত করুন।"},
+    {"editorUnstorableRow",
+     "A row with an amount has no name or a quantity below 0: name it, correct its quantity or remove it.",
+     "Una riga con un importo non ha nome o ha una quantità sotto 0: dalle un nome, correggi la quantità o "
+     "eliminala.",
+     "একটি সারিতে টাকার পরিমাণ আছে কিন্তু নাম নেই বা পরিমাণ ০-এর কম: নাম দিন, পরিমাণ ঠিক করুন বা সারিটি মুছুন।"},
+    {"editorCustomerReadFailed", "The customer of this document could not be read, so it can't be saved:",
+     "Impossibile leggere il cliente di questo documento, quindi non si può salvare:",
+     "এই নথির গ্রাহকের তথ্য পড়া যায়নি, তাই এটি সংরক্ষণ করা যাবে না:"},
+    {"editorSaveFailed", "The document could not be saved:", "Impossibile salvare il documento:",
+     "নথিটি সংরক্ষণ করা যায়নি:"},
+    {"editorDocumentMissing", "This document no longer exists.", "Questo documento non esiste più.",
+     "এই নথিটি আর নেই।"},
+    {"editorDocumentReadFailed", "The document could not be read:",
+     "Impossibile leggere il documento:", "নথিটি পড়া যায়নি:"},
     // (end of the texts of the invoice editor, tiles and customer display)
     // Texts of the return editor.
     // (end of the texts of the return editor)
     // Texts of tabs, floor plan and tables.
     // (end of the texts of tabs, floor plan and tables)
     // Texts of the dashboard and cash reconciliation.
+    {"dateRangeOk", "OK", "OK", "ঠিক আছে"},
     // (end of the texts of the dashboard and cash reconciliation)
     // Texts of items and customers.
     // (end of the texts of items and customers)
     // Texts of gift cards and purchase orders.
+    {"purchaseOrderMissing", "This purchase order no longer exists.", "Questo ordine d'acquisto non esiste più.", "এই ক্রয় আদেশটি আর নেই।"},
     // (end of the texts of gift cards and purchase orders)
     // Texts of the settings screens.
+    {"loyaltyNumberInvalid", "Enter a number with a point as the decimal separator, such as 0.5.",
+     "Inserisci un numero con il punto come separatore decimale, per esempio 0.5.",
+     "দশমিক বিভাজক হিসেবে বিন্দু দিয়ে একটি সংখ্যা লিখুন, যেমন 0.5।"},
+    {"loyaltyWholeNumberInvalid", "Enter a whole number, such as 10.", "Inserisci un numero intero, per esempio 10.",
+     "একটি পূর্ণ সংখ্যা লিখুন, যেমন 10।"},
     // (end of the texts of the settings screens)
 };
 

@@ -1,4 +1,5 @@
 #include "app_root.h"
+#include "customer_display/customer_display.h"
 #include "db.h"
 #include "fonts.h"
 #include "settings.h"
@@ -21,17 +22,16 @@ int main(int argc, char **argv)
     font.setFamilies(registerAppFonts());
     QApplication::setFont(font);
 
-    const StartArguments args = StartArguments::parse(app.arguments().mid(1));
-    if (!args.isMainWindow()) {
-        // This instance would be the customer display: it opens no database and loads no
-        // settings. The display window itself is not part of this build yet.
-        return 0;
-    }
+    // A non-zero window id makes this instance the customer display: it opens no database,
+    // loads no settings and ends when the main window closes its input.
+    if (CustomerDisplay::bootstrap(app.arguments().mid(1)))
+        return app.exec();
 
     // Load SQLite now, so a broken library fails here, before any screen.
     sqlite3 *probe = nullptr;
     if (sqlite3_open(":memory:", &probe) != SQLITE_OK) {
-        QMessageBox::critical(nullptr, QStringLiteral("Tillora"), QStringLiteral("SQLite could not be started."));
+        QMessageBox::critical(nullptr, QStringLiteral("Tillora"),
+                              QStringLiteral("SQLite could not be started."));
         return 1;
     }
     sqlite3_close(probe);

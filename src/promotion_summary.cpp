@@ -11,3 +11,12 @@ QString promotionSummary(const Promotion &promotion)
         return money(promotion.value) + QLatin1Char(' ') + L10n::t(QStringLiteral("off"));
     return L10n::t(QStringLiteral("promoBuy2Get1"));
 }
+
+QString promotionKindLabel(const QString &kind)
+{
+    if (kind == QStringLiteral("percent_off"))
+        return L10n::t(QStringLiteral("promoPercentOff"));
+    if (kind == QStringLiteral("fixed_amount_off"))
+        return L10n::t(QStringLiteral("promoFixedAmountOff"));
+    return L10n::t(QStringLiteral("promoBuy2Get1"));
+}

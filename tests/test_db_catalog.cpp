@@ -343,3 +343,30 @@ TEST_F(PromotionTest, UpdateWritesDatesAndTheActiveFlag)
 }
 
 } // namespace
+
+TEST_F(PromotionTest, APromotionAndItsItemsAreWrittenTogetherOrNotAtAll)
+{
+    Promotion p;
+    p.name = QStringLiteral("Two items");
+    p.value = 5;
+    const qint64 id = await(db.savePromotionWithItems(p, {3, 4}));
+    EXPECT_EQ(await(db.promotionItemIds(id)), (QList<qint64>{3, 4}));
+
+    p.id = id;
+    p.name = QStringLiteral("One item");
+    EXPECT_EQ(await(db.savePromotionWithItems(p, {4})), id);
+    EXPECT_EQ(await(db.promotionItemIds(id)), QList<qint64>{4});
+    EXPECT_EQ(await(db.promotions()).first().name, QStringLiteral("One item"));
+
+    testsupport::sqlExec(file, "CREATE TRIGGER refuse BEFORE INSERT ON promotion_items "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Promotion fresh;
+    fresh.name = QStringLiteral("Never");
+    EXPECT_THROW(await(db.savePromotionWithItems(fresh, {1})), std::exception);
+    p.name = QStringLiteral("Renamed");
+    EXPECT_THROW(await(db.savePromotionWithItems(p, {7})), std::exception);
+    const QList<Promotion> all = await(db.promotions());
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all.first().name, QStringLiteral("One item"));
+    EXPECT_EQ(await(db.promotionItemIds(id)), QList<qint64>{4});
+}

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 using testsupport::await;
 using testsupport::sqlExec;
@@ -85,6 +88,15 @@ const QList<QPair<QString, QStringList>> kExpected = {
       "qty_ordered REAL 1 0", "qty_received REAL 1 0", "unit_cost REAL 1 0"}},
 };
 
+const QStringList kExpectedIndexes = {
+    "idx_gift_card_code CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)",
+    "idx_invoice_lines_invoice CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)",
+    "idx_invoice_payments_invoice CREATE INDEX idx_invoice_payments_invoice ON invoice_payments(invoice_id)",
+    "idx_invoices_date CREATE INDEX idx_invoices_date ON invoices(date)",
+    "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)",
+    "idx_loyalty_ledger_invoice CREATE INDEX idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)",
+};
+
 QStringList columnsOf(const QString &db, const QString &table)
 {
     QStringList out;
@@ -114,6 +126,18 @@ QStringList indexesOf(const QString &db)
                                      "AND sql IS NOT NULL ORDER BY name")))
         out << r.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + r.value(QStringLiteral("sql")).toString();
     return out;
+}
+
+// Makes `file` one that SQLite can only read, or writable again. The file's mode does not stop
+// root, so as root the file is marked immutable instead.
+bool setReadOnly(const QString &file, bool readOnly)
+{
+    if (geteuid() != 0) {
+        const QFile::Permissions read = QFile::ReadOwner | QFile::ReadUser;
+        return QFile::setPermissions(file, readOnly ? read : read | QFile::WriteOwner | QFile::WriteUser);
+    }
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
 }
 
 int userVersion(const QString &db)
@@ -286,9 +310,7 @@ TEST_F(SchemaTest, NewDatabaseHasTheCurrentSchemaAndTheWalkInCustomer)
     for (const auto &t : kExpected)
         EXPECT_EQ(columnsOf(file, t.first), t.second) << t.first.toStdString();
 
-    EXPECT_EQ(indexesOf(file),
-              (QStringList{"idx_gift_card_code CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)",
-                           "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)"}));
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
 
     const auto customers = sqlQuery(file, QStringLiteral("SELECT * FROM customers"));
     ASSERT_EQ(customers.size(), 1);
@@ -479,6 +501,80 @@ TEST_F(SchemaTest, EachObstacleToOpeningIsReportedAsItsOwnKind)
         }
         EXPECT_EQ(bytes(), before);
     }
+}
+
+TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpensWithout)
+{
+    const QString file = path();
+    {
+        AppDb db(file);
+        await(db.staffList());
+    }
+    const QStringList speed = {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice",
+                               "idx_invoices_date", "idx_loyalty_ledger_invoice"};
+    auto dropSpeedIndexes = [&] {
+        for (const QString &name : speed)
+            sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
+    };
+    // As a version of the program without them left the file.
+    dropSpeedIndexes();
+    ASSERT_EQ(indexesOf(file).size(), 2);
+    sqlExec(file, QStringLiteral("INSERT INTO items (name, price) VALUES ('Tea', 2)"));
+    {
+        AppDb db(file);
+        EXPECT_EQ(await(db.items()).size(), 1);
+    }
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
+    EXPECT_EQ(userVersion(file), 19) << "the version stays";
+
+    // A file the program may only read opens as before, without them, and is left as it was.
+    dropSpeedIndexes();
+    const QByteArray before = fileBytes(file);
+    if (!setReadOnly(file, true))
+        GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
+    std::optional<QList<Item>> items;
+    {
+        AppDb db(file);
+        try {
+            items = await(db.items());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    ASSERT_TRUE(setReadOnly(file, false));
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->first().name, QStringLiteral("Tea"));
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(indexesOf(file).size(), 2);
+}
+
+TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilNextTime)
+{
+    const QString file = path();
+    {
+        AppDb db(file);
+        await(db.staffList());
+    }
+    for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
+                             "idx_loyalty_ledger_invoice"})
+        sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
+    // Another connection holds the write lock: reading works, creating the indexes can't.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        AppDb db(file);
+        EXPECT_NO_THROW(await(db.items())) << "the file opens all the same";
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(indexesOf(file).size(), 2);
+    {
+        AppDb db(file);
+        await(db.items());
+    }
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
 }
 
 TEST_F(SchemaTest, OperationsRunInOrderOnOneWorkerAndKeepTheirErrorType)

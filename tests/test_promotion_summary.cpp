@@ -29,3 +29,12 @@ TEST(PromotionSummary, DescribesEachKind)
         EXPECT_EQ(promotionSummary(p), c.expected) << c.kind.toStdString();
     }
 }
+
+TEST(PromotionSummary, KindLabels)
+{
+    EXPECT_EQ(promotionKindLabel(QStringLiteral("percent_off")), L10n::t(QStringLiteral("promoPercentOff")));
+    EXPECT_EQ(promotionKindLabel(QStringLiteral("fixed_amount_off")),
+              L10n::t(QStringLiteral("promoFixedAmountOff")));
+    for (const char *other : {"buy2get1", "", "whatever"})
+        EXPECT_EQ(promotionKindLabel(QString::fromLatin1(other)), L10n::t(QStringLiteral("promoBuy2Get1")));
+}

@@ -49,10 +49,13 @@ QFuture<void> NetworkPosTransport::connect()
     });
     QObject::connect(s, &QTcpSocket::errorOccurred, s, [this, s, promise](QAbstractSocket::SocketError) {
         QObject::disconnect(s, nullptr, s, nullptr);
-        promise->setException(std::make_exception_ptr(PosTransportError(s->errorString().toStdString())));
-        promise->finish();
-        // Deleted later: this slot runs inside the socket's own signal.
+        const std::string reason = s->errorString().toStdString();
+        // Let go of the socket before the future ends: a continuation may run at once and call
+        // disconnect(), which must find nothing pending. Deleted later: this slot runs inside
+        // the socket's own signal.
         _pending.release()->deleteLater();
+        promise->setException(std::make_exception_ptr(PosTransportError(reason)));
+        promise->finish();
     });
     s->connectToHost(_host, quint16(_port));
     return promise->future();

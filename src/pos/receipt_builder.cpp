@@ -353,3 +353,18 @@ QByteArray buildDrawerKickBytes()
 {
     return QByteArray("\x1b\x70\x30\x33\x30", 5);
 }
+
+Invoice testPrintInvoice(const QDateTime &now)
+{
+    Invoice doc;
+    doc.number = QStringLiteral("TEST-0001");
+    doc.date = now;
+    doc.subtotal = 10;
+    doc.total = 10;
+    InvoiceLine line;
+    line.name = QStringLiteral("Test item");
+    line.qty = 1;
+    line.price = 10;
+    doc.lines << line;
+    return doc;
+}

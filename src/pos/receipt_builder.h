@@ -114,3 +114,7 @@ QByteArray buildKotBytes(const Invoice &invoice, PaperWidth paper);
 
 // The pulse that opens the cash drawer, sent as a write of its own after the receipt.
 QByteArray buildDrawerKickBytes();
+
+// The document of a printer test: "TEST-0001", dated `now`, one "Test item" at 10 without tax,
+// subtotal and total 10, no customer and no payments.
+Invoice testPrintInvoice(const QDateTime &now);

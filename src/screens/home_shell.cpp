@@ -3,8 +3,7 @@
 
 #include "l10n.h"
 #include "screens/lock_screen.h"
-#include "screens/restaurant_settings_entries.h"
-#include "screens/security_screen.h"
+#include "settings.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/elided_label.h"
@@ -32,14 +31,15 @@ struct SectionInfo
 };
 
 const SectionInfo kSections[HomeShell::SectionCount] = {
-    {"pointOfSale", "cart"},    {"navInvoices", "document"}, {"navItems", "box"},
-    {"navCustomers", "people"}, {"dashboard", "chart"},      {"navSettings", "settings"},
+    {"pointOfSale", "cart"},
+    {"navInvoices", "document"},
+    {"navItems", "box"},
+    {"navCustomers", "people"},
+    {"dashboard", "chart"},
+    {"navSettings", "settings"},
 };
 
-QIcon sectionIcon(int index)
-{
-    return appIcon(QString::fromLatin1(kSections[index].icon));
-}
+QIcon sectionIcon(int index) { return appIcon(QString::fromLatin1(kSections[index].icon)); }
 
 // A section whose screen is not part of this build yet: its name only.
 QWidget *namePage(int index, QWidget *parent)
@@ -53,32 +53,6 @@ QWidget *namePage(int index, QWidget *parent)
     label->setFont(f);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
-    return page;
-}
-
-// Until the settings hub exists: the settings section leads to the security screen.
-QWidget *settingsPage(HomeShell *shell)
-{
-    auto *page = new QWidget(shell);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 16, 16, 16);
-    auto *title = new QLabel(L10n::t(QStringLiteral("navSettings")), page);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
-    auto *security = new NavEntry(appIcon(QStringLiteral("lock")), L10n::t(QStringLiteral("security")), page);
-    security->setObjectName(QStringLiteral("settingsSecurity"));
-    setDefaultFocus(page, security);
-    QObject::connect(security, &QPushButton::clicked, page, [shell, page] {
-        HomeShell::pushScreen(page, new SecuritySettingsScreen(shell->db(), shell->session()));
-    });
-    layout->addWidget(security);
-    // The business type, then the tables of restaurant mode.
-    layout->addWidget(businessTypeEntry(shell, page));
-    layout->addWidget(manageTablesEntry(shell, page));
-    layout->addStretch();
     return page;
 }
 
@@ -105,8 +79,10 @@ QString HomeShell::sectionLabelKey(int index)
     return QString::fromLatin1(kSections[index].labelKey);
 }
 
-HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, SectionFactory factory)
-    : QWidget(parent), _db(db), _session(session), _factory(std::move(factory))
+HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, SectionFactory factory,
+                     AppSettings *settings)
+    : QWidget(parent), _db(db), _session(session), _settings(settings ? *settings : AppSettings::instance()),
+      _factory(std::move(factory))
 {
     setObjectName(QStringLiteral("homeShell"));
     _covers = new QStackedLayout(this);
@@ -135,14 +111,14 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     _bannerName->setObjectName(QStringLiteral("bannerName"));
     bannerLayout->addWidget(_bannerName, 1);
     auto *lock = new QToolButton(banner);
+    _lock = lock;
     lock->setObjectName(QStringLiteral("bannerLock"));
-    lock->setToolTip(L10n::t(QStringLiteral("lockScreen")));
     lock->setIcon(appIcon(QStringLiteral("lock")));
     lock->setAutoRaise(true);
     bannerLayout->addWidget(lock);
     auto *logout = new QToolButton(banner);
+    _logout = logout;
     logout->setObjectName(QStringLiteral("bannerLogout"));
-    logout->setToolTip(L10n::t(QStringLiteral("logout")));
     logout->setIcon(appIcon(QStringLiteral("logout")));
     logout->setAutoRaise(true);
     bannerLayout->addWidget(logout);
@@ -197,6 +173,9 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     connect(lock, &QToolButton::clicked, this, [this] { _session.lock(); });
     connect(logout, &QToolButton::clicked, this, &HomeShell::confirmLogout);
     connect(&_session, &ActiveStaffSession::changed, this, &HomeShell::updateBanner);
+    // A new language shows at once, the section and its state kept.
+    connect(&_settings, &AppSettings::saved, this, &HomeShell::retext);
+    retext();
 
     updateBanner();
     showSection(PointOfSale);
@@ -248,7 +227,7 @@ QWidget *HomeShell::buildSection(int index)
             return w;
         }
     }
-    QWidget *w = index == Settings ? settingsPage(this) : namePage(index, this);
+    QWidget *w = namePage(index, this);
     w->setParent(_sectionHolder);
     return w;
 }
@@ -275,6 +254,18 @@ void HomeShell::updateLayout()
     _rail->setVisible(_usesRail);
     _divider->setVisible(_usesRail);
     _bar->setVisible(!_usesRail);
+}
+
+void HomeShell::retext()
+{
+    for (int i = 0; i < SectionCount; ++i) {
+        const QString label = mnemonicSafe(L10n::t(sectionLabelKey(i)));
+        _railButtons[i]->setText(label);
+        _barButtons[i]->setText(label);
+    }
+    _lock->setToolTip(L10n::t(QStringLiteral("lockScreen")));
+    _logout->setToolTip(L10n::t(QStringLiteral("logout")));
+    updateBanner();
 }
 
 void HomeShell::updateBanner()

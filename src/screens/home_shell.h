@@ -7,6 +7,7 @@
 
 class AppDb;
 class ActiveStaffSession;
+class AppSettings;
 class ElidedLabel;
 class QLabel;
 class QStackedLayout;
@@ -36,13 +37,16 @@ public:
     // Builds the screen of a section; the shell owns it.
     using SectionFactory = std::function<QWidget *(int index, HomeShell *shell)>;
 
-    HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr, SectionFactory factory = {});
+    // `settings` defaults to the program's one settings object.
+    HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr, SectionFactory factory = {},
+              AppSettings *settings = nullptr);
 
     int selectedIndex() const { return _selected; }
     QWidget *currentSection() const { return _section; }
     bool usesRail() const { return _usesRail; }
     AppDb &db() const { return _db; }
     ActiveStaffSession &session() const { return _session; }
+    AppSettings &settings() const { return _settings; }
 
     // The handler of both navigations. The dashboard asks for "viewDashboard" every time.
     void selectSection(int index);
@@ -61,6 +65,7 @@ private:
     void syncChecks();
     void updateLayout();
     void updateBanner();
+    void retext();
     void confirmLogout();
     void push(QWidget *screen);
     void popClosed();
@@ -68,10 +73,13 @@ private:
 
     AppDb &_db;
     ActiveStaffSession &_session;
+    AppSettings &_settings;
     SectionFactory _factory;
     QStackedLayout *_covers;
     QWidget *_main;
     ElidedLabel *_bannerName;
+    QToolButton *_lock;
+    QToolButton *_logout;
     QWidget *_rail;
     QWidget *_divider;
     QWidget *_bar;

@@ -1,28 +1,43 @@
 #include "screens/sections.h"
 
+#include "screens/customers_screen.h"
+#include "screens/dashboard_screen.h"
 #include "screens/home_shell.h"
+#include "screens/invoices_screen.h"
+#include "screens/items_screen.h"
+#include "screens/manage_tables_screen.h"
+#include "screens/pos_screen.h"
+#include "screens/settings_screen.h"
+#include "settings.h"
+#include "widgets/item_photo_picker.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
     (void)shell;
     switch (index) {
     case HomeShell::PointOfSale:
-        return nullptr;
+        return new PosScreen(shell->db(), shell->session(), AppSettings::instance(), shell);
 
     case HomeShell::Invoices:
-        return nullptr;
+        return new InvoicesScreen(shell->db(), shell->session());
 
     case HomeShell::Items:
-        return nullptr;
+        return new ItemsScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Customers:
-        return nullptr;
+        return new CustomersScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Dashboard:
-        return nullptr;
+        return new DashboardScreen(shell->db(), shell->session(), AppSettings::instance());
 
-    case HomeShell::Settings:
-        return nullptr;
+    case HomeShell::Settings: {
+        SettingsScreen::Options options;
+        options.pickLogo = [](QWidget *parent) { return pickAndEncodeImage(parent); };
+        options.manageTables = [](AppDb &db, ActiveStaffSession &session) -> QWidget * {
+            return new ManageTablesScreen(db, session);
+        };
+        return new SettingsScreen(shell->db(), shell->session(), shell->settings(), options);
+    }
 
     default:
         break;

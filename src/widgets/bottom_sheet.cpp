@@ -30,6 +30,9 @@ void BottomSheet::showEvent(QShowEvent *event)
 void BottomSheet::placeOverParent()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    // A sheet opened from a sheet covers the same window as the sheet below it.
+    while (host && qobject_cast<BottomSheet *>(host) && host->parentWidget())
+        host = host->parentWidget()->window();
     QRect area = host ? host->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
     int height =
         _heightShare > 0 ? int(area.height() * _heightShare) : qMin(sizeHint().height(), area.height());

@@ -5,14 +5,13 @@
 #include "format.h"
 #include "l10n.h"
 #include "promotion_summary.h"
+#include "widgets/item_picture.h"
 #include "widgets/toast.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -21,40 +20,6 @@
 namespace {
 
 constexpr int kPictureSize = 40;
-
-// The round picture at the start of an item row: the photo, else the first letter of the name.
-QIcon itemPicture(const Item &item)
-{
-    QPixmap photo;
-    try {
-        if (const std::optional<QByteArray> bytes = item.photoBytes())
-            photo.loadFromData(*bytes);
-    } catch (const RecordError &) {
-        // An unreadable photo shows as the letter.
-    }
-    QPixmap round(kPictureSize, kPictureSize);
-    round.fill(Qt::transparent);
-    QPainter p(&round);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath circle;
-    circle.addEllipse(0, 0, kPictureSize, kPictureSize);
-    p.setClipPath(circle);
-    if (!photo.isNull()) {
-        p.drawPixmap(0, 0,
-                     photo.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatioByExpanding,
-                                  Qt::SmoothTransformation));
-    } else {
-        p.fillPath(circle, QColor(0xE0, 0xE0, 0xE0));
-        const QString letter = item.name.isEmpty() ? QStringLiteral("?") : item.name.left(1).toUpper();
-        QFont f = p.font();
-        f.setPixelSize(kPictureSize / 2);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(0x42, 0x42, 0x42));
-        p.drawText(QRect(0, 0, kPictureSize, kPictureSize), Qt::AlignCenter, letter);
-    }
-    return QIcon(round);
-}
 
 } // namespace
 
@@ -230,7 +195,7 @@ void PickerSheet::rebuild()
             auto *row = new QListWidgetItem(text, _list);
             row->setData(Qt::UserRole, i);
             if (_kind == Kind::Item)
-                row->setIcon(itemPicture(item));
+                row->setIcon(QIcon(itemPicture(item, kPictureSize)));
             if (_kind == Kind::MultiItem) {
                 // An item without id can never be ticked.
                 if (item.id) {

@@ -324,3 +324,24 @@ TEST(ReceiptFolding, ColumnCarriesFoldedBytesWidthAndStyle)
     EXPECT_TRUE(c.style.bold);
     EXPECT_EQ(escpos::Style{}, receipt::_col(QStringLiteral("x"), 8).style);
 }
+
+TEST(TestPrintInvoice, IsTheFixedSampleAtTheGivenMoment)
+{
+    const QDateTime at(QDate(2024, 3, 4), QTime(9, 30), Qt::LocalTime);
+    const Invoice doc = testPrintInvoice(at);
+    EXPECT_EQ(doc.number, QStringLiteral("TEST-0001"));
+    EXPECT_EQ(doc.date, at);
+    EXPECT_EQ(doc.docType, QStringLiteral("invoice"));
+    EXPECT_DOUBLE_EQ(doc.subtotal, 10);
+    EXPECT_DOUBLE_EQ(doc.total, 10);
+    EXPECT_FALSE(doc.customerId.has_value());
+    EXPECT_TRUE(doc.payments.isEmpty());
+    ASSERT_EQ(doc.lines.size(), 1);
+    EXPECT_EQ(doc.lines.first().name, QStringLiteral("Test item"));
+    EXPECT_DOUBLE_EQ(doc.lines.first().qty, 1);
+    EXPECT_DOUBLE_EQ(doc.lines.first().price, 10);
+    EXPECT_DOUBLE_EQ(doc.lines.first().taxPercent, 0);
+    EXPECT_FALSE(doc.lines.first().itemId.has_value());
+    // The kitchen ticket names the line with its quantity.
+    EXPECT_TRUE(buildKotBytes(doc, PaperWidth::Mm80).contains("Test item"));
+}

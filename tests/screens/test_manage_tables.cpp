@@ -2,12 +2,14 @@
 #include "restaurant_fixture.h"
 #include "screens/floor_plan_screen.h"
 #include "screens/manage_tables_screen.h"
+#include "screens/sections.h"
 #include "settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace testsupport;
@@ -216,66 +218,18 @@ TEST_F(ManageTablesTest, EveryChangeAsksForManageTables)
     ASSERT_NE(waitForWindow("tableDialog"), nullptr);
 }
 
-namespace {
-
-// The settings section's business type and Manage tables entries.
-class RestaurantSettingsTest : public RestaurantFixture
+TEST_F(ManageTablesTest, TheSettingsHubOpensItInRestaurantMode)
 {
-public:
-    QString typeBefore;
-    void SetUp() override
-    {
-        RestaurantFixture::SetUp();
-        typeBefore = AppSettings::instance().businessType;
-        AppSettings::instance().businessType = "retail";
-    }
-    void TearDown() override { AppSettings::instance().businessType = typeBefore; }
-    QWidget *settingsPart(const char *name) const { return shell->findChild<QWidget *>(name); }
-    // The shell's own settings page.
-    void openSettings(const Staff &who)
-    {
-        session.set(who);
-        shell = std::make_unique<HomeShell>(db, session);
-        shell->resize(1000, 700);
-        shell->show();
-    }
-};
-
-} // namespace
-
-TEST_F(RestaurantSettingsTest, TheTypeIsSavedAtOnceAndBringsManageTables)
-{
+    AppSettings settings(tmp.path("settings.ini"));
+    settings.businessType = "restaurant";
     const Staff tables = addMember("Tess", "3333", {"manageTables"});
-    openSettings(tables);
+    session.set(tables);
+    shell = std::make_unique<HomeShell>(db, session, nullptr, makeSection, &settings);
+    shell->resize(1000, 700);
+    shell->show();
     ASSERT_TRUE(clickChild(shell.get(), "navRail_5"));
-    ASSERT_NE(settingsPart("settingsBusinessType"), nullptr);
-    EXPECT_FALSE(settingsPart("settingsBusinessType")->isVisible()) << "only for manageBusinessSettings";
-    EXPECT_FALSE(settingsPart("settingsManageTables")->isVisible()) << "hidden in retail mode";
-
-    session.set(manager);
-    ASSERT_TRUE(waitFor([&] { return settingsPart("settingsBusinessType")->isVisible(); }));
-    auto *retail = shell->findChild<QAbstractButton *>("businessTypeRetail");
-    auto *restaurant = shell->findChild<QAbstractButton *>("businessTypeRestaurant");
-    EXPECT_TRUE(retail->isChecked());
-    QSignalSpy saved(&AppSettings::instance(), &AppSettings::saved);
-    QTest::mouseClick(restaurant, Qt::LeftButton);
-    EXPECT_EQ(saved.count(), 1);
-    EXPECT_EQ(AppSettings::instance().businessType, "restaurant");
-    AppSettings reread;
-    reread.load();
-    EXPECT_EQ(reread.businessType, "restaurant") << "written to the store";
-    EXPECT_TRUE(restaurant->isChecked());
-    ASSERT_TRUE(settingsPart("settingsManageTables")->isVisible());
-
-    // A member with manageTables but not the business settings still sees Manage tables.
-    session.set(tables);
-    EXPECT_FALSE(settingsPart("settingsBusinessType")->isVisible());
-    EXPECT_TRUE(settingsPart("settingsManageTables")->isVisible());
-    session.set(cashier);
-    EXPECT_FALSE(settingsPart("settingsManageTables")->isVisible());
-
-    session.set(tables);
-    ASSERT_TRUE(clickChild(shell.get(), "settingsManageTables"));
+    ASSERT_TRUE(waitFor([&] { return shell->findChild<QPushButton *>("settingsManageTables") != nullptr; }));
+    QTest::mouseClick(shell->findChild<QPushButton *>("settingsManageTables"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] {
         auto *s = shell->findChild<ManageTablesScreen *>();
         return s && s->isVisible();

@@ -1,5 +1,6 @@
 #include "l10n.h"
 #include "screens/home_shell.h"
+#include "screens/sections.h"
 #include "screens/security_screen.h"
 #include "screens/staff_list_screen.h"
 #include "staff_fixture.h"
@@ -30,7 +31,7 @@ public:
     void openShell(const Staff &who)
     {
         session.set(who);
-        shell = std::make_unique<HomeShell>(db, session);
+        shell = std::make_unique<HomeShell>(db, session, nullptr, makeSection);
         shell->resize(1000, 700);
         shell->show();
     }

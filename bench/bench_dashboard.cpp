@@ -1,0 +1,256 @@
+// The dashboard's "This month" load and the month statistics on a year of trading (the shared
+// fixture: 100,000 documents of 5 lines and 2 payments, 1,000 items, 2,000 customers, loyalty
+// in points mode), with the indexes the database makes on open and again without them; then
+// the reads and writes of one document that the indexes are for: invoice(id), a return's
+// insertInvoice (its loyalty reversal) and deleteInvoice.
+//
+// Every figure is the median and 95th percentile of 10 runs after one warm-up run.
+//
+// Usage: bench_dashboard [folder]   (default: a temporary folder)
+
+#include "dashboard_data.h"
+#include "sales_fixture.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+using namespace benchfixture;
+
+namespace {
+
+constexpr int kRuns = 10;
+
+// The last evening of the fixture's year: "This month" is December.
+const QDateTime kNow(QDate(2025, 12, 31), QTime(21, 0));
+
+Figures measure(const std::function<void(int run)> &fn)
+{
+    fn(-1); // warm-up
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i)
+        ms.push_back(timeMs([&] { fn(i); }));
+    return figures(ms);
+}
+
+void print(const char *name, const Figures &f, double target)
+{
+    const bool missed = target > 0 && (f.median >= target || f.p95 >= target);
+    if (target > 0)
+        std::printf("  %-30s median %8.2f ms   p95 %8.2f ms   (target < %.0f ms)%s\n", name, f.median, f.p95,
+                    target, missed ? "   MISSED" : "");
+    else
+        std::printf("  %-30s median %8.2f ms   p95 %8.2f ms\n", name, f.median, f.p95);
+}
+
+struct Row
+{
+    const char *name;
+    Figures withAll, withoutDate, without;
+};
+
+// The ids of sales to named customers that earned points, spread over the year.
+std::vector<qint64> salesWithPoints(sqlite3 *raw, int n)
+{
+    std::vector<qint64> ids;
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(
+              raw,
+              "SELECT invoice_id FROM loyalty_ledger WHERE kind = 'earn_points' AND invoice_id % 997 = 0 "
+              "ORDER BY invoice_id LIMIT ?",
+              -1, &st, nullptr),
+          raw, "prepare");
+    sqlite3_bind_int(st, 1, n);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return ids;
+}
+
+Invoice returnOf(const Invoice &sale)
+{
+    Invoice r = sale;
+    r.id.reset();
+    r.number = QStringLiteral("RET-") + sale.number;
+    r.docType = QStringLiteral("return");
+    r.relatedInvoiceId = sale.id;
+    r.staffId.reset();
+    r.staffName.clear();
+    r.promotionId.reset();
+    r.promotionDiscount = 0;
+    r.date = kNow;
+    for (InvoiceLine &l : r.lines)
+        l.qty = -l.qty;
+    for (InvoicePayment &p : r.payments)
+        p.amount = -p.amount;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    const QString path = folder + QStringLiteral("/bench_dashboard.db");
+    QFile::remove(path);
+
+    try {
+        AppSettings settings(folder + QStringLiteral("/bench_settings.ini"));
+        settings.loyaltyMode = QStringLiteral("points");
+        settings.loyaltyPointsPerCurrency = 1.0;
+        AppDb db(path, &settings);
+        db.invoices().waitForFinished(); // creates the schema and the indexes
+
+        std::mt19937 rng(20250101);
+        const double buildMs = timeMs([&] { buildFixture(path, rng); });
+        std::printf("database: %s\n", qPrintable(path));
+        std::printf("fixture: %d documents, %d lines, %d payments built in %.1f s\n", kDocuments,
+                    kDocuments * kLines, kDocuments * 2, buildMs / 1000);
+
+        sqlite3 *raw = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &raw), raw, "open");
+
+        const Clock clock = [] {
+            return kNow;
+        };
+        const AppDb::TextBounds month = periodBounds(DashboardPeriod::Month, {}, kNow);
+        qsizetype monthDocs = 0;
+        DashboardData last;
+
+        struct Measured
+        {
+            const char *name;
+            double target;
+            std::function<void(int)> run;
+        };
+        const std::vector<Measured> reads = {
+            {"This month load (loadDashboard)", 300,
+             [&](int) {
+                 last =
+                     loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Month, {}, clock).result();
+             }},
+            {"Custom load: the whole year", 0,
+             [&](int) {
+                 loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Custom,
+                               DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, clock)
+                     .result();
+             }},
+            {"figures: totalsSince", 100,
+             [&](int) {
+                 const FigureStarts f = figureStarts(kNow);
+                 db.totalsSince({isoText(f.today), isoText(f.monday), isoText(f.monthStart)}).result();
+             }},
+            // The documents the figures were first summed from, which that one statement replaced.
+            {"(invoices since Monday or 1st)", 0,
+             [&](int) {
+                 AppDb::InvoiceQuery q;
+                 q.fromText = isoText(std::min(figureStarts(kNow).monday, figureStarts(kNow).monthStart));
+                 monthDocs = db.invoices(q).result().size();
+             }},
+            {"topItems", 100,
+             [&](int) {
+                 db.topItems(month).result();
+             }},
+            {"revenueByCustomer", 100,
+             [&](int) {
+                 db.revenueByCustomer(month).result();
+             }},
+            {"vatCollected", 100,
+             [&](int) {
+                 db.vatCollected(month).result();
+             }},
+            {"promotionUsage", 100,
+             [&](int) {
+                 db.promotionUsage(month).result();
+             }},
+            {"loyaltySummary", 100,
+             [&](int) {
+                 db.loyaltySummary(month).result();
+             }},
+            {"returnsSummary", 100,
+             [&](int) {
+                 db.returnsSummary(month).result();
+             }},
+            {"cashVarianceSummary", 100,
+             [&](int) {
+                 db.cashVarianceSummary(month).result();
+             }},
+            {"revenueByStaff", 100,
+             [&](int) {
+                 db.revenueByStaff(month).result();
+             }},
+            {"lowStockItems", 100,
+             [&](int) {
+                 db.lowStockItems().result();
+             }},
+        };
+
+        // The sales whose returns are written and then deleted: a fresh set for each phase.
+        const std::vector<qint64> sales = salesWithPoints(raw, 3 * (kRuns + 1));
+        if (sales.size() < size_t(3 * (kRuns + 1)))
+            throw std::runtime_error("the fixture has too few sales with points");
+        std::uniform_int_distribution<qint64> anyDoc(1, kDocuments);
+
+        struct Phase
+        {
+            const char *title;
+            std::vector<Figures> reads, writes;
+        };
+        std::vector<Phase> phases;
+        auto runPhase = [&](const char *title, int phase) {
+            Phase p{title, {}, {}};
+            for (const Measured &m : reads)
+                p.reads.push_back(measure(m.run));
+            std::vector<Invoice> returns;
+            for (int i = 0; i <= kRuns; ++i)
+                returns.push_back(returnOf(*db.invoice(sales[size_t(phase * (kRuns + 1) + i)]).result()));
+            std::vector<qint64> written;
+            p.writes.push_back(measure([&](int) { db.invoice(anyDoc(rng)).result(); }));
+            p.writes.push_back(measure(
+                [&](int run) { written.push_back(db.insertInvoice(returns[size_t(run + 1)]).result()); }));
+            p.writes.push_back(
+                measure([&](int run) { db.deleteInvoice(written[size_t(run + 1)]).waitForFinished(); }));
+            phases.push_back(p);
+        };
+
+        runPhase("with the indexes", 0);
+        exec(raw, "DROP INDEX idx_invoices_date");
+        runPhase("without invoices(date)", 1);
+        exec(raw, "DROP INDEX idx_invoice_lines_invoice; DROP INDEX idx_invoice_payments_invoice; "
+                  "DROP INDEX idx_loyalty_ledger_invoice");
+        runPhase("without any of them", 2);
+        sqlite3_close(raw);
+
+        std::printf("\n\"This month\" = from %s, no upper bound (%lld documents since Monday or the 1st)\n",
+                    qPrintable(*month.fromText), qlonglong(monthDocs));
+        std::printf(
+            "figures of the last load: today %.2f, week %.2f, month %.2f; %lld customers, %lld top items\n",
+            last.figures.today, last.figures.week, last.figures.month, qlonglong(last.customers.size()),
+            qlonglong(last.topItems.size()));
+        for (size_t k = 0; k < phases.size(); ++k) {
+            const Phase &p = phases[k];
+            std::printf("\n%s (median and p95 of %d runs after a warm-up):\n", p.title, kRuns);
+            for (size_t i = 0; i < reads.size(); ++i)
+                print(reads[i].name, p.reads[i], k == 0 ? reads[i].target : 0);
+            print("invoice(id)", p.writes[0], 0);
+            print("insertInvoice of a return", p.writes[1], 0);
+            print("deleteInvoice", p.writes[2], 0);
+        }
+        std::printf("\nratios, without any index / with them (medians):\n");
+        const Phase &with = phases[0], &without = phases[2], &noDate = phases[1];
+        std::printf("  This month load                %6.2f   (without invoices(date) only: %.2f)\n",
+                    without.reads[0].median / with.reads[0].median,
+                    noDate.reads[0].median / with.reads[0].median);
+        std::printf("  invoice(id)                    %6.2f\n",
+                    without.writes[0].median / with.writes[0].median);
+        std::printf("  insertInvoice of a return      %6.2f\n",
+                    without.writes[1].median / with.writes[1].median);
+        std::printf("  deleteInvoice                  %6.2f\n",
+                    without.writes[2].median / with.writes[2].median);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_dashboard: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

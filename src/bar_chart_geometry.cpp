@@ -1,0 +1,37 @@
+#include "bar_chart_geometry.h"
+
+#include <algorithm>
+
+namespace barchart {
+
+QString labelText(const QString &name)
+{
+    if (name.size() <= kLabelChars)
+        return name;
+    return name.left(kLabelChars) + QStringLiteral("…");
+}
+
+Geometry layout(const QList<TopItemStat> &rows, const QSizeF &size)
+{
+    Geometry g;
+    double top = 0;
+    for (const TopItemStat &r : rows)
+        top = std::max(top, r.revenue);
+    g.axisTop = 1.2 * top;
+    g.plot = QRectF(0, 0, size.width(), std::max(0.0, size.height() - kLabelBand));
+    if (rows.isEmpty())
+        return g;
+    const double slot = size.width() / double(rows.size());
+    const double base = g.plot.bottom();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const double centre = slot * (double(i) + 0.5);
+        const double revenue = rows[i].revenue;
+        // Nothing divides by an axis of 0: with only returns every bar lies flat.
+        const double h = revenue > 0 && g.axisTop > 0 ? g.plot.height() * revenue / g.axisTop : 0;
+        g.bars << QRectF(centre - kBarWidth / 2, base - h, kBarWidth, h);
+        g.labels << Label{labelText(rows[i].name), QRectF(slot * double(i), base, slot, kLabelBand)};
+    }
+    return g;
+}
+
+} // namespace barchart

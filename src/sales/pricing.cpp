@@ -1,0 +1,178 @@
+#include "sales/pricing.h"
+
+#include "vat_rates.h"
+
+#include <QLocale>
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace sales {
+
+double subtotalOf(const QList<PriceLine> &lines)
+{
+    double sum = 0.0;
+    for (const PriceLine &l : lines)
+        sum += l.qty * l.price;
+    return sum;
+}
+
+QList<QPair<double, double>> taxByRateOf(const QList<PriceLine> &lines)
+{
+    // Rates are matched as exact numbers; QMap keeps them sorted, read back highest first.
+    QMap<double, double> byRate;
+    for (const PriceLine &l : lines) {
+        if (!(l.taxPercent > 0))
+            continue;
+        byRate[l.taxPercent] += l.qty * l.price * l.taxPercent / 100;
+    }
+    QList<QPair<double, double>> out;
+    out.reserve(byRate.size());
+    for (auto it = byRate.constEnd(); it != byRate.constBegin();) {
+        --it;
+        out.append({it.key(), it.value()});
+    }
+    return out;
+}
+
+bool isEligible(const PriceLine &line, const QList<qint64> &eligibleItemIds)
+{
+    if (eligibleItemIds.isEmpty())
+        return true;
+    return line.itemId && eligibleItemIds.contains(*line.itemId);
+}
+
+namespace {
+
+double eligibleSubtotalOf(const QList<PriceLine> &lines, const QList<qint64> &eligibleItemIds)
+{
+    if (eligibleItemIds.isEmpty())
+        return subtotalOf(lines);
+    double sum = 0.0;
+    for (const PriceLine &l : lines)
+        if (isEligible(l, eligibleItemIds))
+            sum += l.qty * l.price;
+    return sum;
+}
+
+} // namespace
+
+double buy2Get1DiscountOf(const QList<PriceLine> &lines, const QList<qint64> &eligibleItemIds)
+{
+    std::vector<double> units;
+    for (const PriceLine &l : lines) {
+        if (!isEligible(l, eligibleItemIds))
+            continue;
+        // The whole units only: 2.5 kg counts twice, half a unit not at all.
+        const double whole = std::floor(l.qty);
+        for (double n = 0; n < whole; ++n)
+            units.push_back(l.price);
+    }
+    std::sort(units.begin(), units.end(), std::greater<double>());
+    double discount = 0.0;
+    for (size_t i = 2; i < units.size(); i += 3)
+        discount += units[i];
+    return discount;
+}
+
+double promotionDiscountOf(const std::optional<Promotion> &promotion, const QList<PriceLine> &lines,
+                           const QList<qint64> &eligibleItemIds)
+{
+    if (!promotion)
+        return 0;
+    const double eligible = eligibleSubtotalOf(lines, eligibleItemIds);
+    if (promotion->kind == QLatin1String("percent_off")) {
+        // A negative percentage would add to the bill under the name of a discount.
+        if (!(promotion->value > 0))
+            return 0;
+        return eligible * promotion->value / 100;
+    }
+    if (promotion->kind == QLatin1String("fixed_amount_off")) {
+        // Only a negative price can make the eligible subtotal negative; nothing is taken off then.
+        if (eligible < 0)
+            return 0;
+        return std::clamp(promotion->value, 0.0, eligible);
+    }
+    return buy2Get1DiscountOf(lines, eligibleItemIds);
+}
+
+bool punchCardReadyFor(const std::optional<LoyaltyAccount> &account, qint64 target)
+{
+    return account && account->punchCount >= target;
+}
+
+double cheapestPrice(const QList<PriceLine> &lines)
+{
+    if (lines.isEmpty())
+        return 0;
+    double lowest = lines.first().price;
+    for (const PriceLine &l : lines)
+        lowest = std::min(lowest, l.price);
+    return lowest;
+}
+
+PricingResult computePricing(const PricingInput &in)
+{
+    PricingResult r;
+    r.subtotal = subtotalOf(in.lines);
+
+    if (!in.reverseCharge) {
+        r.taxByRate = taxByRateOf(in.lines);
+        if (in.taxTotalOverAllRates) {
+            // A row at a negative custom rate lowers the tax total without a breakdown entry.
+            double sum = 0.0;
+            for (const PriceLine &l : in.lines)
+                sum += l.qty * l.price * l.taxPercent / 100;
+            r.taxTotal = sum;
+        } else {
+            double sum = 0.0;
+            for (const auto &entry : r.taxByRate)
+                sum += entry.second;
+            r.taxTotal = sum;
+        }
+    }
+
+    r.eligibleSubtotal = eligibleSubtotalOf(in.lines, in.eligibleItemIds);
+    r.buy2Get1Discount = buy2Get1DiscountOf(in.lines, in.eligibleItemIds);
+    r.promotionDiscount = in.stored ? in.stored->promotionDiscount
+                                    : promotionDiscountOf(in.promotion, in.lines, in.eligibleItemIds);
+
+    if (in.loyaltyAccount) {
+        const double room = std::max(0.0, r.subtotal - in.manualDiscount - r.promotionDiscount);
+        const double value = in.loyaltyAccount->pointsBalance * in.pointValue;
+        r.maxLoyaltyDiscount = std::min(std::max(value, 0.0), room);
+    }
+    if (in.stored) {
+        r.loyaltyDiscount = in.stored->loyaltyDiscount;
+    } else {
+        r.loyaltyDiscount = in.redeemPoints ? r.maxLoyaltyDiscount : 0;
+    }
+    if (!in.stored && in.redeemPoints && in.pointValue > 0)
+        r.loyaltyPointsToRedeem = r.loyaltyDiscount / in.pointValue;
+
+    r.punchCardReady = punchCardReadyFor(in.loyaltyAccount, in.punchCardTarget);
+    r.punchCardInEffect = in.stored ? in.stored->punchCardRedeemed : (in.redeemPunchCard && r.punchCardReady);
+    r.punchCardDiscount = r.punchCardInEffect ? cheapestPrice(in.lines) : 0;
+
+    const double net =
+        r.subtotal - in.manualDiscount - r.promotionDiscount - r.loyaltyDiscount - r.punchCardDiscount;
+    r.total = std::max(0.0, net) + r.taxTotal;
+    return r;
+}
+
+double defaultTaxPercent(const QString &businessCountryCode)
+{
+    const QList<VatRate> rates = ratesFor(businessCountryCode);
+    return rates.isEmpty() ? 0 : rates.first().rate;
+}
+
+QString rateText(double rate)
+{
+    if (rate == std::trunc(rate) && std::abs(rate) < 1e15)
+        return QString::number(qint64(rate));
+    return QString::number(rate, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace sales

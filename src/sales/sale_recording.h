@@ -1,0 +1,46 @@
+#pragma once
+
+#include "clock.h"
+#include "models.h"
+#include "sales/cart.h"
+#include "sales/checkout_math.h"
+
+#include <QFuture>
+#include <exception>
+#include <optional>
+
+class AppDb;
+class AppSettings;
+class ActiveStaffSession;
+
+// Recording a sale rung up at the register as one receipt document, after the checkout and
+// the "sell" check: the number, the document, and the close of a loaded tab.
+namespace sales {
+
+// The receipt document of `sale` paid as `checkout` says, numbered `number`, dated `date`,
+// recorded by `member` (none: no member active). The walk-in customer is stored as no customer.
+Invoice saleInvoice(const SaleSnapshot &sale, const CheckoutResult &checkout, const QString &number,
+                    const std::optional<Staff> &member, const QDateTime &date);
+
+// What recording gave.
+struct RecordedSale
+{
+    qint64 invoiceId = 0;
+    QString number;
+    // Set when the sale is stored but its tab could not be closed: why. The tab stays open.
+    std::optional<QString> tabCloseError;
+};
+
+// Takes the next number (the settings are saved), reads the active member, writes the document
+// in one transaction and then closes the loaded tab. Runs to its end whatever becomes of the
+// screen that asked. Fails (through the future, with the error's message) when the number
+// can't be taken, in which case nothing is written, or when the document can't be written, in
+// which case the number stays used and nothing else is left behind.
+QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSession &session,
+                                 const SaleSnapshot &sale, const CheckoutResult &checkout,
+                                 const Clock &clock = {});
+
+// The message of a failure caught as `error`.
+QString errorMessage(const std::exception_ptr &error);
+
+} // namespace sales

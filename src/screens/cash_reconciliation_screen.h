@@ -1,0 +1,86 @@
+#pragma once
+
+#include "clock.h"
+#include "models.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <optional>
+
+class AppDb;
+class AppSettings;
+class ActiveStaffSession;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+
+// The dialog of opening and of closing the till: one amount field, read with parseNum when
+// confirmed. Whether Enter in the field confirms is the caller's choice.
+class TillAmountDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    struct Texts
+    {
+        QString name;     // object name of the dialog; the parts are "<name>Field", "<name>Confirm", …
+        QString titleKey; // also the confirm button's text
+        QString infoLine; // shown above the field when not empty
+        QString fieldKey;
+        QString prefill;
+        bool enterConfirms = false;
+    };
+    TillAmountDialog(const Texts &texts, QWidget *parent);
+    double amount() const;
+
+private:
+    QLineEdit *_field;
+};
+
+// Opens and closes the till, shows the open session with its expected cash, the history of all
+// sessions with their variances, and the switch of requireCashSessionForSales. Opening and
+// closing ask for manageCashSession; the switch asks nothing.
+class CashReconciliationScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    CashReconciliationScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                             Clock clock = systemClock(), QWidget *parent = nullptr);
+
+    bool loading() const { return _loading; }
+    double expectedCash() const { return _expected; }
+
+signals:
+    // After every load has shown its results or its error.
+    void loaded();
+
+private:
+    void load();
+    void showLoaded(const std::optional<CashSession> &open, const QList<CashSession> &history,
+                    double expected);
+    void showError(const QString &message);
+    void rebuild();
+    QWidget *historyRow(const CashSession &s, QWidget *parent);
+    void openTill();
+    void closeTill();
+    void afterWrite(const QString &error);
+    void setRequireSession(bool on);
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    AppSettings &_settings;
+    Clock _clock;
+
+    bool _loading = true;
+    bool _busy = false; // from a click on open or close until the reload after the write
+    std::optional<CashSession> _open;
+    QList<CashSession> _history;
+    double _expected = 0;
+
+    QProgressBar *_progress;
+    QLabel *_error;
+    QScrollArea *_scroll;
+    QWidget *_content = nullptr;
+    QPushButton *_action = nullptr; // open or close, whichever is shown
+};

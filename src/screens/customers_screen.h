@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models.h"
+
+#include <QWidget>
+
+class AppDb;
+class AppSettings;
+class ActiveStaffSession;
+class QLabel;
+class QStackedWidget;
+class RowList;
+
+// The customers section: every customer, the walk-in customer first; adds them through the
+// customer form, deletes them and opens a customer's page.
+class CustomersScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent = nullptr);
+
+    void load();
+    const QList<Customer> &shownCustomers() const { return _customers; }
+    // The second line of a row: phone and e-mail, each when there is one, joined by " • ".
+    static QString subtitleOf(const Customer &c);
+
+    // Whether a load has been shown yet.
+    bool isLoaded() const { return _loaded; }
+
+signals:
+    void loaded();
+
+private:
+    void present(const QList<Customer> &customers);
+    void add();
+    void open(const Customer &c);
+    void remove(const Customer &c);
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    AppSettings &_settings;
+    QStackedWidget *_stack;
+    RowList *_list;
+    QLabel *_empty;
+    QList<Customer> _customers;
+    bool _busy = false;
+    bool _loaded = false;
+};

@@ -1,0 +1,150 @@
+#include "screens/document_list_model.h"
+
+#include "format.h"
+#include "l10n.h"
+#include "widgets/app_icons.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QThreadPool>
+#include <utility>
+
+namespace {
+
+const QColor kReturnRed(0xB3, 0x26, 0x1E);
+
+bool isReturn(const Invoice &d)
+{
+    return d.docType == QStringLiteral("return");
+}
+
+} // namespace
+
+QString documentTypeLabel(const QString &docType)
+{
+    if (docType == QStringLiteral("return"))
+        return L10n::t(QStringLiteral("returnRefund"));
+    if (docType == QStringLiteral("receipt"))
+        return L10n::t(QStringLiteral("receipt"));
+    return L10n::t(QStringLiteral("invoice"));
+}
+
+DocumentListModel::DocumentListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void DocumentListModel::setDocuments(QList<Invoice> documents)
+{
+    beginResetModel();
+    QList<Invoice> old = std::exchange(_documents, std::move(documents));
+    endResetModel();
+    // Freeing a long list of documents holds the thread for a while (a hundred thousand take
+    // well over 100 ms): the list read before goes away on a worker.
+    if (old.size() > 1000)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
+}
+
+int DocumentListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_documents.size());
+}
+
+QVariant DocumentListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _documents.size())
+        return {};
+    const Invoice &d = _documents.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return d.number;
+    case Qt::AccessibleTextRole:
+        return QString(d.number + QStringLiteral(", ") + documentTypeLabel(d.docType) + QStringLiteral(", ") +
+                       money(d.total));
+    case IdRole:
+        return QVariant::fromValue<qint64>(d.id.value_or(0));
+    case IsReturnRole:
+        return isReturn(d);
+    case SubtitleRole:
+        return QString(d.customerName + QStringLiteral(" • ") + dateStr(d.date));
+    case TotalRole:
+        return money(d.total);
+    case TypeRole:
+        return documentTypeLabel(d.docType);
+    default:
+        return {};
+    }
+}
+
+QSize DocumentListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const QFontMetrics fm(option.font);
+    return QSize(200, qMax(64, 2 * fm.height() + 24));
+}
+
+void DocumentListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // The selection and hover background of the style, without its text.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+
+    const bool ret = index.data(DocumentListModel::IsReturnRole).toBool();
+    const QColor text = option.palette.color(QPalette::Text);
+    QColor grey = text;
+    grey.setAlphaF(0.6);
+    QRect r = option.rect.adjusted(16, 8, -16, -8);
+
+    painter->save();
+    if (ret) {
+        const QRect icon(r.left(), r.center().y() - 12, 24, 24);
+        appIcon(QStringLiteral("return")).paint(painter, icon);
+        r.setLeft(icon.right() + 16);
+    }
+
+    QFont base = option.font;
+    QFont title = base;
+    title.setWeight(QFont::DemiBold);
+    QFont bold = base;
+    bold.setBold(true);
+    QFont small = base;
+    small.setPointSizeF(base.pointSizeF() * 0.85);
+
+    // The end column first, so the texts in front know how much room is left.
+    const QString total = index.data(DocumentListModel::TotalRole).toString();
+    const QString type = index.data(DocumentListModel::TypeRole).toString();
+    const int endWidth =
+        qMax(QFontMetrics(bold).horizontalAdvance(total), QFontMetrics(small).horizontalAdvance(type));
+    const QRect endRect(r.right() - endWidth, r.top(), endWidth, r.height());
+    const int half = r.height() / 2;
+    painter->setFont(bold);
+    painter->setPen(ret ? kReturnRed : text);
+    painter->drawText(QRect(endRect.left(), endRect.top(), endWidth, half), Qt::AlignRight | Qt::AlignBottom,
+                      total);
+    painter->setFont(small);
+    painter->setPen(ret ? kReturnRed : grey);
+    painter->drawText(QRect(endRect.left(), endRect.top() + half, endWidth, r.height() - half),
+                      Qt::AlignRight | Qt::AlignTop, type);
+
+    const QRect front(r.left(), r.top(), qMax(0, endRect.left() - 16 - r.left()), r.height());
+    painter->setFont(title);
+    painter->setPen(text);
+    painter->drawText(QRect(front.left(), front.top(), front.width(), half), Qt::AlignLeft | Qt::AlignBottom,
+                      QFontMetrics(title).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                     front.width()));
+    painter->setFont(base);
+    painter->setPen(grey);
+    painter->drawText(QRect(front.left(), front.top() + half, front.width(), r.height() - half),
+                      Qt::AlignLeft | Qt::AlignTop,
+                      QFontMetrics(base).elidedText(index.data(DocumentListModel::SubtitleRole).toString(),
+                                                    Qt::ElideRight, front.width()));
+
+    if (index.row() < index.model()->rowCount() - 1) {
+        QColor line = text;
+        line.setAlphaF(0.12);
+        painter->setPen(line);
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    }
+    painter->restore();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "clock.h"
+#include "models.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/date_range_picker.h"
+
+#include <QWidget>
+#include <optional>
+
+class AppDb;
+class ActiveStaffSession;
+class DocumentListModel;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+// The invoices section of the shell: every stored document, newest first, with a filter by a
+// range of days and a filter by item. Its filters start empty each time the section is shown.
+// The list is read when the screen opens, after every filter change and whenever a screen
+// opened over it closes (a document may have been saved, edited, returned or deleted there).
+class InvoicesScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // The first and last days the date filter offers.
+    static QDate firstSelectableDay() { return QDate(2020, 1, 1); }
+    static QDate lastSelectableDay() { return QDate(2100, 1, 1); }
+
+    InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr, Clock clock = {});
+
+    const QList<Invoice> &documents() const;
+    const std::optional<DateRange> &dateRange() const { return _dateRange; }
+    std::optional<qint64> filterItemId() const { return _filterItemId; }
+    const std::optional<QString> &filterItemName() const { return _filterItemName; }
+    bool hasFilter() const { return _dateRange || _filterItemId; }
+    // How many reads have answered since the screen was built.
+    int loadCount() const { return _loads; }
+
+    void setDateRange(const std::optional<DateRange> &range);
+    void setItemFilter(const std::optional<Item> &item);
+    void clearFilters();
+    void openFilterSheet();
+    // Reads the list with the filters as they are now; an older read still under way is dropped.
+    void load();
+
+    AppDb &db() const { return _db; }
+    QDate today() const { return nowFrom(_clock).date(); }
+
+signals:
+    // A read has answered and the list shows it.
+    void loaded();
+    // A filter was set or cleared.
+    void filtersChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showDocuments(QList<Invoice> documents);
+    void rebuildChips();
+    void openDocument(const QModelIndex &index);
+    void newDocument();
+    // A screen opened from here: the list is read again once it closes.
+    void watch(QWidget *screen);
+    void placeNewButton();
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    Clock _clock;
+    std::optional<DateRange> _dateRange;
+    std::optional<qint64> _filterItemId;
+    std::optional<QString> _filterItemName;
+    quint64 _generation = 0;
+    int _loads = 0;
+    bool _covered = false;
+
+    QToolButton *_filterButton;
+    QWidget *_chips;
+    QStackedWidget *_stack;
+    QLabel *_empty;
+    QListView *_list;
+    DocumentListModel *_model;
+    QPushButton *_newButton;
+};
+
+// The filter sheet of the list: the date filter, the item filter and, while a filter is set,
+// "Clear filters". It stays open after a choice and shows the filters as they are.
+class DocumentFilterSheet : public BottomSheet
+{
+    Q_OBJECT
+public:
+    explicit DocumentFilterSheet(InvoicesScreen *screen);
+
+private:
+    void refresh();
+    void chooseDates();
+    void chooseItem();
+
+    InvoicesScreen *_screen;
+    QLabel *_dateValue;
+    QLabel *_itemValue;
+    QPushButton *_clear;
+};

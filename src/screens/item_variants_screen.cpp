@@ -1,0 +1,250 @@
+#include "screens/item_variants_screen.h"
+
+#include "db.h"
+#include "format.h"
+#include "item_forms.h"
+#include "l10n.h"
+#include "screens/row_list.h"
+#include "widgets/default_focus.h"
+#include "widgets/dialog_future.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/screen_header.h"
+#include "widgets/toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
+QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    row->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<Item> &variant,
+                             QWidget *parent_)
+    : QDialog(parent_), _db(db), _parent(parent), _variant(variant)
+{
+    setObjectName(QStringLiteral("variantDialog"));
+    const QString title = L10n::t(variant ? QStringLiteral("editVariant") : QStringLiteral("addVariant"));
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big.setBold(true);
+    heading->setFont(big);
+    layout->addWidget(heading);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("variantLabel")), this));
+    _label = new QLineEdit(variant ? variant->variantLabel : QString(), this);
+    _label->setObjectName(QStringLiteral("variantLabel"));
+    _label->setPlaceholderText(QStringLiteral("Red / L"));
+    layout->addWidget(_label);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("price")), this));
+    _price = new QLineEdit(prefillStr(variant ? variant->price : parent.price), this);
+    _price->setObjectName(QStringLiteral("variantPrice"));
+    _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_price);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("inventory")), this));
+    _inventory = new QLineEdit(variant && variant->inventory ? qtyStr(*variant->inventory) : QString(), this);
+    _inventory->setObjectName(QStringLiteral("variantInventory"));
+    _inventory->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_inventory);
+    auto *hint = new QLabel(L10n::t(QStringLiteral("inventoryHint")), this);
+    hint->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("barcode")), this));
+    _barcode = new QLineEdit(variant ? variant->barcode : QString(), this);
+    _barcode->setObjectName(QStringLiteral("variantBarcode"));
+    layout->addWidget(_barcode);
+    layout->addStretch();
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    if (variant) {
+        QPushButton *del = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("delete"))), this);
+        del->setObjectName(QStringLiteral("variantDelete"));
+        del->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
+    }
+    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("variantCancel"));
+    connect(cancel, &QPushButton::clicked, this, &VariantDialog::reject);
+    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
+    _save->setObjectName(QStringLiteral("variantSave"));
+    _save->setDefault(true);
+    connect(_save, &QPushButton::clicked, this, &VariantDialog::save);
+    layout->addLayout(buttons);
+    resize(400, sizeHint().height());
+    if (!variant)
+        _label->setFocus();
+}
+
+void VariantDialog::reject()
+{
+    if (_saving)
+        return;
+    QDialog::reject();
+}
+
+void VariantDialog::finish(Outcome outcome)
+{
+    if (_saving)
+        return;
+    _outcome = outcome;
+    if (outcome == Outcome::None)
+        QDialog::reject();
+    else
+        accept();
+}
+
+void VariantDialog::save()
+{
+    if (_saving)
+        return;
+    const std::optional<Item> record = variantFromFields(_parent, _variant, _label->text(), _price->text(),
+                                                         _inventory->text(), _barcode->text());
+    if (!record) {
+        finish(Outcome::None); // a blank label saves nothing, without a word
+        return;
+    }
+    _saving = true;
+    _save->setEnabled(false);
+    auto failed = [this](const std::exception &e) {
+        _saving = false;
+        _save->setEnabled(true);
+        showToast(this, QString::fromUtf8(e.what()));
+    };
+    auto done = [this] {
+        _saving = false;
+        finish(Outcome::Saved);
+    };
+    if (record->id)
+        _db.updateItem(*record).then(this, done).onFailed(this, failed);
+    else
+        _db.insertItem(*record).then(this, [done](qint64) { done(); }).onFailed(this, failed);
+}
+
+ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, const Item &parent,
+                                       QWidget *parentWidget)
+    : QWidget(parentWidget), _db(db), _session(session), _parent(parent)
+{
+    setObjectName(QStringLiteral("itemVariantsScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 0);
+    auto *header = new ScreenHeader(L10n::t(QStringLiteral("variants")) + QStringLiteral(": ") + parent.name,
+                                    this, QStringLiteral("variants"));
+    layout->addWidget(header);
+
+    auto *area = new QWidget(this);
+    auto *areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    _stack = new QStackedWidget(area);
+    _list = new RowList(_stack);
+    _list->setObjectName(QStringLiteral("variantsList"));
+    _empty = new QLabel(L10n::t(QStringLiteral("noVariants")), _stack);
+    _empty->setObjectName(QStringLiteral("variantsEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setStyleSheet(QStringLiteral("color: gray;"));
+    _stack->addWidget(_list);
+    _stack->addWidget(_empty);
+    _stack->setCurrentWidget(_empty);
+    areaLayout->addWidget(_stack);
+    layout->addWidget(area, 1);
+    QToolButton *add = floatingAddButton(area, QStringLiteral("plus"), QStringLiteral("variantsAdd"),
+                                         L10n::t(QStringLiteral("addVariant")));
+    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    connect(_list, &RowList::rowChosen, this, [this](int row) {
+        if (row >= 0 && row < _variants.size())
+            edit(_variants[row]);
+    });
+    setDefaultFocus(this, _list);
+    load();
+}
+
+void ItemVariantsScreen::load()
+{
+    if (!_parent.id)
+        return;
+    _db.itemVariants(*_parent.id)
+        .then(this, [this](const QList<Item> &variants) { present(variants); })
+        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+}
+
+void ItemVariantsScreen::present(const QList<Item> &variants)
+{
+    _variants = variants;
+    _list->beginRows();
+    for (const Item &v : variants) {
+        QListWidgetItem *row = _list->addRow(v.variantLabel, money(v.price));
+        row->setData(RowList::IdRole, QVariant::fromValue<qlonglong>(v.id.value_or(0)));
+    }
+    _list->endRows();
+    _stack->setCurrentWidget(variants.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
+    _loaded = true;
+    emit loaded();
+}
+
+void ItemVariantsScreen::edit(const std::optional<Item> &variant)
+{
+    if (_busy)
+        return;
+    _busy = true;
+    auto *dialog = new VariantDialog(_db, _parent, variant, this);
+    openForResult<VariantDialog::Outcome>(
+        dialog, [](QDialog *d, int) { return static_cast<VariantDialog *>(d)->outcome(); },
+        VariantDialog::Outcome::None)
+        .then(this, [this, variant](VariantDialog::Outcome outcome) {
+            _busy = false;
+            if (outcome == VariantDialog::Outcome::Saved)
+                load();
+            else if (outcome == VariantDialog::Outcome::Delete && variant)
+                remove(*variant);
+        });
+}
+
+void ItemVariantsScreen::remove(const Item &variant)
+{
+    if (!variant.id || _busy)
+        return;
+    _busy = true;
+    const qint64 id = *variant.id;
+    auto failed = [this](const std::exception &e) {
+        _busy = false;
+        showToast(this, QString::fromUtf8(e.what()));
+    };
+    // No confirmation: a variant is quickly made again.
+    requirePermission(this, QStringLiteral("deleteItem"), _db, _session)
+        .then(this,
+              [this, id, failed](bool ok) {
+                  if (!ok) {
+                      _busy = false;
+                      return;
+                  }
+                  _db.deleteItem(id)
+                      .then(this,
+                            [this] {
+                                _busy = false;
+                                load();
+                            })
+                      .onFailed(this, failed);
+              })
+        .onFailed(this, failed);
+}

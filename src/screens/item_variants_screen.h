@@ -1,0 +1,85 @@
+#pragma once
+
+#include "models.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <optional>
+
+class AppDb;
+class ActiveStaffSession;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class RowList;
+
+// Adds a variant of `parent` (none given) or edits one: label, price, stock and barcode. Save
+// writes while the dialog is open and closes it only on success; Delete closes it with that
+// request.
+class VariantDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Outcome
+    {
+        None,
+        Saved,
+        Delete
+    };
+
+    VariantDialog(AppDb &db, const Item &parent, const std::optional<Item> &variant, QWidget *parent_);
+
+    Outcome outcome() const { return _outcome; }
+    void reject() override;
+
+private:
+    void save();
+    void finish(Outcome outcome);
+
+    AppDb &_db;
+    Item _parent;
+    std::optional<Item> _variant;
+    QLineEdit *_label;
+    QLineEdit *_price;
+    QLineEdit *_inventory;
+    QLineEdit *_barcode;
+    QPushButton *_save;
+    bool _saving = false;
+    Outcome _outcome = Outcome::None;
+};
+
+// The variants of one parent item, over the whole window: each with its label and price; adds,
+// edits and deletes them. The parent stays the record the screen was opened with, so a variant
+// takes its name, unit and missing rate from that.
+class ItemVariantsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, const Item &parent,
+                       QWidget *parentWidget = nullptr);
+
+    void load();
+    void edit(const std::optional<Item> &variant);
+    const QList<Item> &shownVariants() const { return _variants; }
+
+    // Whether a load has been shown yet.
+    bool isLoaded() const { return _loaded; }
+
+signals:
+    void loaded();
+
+private:
+    void present(const QList<Item> &variants);
+    void remove(const Item &variant);
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    Item _parent;
+    QStackedWidget *_stack;
+    RowList *_list;
+    QLabel *_empty;
+    QList<Item> _variants;
+    bool _busy = false;
+    bool _loaded = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class AppSettings;
+class QLineEdit;
+
+// The business's bank, e-invoicing and wallet identifiers, with the fields the business
+// country calls for. Every value is stored trimmed on Save, shown or not; none is checked.
+class PaymentSettingsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PaymentSettingsScreen(AppSettings &settings, QWidget *parent = nullptr);
+
+private:
+    void save();
+
+    AppSettings &_settings;
+    QLineEdit *_iban;
+    QLineEdit *_bic;
+    QLineEdit *_sdi;
+    QLineEdit *_pec;
+    QLineEdit *_bin;
+    QLineEdit *_bkash;
+    QLineEdit *_nagad;
+    QLineEdit *_link;
+};

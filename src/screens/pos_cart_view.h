@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QScrollArea>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+namespace sales {
+class Cart;
+class CatalogModel;
+} // namespace sales
+
+// One row of the register's cart: thumbnail, name and unit price (a tap edits it), minus, the
+// quantity (a tap edits it), plus and the line amount. Its buttons take no focus.
+class CartRow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CartRow(QWidget *parent);
+    void display(const QString &name, const QImage &thumbnail, const QString &initial, const QString &price,
+                 const QString &qty, const QString &amount);
+
+signals:
+    void priceTapped();
+    void qtyTapped();
+    void minusTapped();
+    void plusTapped();
+
+private:
+    QLabel *_thumb;
+    QLabel *_name;
+    QPushButton *_price;
+    QToolButton *_minus;
+    QPushButton *_qty;
+    QToolButton *_plus;
+    QLabel *_amount;
+};
+
+// The lines of the cart, one CartRow each between thin dividers, or the empty-cart text. It
+// follows the cart's signals and redraws only the row that changed.
+class CartLinesView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    CartLinesView(sales::Cart &cart, sales::CatalogModel &photos, QWidget *parent);
+
+    int rowCount() const { return int(_rows.size()); }
+    CartRow *row(int index) const { return _rows.value(index); }
+    // How many times a row was drawn since the view was built (tests check that one change
+    // redraws one row).
+    int drawCount() const { return _draws; }
+
+signals:
+    void priceTapped(int index);
+    void qtyTapped(int index);
+
+private:
+    void insertRow(int index);
+    void removeRow(int index);
+    void rebuild();
+    void draw(int index);
+    void renameRows();
+    void photoArrived(qint64 itemId);
+    void updateEmpty();
+
+    sales::Cart &_cart;
+    sales::CatalogModel &_photos;
+    QWidget *_body;
+    QVBoxLayout *_layout;
+    QLabel *_empty;
+    QList<CartRow *> _rows;
+    QList<QWidget *> _dividers;
+    int _draws = 0;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFuture>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppDb;
+class ActiveStaffSession;
+class AppSettings;
+class QScrollArea;
+class QVBoxLayout;
+
+// The settings section: language and default dial code for everyone; for who manages the
+// business also the currency, numbering, business profile, printer, customer display and
+// payments; and the cards to the other settings screens, each shown by the active member's
+// permissions and the business type. Choices save at once; the profile's texts on Save.
+class SettingsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // Gives the chosen picture as image text, or none when cancelled or unreadable.
+    using LogoPicker = std::function<QFuture<std::optional<QString>>(QWidget *parent)>;
+    // Makes a screen the hub opens.
+    using ScreenMaker = std::function<QWidget *(AppDb &, ActiveStaffSession &)>;
+
+    // The parts that come from elsewhere; an empty one leaves its entry out.
+    struct Options
+    {
+        LogoPicker pickLogo;
+        ScreenMaker manageTables;
+    };
+
+    SettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, Options options = {},
+                   QWidget *parent = nullptr);
+
+    // What is typed in one of the seven fields ("settingsCurrency", "settingsPrefix",
+    // "settingsBizName", ...), kept across redraws.
+    QString typed(const QString &field) const { return _typed.value(field); }
+
+private:
+    void scheduleRedraw();
+    void redraw();
+    void build(QWidget *content, QVBoxLayout *column);
+    // Saves the settings after `apply`; on a failure `undo` and the message.
+    void saveNow(const std::function<void()> &apply, const std::function<void()> &undo);
+    void save();
+    void pickLogo();
+    void removeLogo();
+    void open(QWidget *screen, bool redrawOnClose = false);
+    bool may(const QString &permission) const;
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    AppSettings &_settings;
+    Options _options;
+    QScrollArea *_scroll;
+    QPointer<QWidget> _content;
+    QHash<QString, QString> _typed;
+    bool _saving = false;
+    bool _picking = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "models.h"
+
+#include <QWidget>
+
+// The dashboard's bar chart of the best-selling items: one bar per row in the theme's primary
+// colour, the names below. What it draws where comes from barchart::layout.
+class BestSellersChart : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BestSellersChart(const QList<TopItemStat> &rows, QWidget *parent = nullptr);
+
+    const QList<TopItemStat> &rows() const { return _rows; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<TopItemStat> _rows;
+};

@@ -1,0 +1,71 @@
+#include "widgets/payment_qr_dialog.h"
+
+#include "l10n.h"
+#include "widgets/dialog_future.h"
+#include "widgets/mnemonic_text.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qrencode.h>
+
+QImage qrCodeImage(const QString &payload, int side, int padding)
+{
+    const QByteArray bytes = payload.toUtf8();
+    QRcode *code = QRcode_encodeData(
+        int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L);
+    if (!code)
+        return {};
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const int n = code->width;
+    const double area = side - 2 * padding;
+    // Module edges on whole pixels, so neighbouring modules meet without seams.
+    auto edge = [&](int i) {
+        return padding + qRound(i * area / n);
+    };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (code->data[y * n + x] & 1)
+                p.drawRect(QRect(QPoint(edge(x), edge(y)), QPoint(edge(x + 1) - 1, edge(y + 1) - 1)));
+    p.end();
+    QRcode_free(code);
+    return img;
+}
+
+PaymentQrDialog::PaymentQrDialog(const QImage &code, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("paymentQrDialog"));
+    setWindowTitle(L10n::t(QStringLiteral("showPaymentQr")));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(L10n::t(QStringLiteral("showPaymentQr")), this);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    f.setBold(true);
+    title->setFont(f);
+    layout->addWidget(title);
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("paymentQrCode"));
+    picture->setFixedSize(240, 240);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(QPixmap::fromImage(code));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    auto *close = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    close->setObjectName(QStringLiteral("paymentQrClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    setDefaultFocus(this, close);
+}
+
+QFuture<bool> showPaymentQrDialog(QWidget *screen, const QImage &code)
+{
+    auto *dialog = new PaymentQrDialog(code, screen);
+    dialog->setWindowModality(Qt::WindowModal);
+    return openForResult<bool>(
+        dialog, [](QDialog *, int) { return true; }, true);
+}

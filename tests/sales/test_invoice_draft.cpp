@@ -1,0 +1,322 @@
+#include "sales/invoice_draft.h"
+
+#include <gtest/gtest.h>
+
+using namespace sales;
+
+namespace {
+
+DraftRow draftRow(const char *name, const char *qty, const char *price, double rate, OptId itemId = {})
+{
+    DraftRow r;
+    r.itemId = itemId;
+    r.name = QString::fromUtf8(name);
+    r.qty = NumberText::typed(QString::fromUtf8(qty));
+    r.price = NumberText::typed(QString::fromUtf8(price));
+    r.taxPercent = rate;
+    return r;
+}
+
+DraftPayment pay(const QString &method, const char *amount)
+{
+    DraftPayment p;
+    p.method = method;
+    p.amount = NumberText::typed(QString::fromUtf8(amount));
+    return p;
+}
+
+const DraftRules kItaly{QStringLiteral("IT"), 0.01, 10};
+
+} // namespace
+
+TEST(InvoiceDraft, ReverseChargeCandidates)
+{
+    struct Case
+    {
+        const char *vatId;
+        const char *home;
+        bool expected;
+    };
+    const Case cases[] = {
+        {" de123456789 ", "IT", true}, // lower case, blanks around it
+        {"IT12345678901", "IT", false},
+        {"IT12345678901", "it", false},
+        {"EL123456789", "IT", false}, // Greece is known as GR only
+        {"GR123456789", "IT", true},
+        {"D", "IT", false},
+        {"", "IT", false},
+        {"DE123", "US", false}, // a business outside the EU
+        {"US123", "IT", false},
+        {"FR12", "de", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isReverseChargeCandidate(QString::fromUtf8(c.vatId), QString::fromUtf8(c.home)), c.expected)
+            << c.vatId << " / " << c.home;
+}
+
+TEST(InvoiceDraft, TotalsWithTheEditorsRules)
+{
+    InvoiceDraft d;
+    d.rows = {draftRow("A", "1", "100", 22), draftRow("B", "2", "25", 10)};
+    PricingResult r = pricingOf(d, kItaly);
+    ASSERT_EQ(r.taxByRate.size(), 2);
+    EXPECT_EQ(r.taxByRate[0].first, 22);
+    EXPECT_DOUBLE_EQ(r.taxByRate[0].second, 22);
+    EXPECT_DOUBLE_EQ(r.taxByRate[1].second, 5);
+    EXPECT_DOUBLE_EQ(r.total, 177);
+
+    // With the reverse charge the tax goes; the rows keep their rates.
+    d.reverseChargeOverride = true;
+    r = pricingOf(d, kItaly);
+    EXPECT_TRUE(r.taxByRate.isEmpty());
+    EXPECT_DOUBLE_EQ(r.taxTotal, 0);
+    EXPECT_DOUBLE_EQ(r.total, 150);
+    EXPECT_EQ(d.rows[0].taxPercent, 22);
+
+    // A negative custom rate lowers the tax total without an entry of its own.
+    InvoiceDraft neg;
+    neg.rows = {draftRow("A", "1", "100", -5), draftRow("B", "1", "100", 22)};
+    r = pricingOf(neg, kItaly);
+    ASSERT_EQ(r.taxByRate.size(), 1);
+    EXPECT_EQ(r.taxByRate[0].first, 22);
+    EXPECT_DOUBLE_EQ(r.taxTotal, 17);
+
+    // Unreadable and empty fields count 0; a comma is a decimal point.
+    InvoiceDraft odd;
+    odd.rows = {draftRow("A", "abc", "5", 0), draftRow("B", "1,5", "2", 0), draftRow("", "1", "", 0)};
+    EXPECT_DOUBLE_EQ(pricingOf(odd, kItaly).subtotal, 3);
+}
+
+TEST(InvoiceDraft, PunchCardAndStoredRewards)
+{
+    InvoiceDraft d;
+    d.rows = {draftRow("Cake", "1", "4.50", 0), draftRow("", "1", "", 0)};
+    LoyaltyAccount acc;
+    acc.id = 1;
+    acc.punchCount = 10;
+    d.loyaltyAccount = acc;
+    d.redeemPunchCard = true;
+    PricingResult r = pricingOf(d, kItaly);
+    EXPECT_TRUE(r.punchCardReady);
+    EXPECT_DOUBLE_EQ(r.punchCardDiscount, 0); // the unpriced row is the cheapest
+
+    // A stored document brings its booked rewards: subtotal 100, promotion 10, tax 22 → 112.
+    Invoice stored;
+    stored.id = 5;
+    stored.number = QStringLiteral("INV-0005");
+    stored.promotionDiscount = 10;
+    stored.subtotal = 100;
+    stored.total = 112;
+    InvoiceLine l;
+    l.name = QStringLiteral("Box");
+    l.qty = 1;
+    l.price = 100;
+    l.taxPercent = 22;
+    stored.lines = {l};
+    InvoiceDraft s = InvoiceDraft::fromStored(stored);
+    r = pricingOf(s, kItaly);
+    EXPECT_DOUBLE_EQ(r.promotionDiscount, 10);
+    EXPECT_DOUBLE_EQ(r.total, 112);
+    const Invoice saved =
+        composeInvoice(s, kItaly, QString(), std::nullopt, QStringLiteral("Walking customer"));
+    EXPECT_DOUBLE_EQ(saved.total, 112);
+    EXPECT_EQ(saved.number, QStringLiteral("INV-0005"));
+
+    // A stored punch-card reward counts without the account.
+    stored.promotionDiscount = 0;
+    stored.punchCardRedeemed = true;
+    stored.lines << l;
+    stored.lines[1].price = 30;
+    EXPECT_DOUBLE_EQ(pricingOf(InvoiceDraft::fromStored(stored), kItaly).punchCardDiscount, 30);
+}
+
+TEST(InvoiceDraft, AnUnchangedEditKeepsEveryStoredNumberAndNote)
+{
+    Invoice stored;
+    stored.id = 9;
+    stored.number = QStringLiteral("INV-0009");
+    stored.docType = QStringLiteral("receipt");
+    stored.discount = 1.0 / 3;
+    stored.tipAmount = 2.0 / 3;
+    InvoiceLine l;
+    l.itemId = 4;
+    l.name = QStringLiteral("Pizza");
+    l.qty = 1.25;
+    l.price = 10.0 / 3;
+    l.taxPercent = 10;
+    l.unit = QStringLiteral("kg");
+    l.notes = QStringLiteral("no onions");
+    stored.lines = {l};
+    // The bill split in three at the register, stored as the register caps it.
+    const double grand = pricingOf(InvoiceDraft::fromStored(stored), kItaly).total + stored.tipAmount;
+    stored.payments = capPayments(grand, *splitEvenly(grand, 0, 3));
+    ASSERT_EQ(stored.payments.size(), 3);
+    const double third = stored.payments[0].amount;
+    InvoiceDraft d = InvoiceDraft::fromStored(stored);
+    // The fields show two decimals.
+    EXPECT_EQ(d.rows[0].price.text, QStringLiteral("3.33"));
+    EXPECT_EQ(d.rows[0].qty.text, QStringLiteral("1.25"));
+    EXPECT_EQ(d.discount.text, QStringLiteral("0.33"));
+    EXPECT_EQ(d.payments[0].amount.text, QString::number(third, 'f', 2));
+
+    Invoice saved = composeInvoice(d, kItaly, QString(), std::nullopt, QString());
+    ASSERT_EQ(saved.lines.size(), 1);
+    EXPECT_EQ(saved.lines[0].price, l.price);
+    EXPECT_EQ(saved.lines[0].notes, QStringLiteral("no onions"));
+    EXPECT_EQ(saved.lines[0].unit, QStringLiteral("kg"));
+    EXPECT_EQ(saved.discount, stored.discount);
+    EXPECT_EQ(saved.tipAmount, stored.tipAmount);
+    ASSERT_EQ(saved.payments.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(saved.payments[i].amount, stored.payments[i].amount);
+
+    // A field typed over is read as typed, even back to the same text later.
+    d.rows[0].price.text = QStringLiteral("3.3");
+    EXPECT_DOUBLE_EQ(d.rows[0].price.value(), 3.3);
+    d.rows[0].price.text = QStringLiteral("3.33");
+    EXPECT_EQ(d.rows[0].price.value(), l.price);
+    d.discount.text.clear();
+    EXPECT_EQ(d.discount.value(), 0);
+}
+
+TEST(InvoiceDraft, PaymentsStoredAsTheEditorCapsThem)
+{
+    struct Case
+    {
+        const char *price;
+        QList<DraftPayment> rows;
+        QList<QPair<QString, double>> stored;
+    };
+    const QString cash = QStringLiteral("cash"), card = QStringLiteral("card");
+    const QList<Case> cases = {
+        {"42.30", {pay(cash, "50")}, {{cash, 42.30}}},
+        {"42.30", {pay(card, "20"), pay(cash, "50")}, {{card, 20}, {cash, 22.30}}},
+        {"42.30", {pay(cash, "30"), pay(card, "20")}, {{cash, 30}, {card, 12.30}}},
+        {"10", {pay(cash, "10"), pay(card, "5")}, {{cash, 10}}},
+        {"0", {pay(cash, "5")}, {}},
+    };
+    for (const Case &c : cases) {
+        InvoiceDraft d;
+        d.rows = {draftRow("A", "1", c.price, 0)};
+        d.payments = c.rows;
+        const Invoice doc = composeInvoice(d, kItaly, QStringLiteral("X"), std::nullopt, QString());
+        ASSERT_EQ(doc.payments.size(), c.stored.size()) << c.price;
+        for (int i = 0; i < c.stored.size(); ++i) {
+            EXPECT_EQ(doc.payments[i].method, c.stored[i].first);
+            EXPECT_NEAR(doc.payments[i].amount, c.stored[i].second, 1e-9);
+        }
+    }
+}
+
+TEST(InvoiceDraft, GiftCardRowsOfOneCardShareItsBalance)
+{
+    InvoiceDraft d;
+    d.rows = {draftRow("A", "1", "40", 0)};
+    GiftCard gc;
+    gc.id = 3;
+    gc.balance = 15;
+    d.payments = {pay(QStringLiteral("gift_card"), "")};
+    const PricingResult amounts = pricingOf(d, kItaly);
+    EXPECT_EQ(giftCardPrefill(d, 0, gc, amounts), std::optional<double>(15));
+    d.payments[0].amount = NumberText::prefilled(15);
+    d.payments[0].giftCardId = 3;
+    d.payments[0].giftCardBalance = 15;
+    // A second row of the same card gets nothing: the first took the whole balance.
+    d.payments << pay(QStringLiteral("cash"), "");
+    EXPECT_EQ(giftCardPrefill(d, 1, gc, amounts), std::nullopt);
+    // Typed above its balance, each row and both together stay within it.
+    d.payments[0].amount = NumberText::typed(QStringLiteral("30"));
+    d.payments[1] = d.payments[0];
+    Invoice doc = composeInvoice(d, kItaly, QStringLiteral("X"), std::nullopt, QString());
+    ASSERT_EQ(doc.payments.size(), 1);
+    EXPECT_DOUBLE_EQ(doc.payments[0].amount, 15);
+    EXPECT_EQ(doc.payments[0].giftCardId, OptId(3));
+
+    // Another card's row does not count against this card, and the prefill takes what is open.
+    GiftCard other;
+    other.id = 4;
+    other.balance = 100;
+    d.payments[1] = pay(QStringLiteral("cash"), "");
+    d.payments[0].amount = NumberText::typed(QStringLiteral("15"));
+    EXPECT_EQ(giftCardPrefill(d, 1, other, amounts), std::optional<double>(25));
+    // A carried row has no known balance: only the total limits it.
+    DraftPayment carried = DraftPayment::fromStored(InvoicePayment{QStringLiteral("gift_card"), 60, 3});
+    EXPECT_TRUE(carried.carriedGiftCard);
+    d.payments = {carried};
+    doc = composeInvoice(d, kItaly, QStringLiteral("X"), std::nullopt, QString());
+    ASSERT_EQ(doc.payments.size(), 1);
+    EXPECT_DOUBLE_EQ(doc.payments[0].amount, 40);
+    EXPECT_EQ(doc.payments[0].giftCardId, OptId(3));
+}
+
+TEST(InvoiceDraft, AddPaymentTakesWhatIsLeft)
+{
+    InvoiceDraft d;
+    d.rows = {draftRow("A", "1", "42.30", 0)};
+    d.tip = NumberText::typed(QStringLiteral("2"));
+    d.payments = {pay(QStringLiteral("cash"), "20")};
+    const PricingResult amounts = pricingOf(d, kItaly);
+    EXPECT_NEAR(*addPaymentAmount(d, amounts), 24.30, 1e-9);
+    d.payments[0].amount = NumberText::typed(QStringLiteral("50"));
+    EXPECT_EQ(addPaymentAmount(d, amounts), std::nullopt);
+}
+
+TEST(InvoiceDraft, WhatSaveRefuses)
+{
+    InvoiceDraft d;
+    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::NoLine);
+    d.rows = {draftRow("", "1", "", 0), draftRow("Zero", "0", "5", 0)};
+    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::NoLine);
+    d.rows << draftRow("Cake", "2", "3", 0);
+    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::None);
+    // A nameless row with an amount, or one below 0, would make totals no line holds.
+    d.rows << draftRow("  ", "1", "4", 0);
+    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::Unstorable);
+    d.rows.last() = draftRow("Back", "-1", "4", 0);
+    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::Unstorable);
+    d.rows.removeLast();
+
+    Invoice ret;
+    ret.id = 2;
+    ret.docType = QStringLiteral("return");
+    InvoiceDraft r = InvoiceDraft::fromStored(ret);
+    r.rows = d.rows;
+    EXPECT_EQ(saveRefusalOf(r), SaveRefusal::IsReturn);
+}
+
+TEST(InvoiceDraft, TheDocumentANewSaveWrites)
+{
+    InvoiceDraft d;
+    d.date = QDateTime(QDate(2025, 5, 5), QTime(0, 0));
+    d.docType = QStringLiteral("receipt");
+    Customer walkIn;
+    walkIn.id = 1;
+    walkIn.isDefault = true;
+    d.customer = walkIn;
+    d.rows = {draftRow(" Cake ", "2", "3", 22, 7), draftRow("", "1", "", 22)};
+    d.reverseChargeOverride = true;
+    Staff s;
+    s.id = 11;
+    s.name = QStringLiteral("Ada");
+    const Invoice doc =
+        composeInvoice(d, kItaly, QStringLiteral("INV-0003"), s, QStringLiteral("Walking customer"));
+    EXPECT_EQ(doc.number, QStringLiteral("INV-0003"));
+    EXPECT_EQ(doc.customerId, OptId(1));
+    EXPECT_EQ(doc.customerName, QStringLiteral("Walking customer"));
+    EXPECT_EQ(doc.staffId, OptId(11));
+    EXPECT_EQ(doc.updatedByStaffName, QStringLiteral("Ada"));
+    EXPECT_TRUE(doc.reverseCharge);
+    ASSERT_EQ(doc.lines.size(), 1);
+    EXPECT_EQ(doc.lines[0].name, QStringLiteral("Cake"));
+    EXPECT_EQ(doc.lines[0].taxPercent, 0);
+    EXPECT_DOUBLE_EQ(doc.subtotal, 6);
+    EXPECT_DOUBLE_EQ(doc.total, 6);
+
+    const Item item = itemForCustomRow(draftRow(" Cake ", "2", "3", 10));
+    EXPECT_EQ(item.name, QStringLiteral("Cake"));
+    EXPECT_EQ(item.price, 3);
+    EXPECT_EQ(item.taxPercent, std::optional<double>(10));
+    EXPECT_EQ(item.unit, QStringLiteral("pc"));
+    EXPECT_FALSE(item.inventory.has_value());
+    EXPECT_FALSE(item.createdByStaffId.has_value());
+}

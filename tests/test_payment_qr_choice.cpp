@@ -1,0 +1,59 @@
+#include "format.h"
+#include "models.h"
+#include "payment_qr.h"
+#include "payment_qr_choice.h"
+#include "settings.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaymentQrChoice : public ::testing::Test
+{
+public:
+    testsupport::TempDir tmp;
+    AppSettings settings{tmp.path("settings.ini")};
+    Invoice doc;
+
+    void SetUp() override
+    {
+        settings.bizName = QStringLiteral("Bar Centrale");
+        settings.currency = QStringLiteral("৳");
+        doc.number = QStringLiteral("INV-0042");
+        doc.total = 123.45;
+        doc.tipAmount = 10;
+    }
+};
+
+} // namespace
+
+TEST_F(PaymentQrChoice, TheFirstWayThatIsSetDecides)
+{
+    EXPECT_FALSE(offersPaymentQr(settings));
+    EXPECT_EQ(paymentQrPayload(settings, doc), std::nullopt);
+
+    settings.nagadNumber = QStringLiteral("01700000002");
+    EXPECT_TRUE(offersPaymentQr(settings));
+    EXPECT_EQ(paymentQrPayload(settings, doc), "Nagad: 01700000002 — " + money(123.45, settings.currency));
+
+    settings.bkashNumber = QStringLiteral("01700000001");
+    EXPECT_EQ(paymentQrPayload(settings, doc), "bKash: 01700000001 — " + money(123.45, settings.currency));
+
+    settings.paymentLinkUrl = QStringLiteral("https://pay.example/bar?x=1&y=2");
+    EXPECT_EQ(paymentQrPayload(settings, doc), QStringLiteral("https://pay.example/bar?x=1&y=2"));
+
+    // With an IBAN and a payment link both set, the SEPA transfer wins; the tip is not asked for.
+    settings.businessIban = QStringLiteral("it60 x054 2811 1010 0000 0123 456");
+    settings.businessBic = QStringLiteral("BPMOIT22XXX");
+    EXPECT_EQ(paymentQrPayload(settings, doc),
+              buildSepaQrPayload(QStringLiteral("Bar Centrale"), QStringLiteral("BPMOIT22XXX"),
+                                 settings.businessIban, QStringLiteral("INV-0042"), 123.45));
+    EXPECT_TRUE(paymentQrPayload(settings, doc)->endsWith(QStringLiteral("EUR123.45\n\n\nINV-0042")));
+}
+
+TEST_F(PaymentQrChoice, OnlyABkashNumberGivesTheWalletTextWithTheTotal)
+{
+    settings.bkashNumber = QStringLiteral("01811111111");
+    EXPECT_EQ(paymentQrPayload(settings, doc), "bKash: 01811111111 — " + money(123.45, settings.currency));
+}
