@@ -32,7 +32,9 @@ QWidget *makeSection(int index, HomeShell *shell)
 
     case HomeShell::Settings: {
         SettingsScreen::Options options;
-        options.pickLogo = [](QWidget *parent) { return pickAndEncodeImage(parent); };
+        options.pickLogo = [](QWidget *parent) {
+            return pickAndEncodeImage(parent);
+        };
         options.manageTables = [](AppDb &db, ActiveStaffSession &session) -> QWidget * {
             return new ManageTablesScreen(db, session);
         };
