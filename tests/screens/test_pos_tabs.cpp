@@ -137,6 +137,9 @@ public:
     // The floor-plan button, with the cart empty; gives the plan once it has read its tables.
     FloorPlanScreen *floorPlan()
     {
+        // A plan that has answered goes at the next turn of the event loop: not that one.
+        if (!waitFor([&] { return !shell->findChild<FloorPlanScreen *>(); }))
+            return nullptr;
         QTest::mouseClick(shell->findChild<QToolButton *>("posFloorPlan"), Qt::LeftButton);
         FloorPlanScreen *plan = nullptr;
         waitFor([&] {
@@ -147,6 +150,8 @@ public:
     }
     TabsListScreen *tabsList(FloorPlanScreen *plan)
     {
+        if (!waitFor([&] { return !shell->findChild<TabsListScreen *>(); }))
+            return nullptr;
         clickChild(plan, "floorPlanOpenTabs");
         TabsListScreen *list = nullptr;
         waitFor([&] {
@@ -165,6 +170,19 @@ public:
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(clickChild(list, QString("tabRow_%1").arg(id)));
         ASSERT_TRUE(waitFor([&] { return loaded.count() > 0; }));
+        ASSERT_TRUE(waitFor(
+            [&] { return !shell->findChild<TabsListScreen *>() && !shell->findChild<FloorPlanScreen *>(); }));
+    }
+    // The bin of a row of the open-tabs list, once the row is laid out: a click lands where the
+    // button is drawn, and before the layout has run that is on the row, which resumes the tab.
+    static bool clickCancel(TabsListScreen *list, qint64 id)
+    {
+        QWidget *row = list ? list->findChild<QWidget *>(QString("tabRow_%1").arg(id)) : nullptr;
+        auto *bin = row ? row->findChild<QToolButton *>("tabRowCancel") : nullptr;
+        if (!bin || !waitFor([&] { return bin->isVisible() && bin->x() > row->width() / 2; }))
+            return false;
+        QTest::mouseClick(bin, Qt::LeftButton);
+        return true;
     }
     qint64 lastTab()
     {
@@ -416,7 +434,7 @@ TEST_F(PosTabsTest, ALoadedTabCancelledMeanwhileIsForgotten)
 
     // Cancelled in the open-tabs list, then back to the register without choosing anything.
     auto cancelInList = [&](TabsListScreen *list) {
-        ASSERT_TRUE(clickChild(list->findChild<QWidget *>(QString("tabRow_%1").arg(id)), "tabRowCancel"));
+        ASSERT_TRUE(clickCancel(list, id));
         ASSERT_TRUE(clickChild(waitForWindow("confirmDialog"), "confirmYes"));
         ASSERT_TRUE(waitFor([&] { return !list->findChild<QWidget *>(QString("tabRow_%1").arg(id)); }));
     };
@@ -453,7 +471,7 @@ TEST_F(PosTabsTest, ALoadedTabCancelledMeanwhileIsForgotten)
     plan = floorPlan();
     ASSERT_NE(plan, nullptr);
     list = tabsList(plan);
-    ASSERT_TRUE(clickChild(list->findChild<QWidget *>(QString("tabRow_%1").arg(third)), "tabRowCancel"));
+    ASSERT_TRUE(clickCancel(list, third));
     ASSERT_TRUE(clickChild(waitForWindow("confirmDialog"), "confirmYes"));
     ASSERT_TRUE(waitFor([&] { return !list->findChild<QWidget *>(QString("tabRow_%1").arg(third)); }));
     ASSERT_TRUE(clickChild(list, "tabsListBack"));

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using namespace testsupport;
 
@@ -33,7 +34,16 @@ public:
         auto *l = r ? r->findChild<QLabel *>(name) : nullptr;
         return l ? l->text() : QString();
     }
-    bool clickCancel(qint64 id) { return clickChild(row(id), "tabRowCancel"); }
+    // The bin once the row is laid out: before that a click lands on the row, which resumes.
+    bool clickCancel(qint64 id)
+    {
+        QWidget *r = row(id);
+        auto *bin = r ? r->findChild<QToolButton *>("tabRowCancel") : nullptr;
+        if (!bin || !waitFor([&] { return bin->isVisible() && bin->x() > r->width() / 2; }))
+            return false;
+        QTest::mouseClick(bin, Qt::LeftButton);
+        return true;
+    }
 };
 
 } // namespace
