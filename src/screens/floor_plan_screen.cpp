@@ -120,7 +120,6 @@ void TableTile::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         _last = event->globalPosition().toPoint();
         _moved = false;
-        raise();
     }
     event->accept();
 }
