@@ -662,6 +662,8 @@ const Entry kTable[] = {
     // Texts of the return editor.
     // (end of the texts of the return editor)
     // Texts of tabs, floor plan and tables.
+    {"tabNotSaved", "The tab was not saved", "Il conto non è stato salvato", "ট্যাবটি সংরক্ষণ করা হয়নি"},
+    {"tabNotLoaded", "The tab could not be opened", "Impossibile aprire il conto", "ট্যাবটি খোলা যায়নি"},
     // (end of the texts of tabs, floor plan and tables)
     // Texts of the dashboard and cash reconciliation.
     {"dateRangeOk", "OK", "OK", "ঠিক আছে"},

@@ -191,6 +191,12 @@ void Cart::loadTab(const SaleTab &tab, const QList<CartLine> &lines, const std::
     emit saleChanged();
 }
 
+void Cart::setCurrentTab(const std::optional<SaleTab> &tab)
+{
+    _tab = tab;
+    emit saleChanged();
+}
+
 void Cart::reset()
 {
     _lines.clear();

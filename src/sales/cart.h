@@ -113,6 +113,10 @@ public:
     // load for that customer.
     void loadTab(const SaleTab &tab, const QList<CartLine> &lines, const std::optional<Customer> &customer);
 
+    // Only which tab the cart belongs to, lines and everything else kept: a tab just opened
+    // for the cart, or none for a loaded tab that no longer exists.
+    void setCurrentTab(const std::optional<SaleTab> &tab);
+
     // Back to an empty sale: no lines, promotion, switches, discount, tab or account. The
     // customer stays until the caller sets the walk-in customer.
     void reset();

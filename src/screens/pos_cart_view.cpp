@@ -5,6 +5,7 @@
 #include "sales/cart.h"
 #include "sales/catalog_model.h"
 #include "screens/pos_catalog_tiles.h"
+#include "widgets/app_icons.h"
 #include "widgets/mnemonic_text.h"
 
 #include <QFrame>
@@ -111,6 +112,16 @@ CartRow::CartRow(QWidget *parent) : QWidget(parent)
     middle->addWidget(_price, 0, Qt::AlignLeft);
     layout->addLayout(middle, 1);
 
+    _notes = new QToolButton(this);
+    _notes->setObjectName(QStringLiteral("posLineNotes"));
+    _notes->setToolTip(L10n::t(QStringLiteral("itemNotes")));
+    _notes->setFocusPolicy(Qt::NoFocus);
+    _notes->setAutoRaise(true);
+    _notes->setFixedSize(28, 28);
+    _notes->setIconSize(QSize(20, 20));
+    _notes->hide();
+    layout->addWidget(_notes);
+
     _minus = stepButton(QStringLiteral("−"), QStringLiteral("posLineMinus"), this);
     layout->addWidget(_minus);
     _qty = new QPushButton(this);
@@ -136,6 +147,14 @@ CartRow::CartRow(QWidget *parent) : QWidget(parent)
     connect(_qty, &QPushButton::clicked, this, &CartRow::qtyTapped);
     connect(_minus, &QToolButton::clicked, this, &CartRow::minusTapped);
     connect(_plus, &QToolButton::clicked, this, &CartRow::plusTapped);
+    connect(_notes, &QToolButton::clicked, this, &CartRow::notesTapped);
+}
+
+void CartRow::showNotes(bool shown, bool filled)
+{
+    _notes->setVisible(shown);
+    _notes->setIcon(appIcon(filled ? QStringLiteral("note_filled") : QStringLiteral("note")));
+    _notes->setProperty("filled", filled);
 }
 
 void CartRow::display(const QString &name, const QImage &thumbnail, const QString &initial,
@@ -176,6 +195,15 @@ CartLinesView::CartLinesView(sales::Cart &cart, sales::CatalogModel &photos, QWi
     connect(&_cart, &sales::Cart::lineRemoved, this, &CartLinesView::removeRow);
     connect(&_cart, &sales::Cart::linesReset, this, &CartLinesView::rebuild);
     connect(&_photos, &sales::CatalogModel::photoArrived, this, &CartLinesView::photoArrived);
+    // The notes buttons come and go with a loaded tab.
+    connect(&_cart, &sales::Cart::saleChanged, this, [this] {
+        if (_cart.currentTab().has_value() == _tabLoaded)
+            return;
+        _tabLoaded = _cart.currentTab().has_value();
+        for (int i = 0; i < _rows.size(); ++i)
+            draw(i);
+    });
+    _tabLoaded = _cart.currentTab().has_value();
     rebuild();
 }
 
@@ -203,6 +231,10 @@ void CartLinesView::insertRow(int index)
     connect(row, &CartRow::qtyTapped, this, [this, row] {
         if (const int i = int(_rows.indexOf(row)); i >= 0)
             emit qtyTapped(i);
+    });
+    connect(row, &CartRow::notesTapped, this, [this, row] {
+        if (const int i = int(_rows.indexOf(row)); i >= 0)
+            emit notesTapped(i);
     });
     connect(row, &CartRow::minusTapped, this, [this, row] {
         if (const int i = int(_rows.indexOf(row)); i >= 0)
@@ -248,6 +280,7 @@ void CartLinesView::draw(int index)
     const QImage photo = line.item.id ? _photos.photoFor(*line.item.id) : QImage();
     _rows[index]->display(line.item.name, photo, sales::CatalogModel::initialOf(line.item.name),
                           money(line.price), qtyStr(line.qty), money(line.amount()));
+    _rows[index]->showNotes(_tabLoaded, !line.notes.isEmpty() || line.seat.has_value());
 }
 
 void CartLinesView::renameRows()

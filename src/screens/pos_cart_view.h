@@ -21,17 +21,21 @@ public:
     explicit CartRow(QWidget *parent);
     void display(const QString &name, const QImage &thumbnail, const QString &initial, const QString &price,
                  const QString &qty, const QString &amount);
+    // The notes button, shown only while a tab is loaded; filled when the line has notes or a seat.
+    void showNotes(bool shown, bool filled);
 
 signals:
     void priceTapped();
     void qtyTapped();
     void minusTapped();
     void plusTapped();
+    void notesTapped();
 
 private:
     QLabel *_thumb;
     QLabel *_name;
     QPushButton *_price;
+    QToolButton *_notes;
     QToolButton *_minus;
     QPushButton *_qty;
     QToolButton *_plus;
@@ -55,6 +59,7 @@ public:
 signals:
     void priceTapped(int index);
     void qtyTapped(int index);
+    void notesTapped(int index);
 
 private:
     void insertRow(int index);
@@ -73,4 +78,5 @@ private:
     QList<CartRow *> _rows;
     QList<QWidget *> _dividers;
     int _draws = 0;
+    bool _tabLoaded = false;
 };

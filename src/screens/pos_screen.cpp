@@ -97,6 +97,7 @@ PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settin
     : QWidget(parent), _db(db), _session(session), _settings(settings), _clock(std::move(clock))
 {
     setObjectName(QStringLiteral("posScreen"));
+    _restaurant = _settings.businessType == QLatin1String("restaurant");
     _cart.setLoyaltyRules(_settings.loyaltyPointValueInCurrency, _settings.punchCardTarget);
     _catalog = new sales::CatalogModel(_db, this);
 
@@ -146,6 +147,7 @@ PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settin
 
     // Opening: the whole catalog and the walk-in customer.
     loadCatalog(QString());
+    refreshOpenTabCount();
     _db.defaultCustomer()
         .then(this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); })
         .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
@@ -242,6 +244,27 @@ void PosScreen::buildCartPane(QWidget *pane)
     QSizePolicy keep = _clearButton->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     _clearButton->setSizePolicy(keep);
+    if (_restaurant) {
+        _floorPlanButton = new QToolButton(pane);
+        _floorPlanButton->setObjectName(QStringLiteral("posFloorPlan"));
+        _floorPlanButton->setIcon(appIcon(QStringLiteral("table")));
+        _floorPlanButton->setIconSize(QSize(24, 24));
+        _floorPlanButton->setToolTip(L10n::t(QStringLiteral("floorPlan")));
+        _floorPlanButton->setAutoRaise(true);
+        _floorPlanButton->setFocusPolicy(Qt::TabFocus);
+        _floorPlanButton->setFixedSize(40, 36);
+        // The count of open tabs at the button's top-right corner, only when there is one.
+        _tabBadge = new QLabel(_floorPlanButton);
+        _tabBadge->setObjectName(QStringLiteral("posOpenTabBadge"));
+        _tabBadge->setAlignment(Qt::AlignCenter);
+        _tabBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _tabBadge->setStyleSheet(
+            QStringLiteral("QLabel { background: #b3261e; color: white; border-radius: 8px; "
+                           "font-size: 7pt; font-weight: bold; padding: 0 3px; }"));
+        _tabBadge->hide();
+        header->addWidget(_floorPlanButton);
+        connect(_floorPlanButton, &QToolButton::clicked, this, &PosScreen::openTabsPicker);
+    }
     header->addWidget(_clearButton);
     layout->addLayout(header);
 
@@ -322,6 +345,17 @@ void PosScreen::buildCartPane(QWidget *pane)
     totalRow->addWidget(totalLabel, 1);
     totalRow->addWidget(_totalValue);
     f->addLayout(totalRow);
+    if (_restaurant) {
+        _saveTabButton = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("saveTab"))), footer);
+        _saveTabButton->setObjectName(QStringLiteral("posSaveTab"));
+        _saveTabButton->setMinimumHeight(44);
+        _saveTabButton->setFocusPolicy(Qt::TabFocus);
+        _saveTabButton->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(highlight); "
+                                                     "color: palette(highlight); font-weight: bold; "
+                                                     "border-radius: 8px; background: palette(base); }"));
+        f->addWidget(_saveTabButton);
+        connect(_saveTabButton, &QPushButton::clicked, this, &PosScreen::saveAsTab);
+    }
     _chargeButton = new QPushButton(footer);
     _chargeButton->setObjectName(QStringLiteral("posCharge"));
     _chargeButton->setMinimumHeight(52);
@@ -338,6 +372,7 @@ void PosScreen::buildCartPane(QWidget *pane)
     connect(_changeCustomer, &QPushButton::clicked, this, &PosScreen::pickCustomer);
     connect(_lines, &CartLinesView::priceTapped, this, &PosScreen::editPrice);
     connect(_lines, &CartLinesView::qtyTapped, this, &PosScreen::editQty);
+    connect(_lines, &CartLinesView::notesTapped, this, &PosScreen::editNotesAndSeat);
     connect(_discountButton, &QPushButton::clicked, this, &PosScreen::editManualDiscount);
     connect(_promotionButton, &QPushButton::clicked, this, &PosScreen::applyPromotion);
     connect(_pointsSwitch, &QCheckBox::toggled, this, [this](bool on) { _cart.setRedeemPoints(on); });
@@ -637,6 +672,7 @@ void PosScreen::resetSale()
     _db.defaultCustomer()
         .then(this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); })
         .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    refreshOpenTabCount();
 }
 
 // ---------------------------------------------------------------- checkout and sale

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class AppDb;
 class AppSettings;
@@ -56,6 +57,27 @@ public:
     void resetSale();
     void openCheckout();
 
+    // Restaurant mode: tabs.
+    bool restaurantMode() const { return _restaurant; }
+    int openTabCount() const { return _openTabCount; }
+    // Save tab: the cart into the loaded tab, or into a new one named in the tab name dialog.
+    void saveAsTab();
+    // The floor-plan button: after a confirmation when the cart has lines, the floor plan,
+    // whose tab replaces the cart.
+    void openTabsPicker();
+    void loadTabIntoCart(const SaleTab &tab);
+    // Reads the open tabs for the badge; a loaded tab no longer among them is forgotten.
+    void refreshOpenTabCount();
+    void editNotesAndSeat(int line);
+
+signals:
+    // After every count of the open tabs has been shown.
+    void openTabsCounted();
+    // After a Save tab ended, saved or not.
+    void tabSaveEnded();
+    // After a tab from the floor plan was put in the cart or could not be.
+    void tabLoadEnded();
+
 private:
     void buildCatalogPane(QWidget *pane);
     void buildCartPane(QWidget *pane);
@@ -69,6 +91,13 @@ private:
     void failed(const QString &message);
     // Runs `fn` once the register is on screen again (at once when it is).
     void whenShown(std::function<void()> fn);
+    void showOpenTabCount();
+    // `forgetGone`: a loaded tab that the answer no longer lists leaves the cart (its lines stay).
+    void countOpenTabs(bool forgetGone);
+    void writeTabLines(const SaleTab &tab, bool wasLoaded);
+    void loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList<sales::CartLine>> lines);
+    void finishTabLoad(const SaleTab &tab, const QList<sales::CartLine> &lines,
+                       const std::optional<Customer> &customer);
 
     AppDb &_db;
     ActiveStaffSession &_session;
@@ -77,6 +106,10 @@ private:
     sales::Cart _cart;
     sales::CatalogModel *_catalog;
     bool _selling = false;
+    bool _restaurant = false;
+    int _openTabCount = 0;
+    bool _savingTab = false;
+    bool _pickingTab = false;
 
     QLineEdit *_search;
     QLineEdit *_barcode;
@@ -87,6 +120,9 @@ private:
 
     QLabel *_cartTitle;
     QToolButton *_clearButton;
+    QToolButton *_floorPlanButton = nullptr;
+    QLabel *_tabBadge = nullptr;
+    QPushButton *_saveTabButton = nullptr;
     QPushButton *_customerRow;
     QLabel *_customerIcon;
     QLabel *_customerName;

@@ -5,6 +5,7 @@
 #include "screens/home_shell.h"
 #include "screens/invoices_screen.h"
 #include "screens/items_screen.h"
+#include "screens/manage_tables_screen.h"
 #include "screens/pos_screen.h"
 #include "screens/settings_screen.h"
 #include "settings.h"
@@ -30,9 +31,13 @@ QWidget *makeSection(int index, HomeShell *shell)
         return new DashboardScreen(shell->db(), shell->session(), AppSettings::instance());
 
     case HomeShell::Settings: {
-        // The table management screen joins these options once it exists.
         SettingsScreen::Options options;
-        options.pickLogo = [](QWidget *parent) { return pickAndEncodeImage(parent); };
+        options.pickLogo = [](QWidget *parent) {
+            return pickAndEncodeImage(parent);
+        };
+        options.manageTables = [](AppDb &db, ActiveStaffSession &session) -> QWidget * {
+            return new ManageTablesScreen(db, session);
+        };
         return new SettingsScreen(shell->db(), shell->session(), shell->settings(), options);
     }
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "models.h"
+
+#include <QDialog>
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+
+class AppDb;
+class ActiveStaffSession;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tables {
+
+// Where a new table starts on the floor plan: the next slot of a 4 × 4 grid, row by row from
+// the top-left corner, counted by the active tables; the seventeenth starts over.
+QPointF nextGridSlot(int activeCount);
+// The seats typed in the table dialog: a whole number as typed (0 and negative ones too), or
+// 4 when the text is not one.
+qint64 seatsFromText(const QString &text);
+// The second line of a table's row: "<seats> Seats", and " • Inactive" for an inactive table.
+QString rowSubtitle(const RestaurantTable &table);
+
+} // namespace tables
+
+// Adds a table (none given) or edits one: name, seats and, when editing, the active switch.
+// Save with a name of blanks only does nothing.
+class TableEditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TableEditDialog(const std::optional<RestaurantTable> &table, QWidget *parent);
+
+    QString name() const;
+    qint64 seats() const;
+    bool active() const;
+
+private:
+    QLineEdit *_name;
+    QLineEdit *_seats;
+    QCheckBox *_active = nullptr;
+};
+
+// Every table, inactive ones greyed: adds, edits and deactivates them, each change asking
+// "manageTables" at that moment. Tables are never deleted.
+class ManageTablesScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    ManageTablesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+
+    // Runs when the screen opens and after every change.
+    void load();
+    // Adds a table (none) or edits one.
+    void edit(const std::optional<RestaurantTable> &table);
+    void deactivate(const RestaurantTable &table);
+
+    // Whether the first load has been shown (it may be done before the constructor returns).
+    bool isLoaded() const { return _loaded; }
+
+signals:
+    void loaded();
+
+private:
+    void showTables(const QList<RestaurantTable> &tables);
+    void failed(const std::exception &e);
+
+    AppDb &_db;
+    ActiveStaffSession &_session;
+    QList<RestaurantTable> _tables;
+    QWidget *_rows;
+    QVBoxLayout *_rowsLayout;
+    QLabel *_empty;
+    QToolButton *_add;
+    bool _busy = false;
+    bool _loaded = false;
+};
