@@ -156,7 +156,6 @@ TEST_F(FormatTest, ParseNum)
 
 } // namespace
 
-
 #include <QDateTime>
 
 TEST(PrefillStr, TwoDecimalsWhenExactElseTheShortestText)
@@ -166,9 +165,16 @@ TEST(PrefillStr, TwoDecimalsWhenExactElseTheShortestText)
         double value;
         const char *text;
     };
-    const Case cases[] = {{12.5, "12.50"}, {3, "3.00"},          {3.125, "3.125"}, {0.005, "0.005"},
-                          {-2.5, "-2.50"}, {-0.125, "-0.125"},    {0, "0.00"},      {-0.0, "0.00"},
-                          {1e15, "1000000000000000.00"}, {0.1 + 0.2, "0.30000000000000004"}};
+    const Case cases[] = {{12.5, "12.50"},
+                          {3, "3.00"},
+                          {3.125, "3.125"},
+                          {0.005, "0.005"},
+                          {-2.5, "-2.50"},
+                          {-0.125, "-0.125"},
+                          {0, "0.00"},
+                          {-0.0, "0.00"},
+                          {1e15, "1000000000000000.00"},
+                          {0.1 + 0.2, "0.30000000000000004"}};
     for (const Case &c : cases) {
         const QString t = prefillStr(c.value);
         EXPECT_EQ(t, QString::fromLatin1(c.text)) << c.value;

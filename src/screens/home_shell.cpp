@@ -31,15 +31,14 @@ struct SectionInfo
 };
 
 const SectionInfo kSections[HomeShell::SectionCount] = {
-    {"pointOfSale", "cart"},
-    {"navInvoices", "document"},
-    {"navItems", "box"},
-    {"navCustomers", "people"},
-    {"dashboard", "chart"},
-    {"navSettings", "settings"},
+    {"pointOfSale", "cart"},    {"navInvoices", "document"}, {"navItems", "box"},
+    {"navCustomers", "people"}, {"dashboard", "chart"},      {"navSettings", "settings"},
 };
 
-QIcon sectionIcon(int index) { return appIcon(QString::fromLatin1(kSections[index].icon)); }
+QIcon sectionIcon(int index)
+{
+    return appIcon(QString::fromLatin1(kSections[index].icon));
+}
 
 // A section whose screen is not part of this build yet: its name only.
 QWidget *namePage(int index, QWidget *parent)

@@ -7,7 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QFuture<bool> confirmQuestion(QWidget *parent, const QString &question, const QString &noKey, const QString &yesKey)
+QFuture<bool> confirmQuestion(QWidget *parent, const QString &question, const QString &noKey,
+                              const QString &yesKey)
 {
     auto *box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("confirmDialog"));

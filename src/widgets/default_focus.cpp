@@ -9,7 +9,8 @@ namespace {
 const char *const kProperty = "_tilloraDefaultFocus";
 }
 
-DefaultFocus::DefaultFocus(QWidget *screen, Target target) : QObject(screen), _screen(screen), _target(std::move(target))
+DefaultFocus::DefaultFocus(QWidget *screen, Target target)
+    : QObject(screen), _screen(screen), _target(std::move(target))
 {
     screen->installEventFilter(this);
 }

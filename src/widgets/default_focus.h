@@ -37,8 +37,14 @@ private:
     Target _target;
 };
 
-inline void setDefaultFocus(QWidget *screen, QWidget *target) { DefaultFocus::set(screen, target); }
-inline void restoreDefaultFocus(QWidget *widget) { DefaultFocus::restore(widget); }
+inline void setDefaultFocus(QWidget *screen, QWidget *target)
+{
+    DefaultFocus::set(screen, target);
+}
+inline void restoreDefaultFocus(QWidget *widget)
+{
+    DefaultFocus::restore(widget);
+}
 // For a screen whose starting point changes with its state (the login: a name, then the PIN).
 inline void setDefaultFocus(QWidget *screen, DefaultFocus::Target target)
 {

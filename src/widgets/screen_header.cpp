@@ -43,7 +43,10 @@ ScreenHeader::ScreenHeader(const QString &title, QWidget *screen, const QString 
     }
 }
 
-void ScreenHeader::setTitle(const QString &title) { _title->setText(title); }
+void ScreenHeader::setTitle(const QString &title)
+{
+    _title->setText(title);
+}
 
 void ScreenHeader::addAction(QWidget *action)
 {
@@ -51,7 +54,10 @@ void ScreenHeader::addAction(QWidget *action)
     _layout->addWidget(action);
 }
 
-void ScreenHeader::setOnBack(std::function<void()> onBack) { _onBack = std::move(onBack); }
+void ScreenHeader::setOnBack(std::function<void()> onBack)
+{
+    _onBack = std::move(onBack);
+}
 
 void ScreenHeader::goBack()
 {
