@@ -1,4 +1,5 @@
 #include "barcode_scanner_screen.h"
+#include "widgets/app_icons.h"
 
 #include "widgets/dialog_answer.h"
 #include "l10n.h"
@@ -40,7 +41,7 @@ BarcodeScannerScreen::BarcodeScannerScreen(QWidget *parent) : QDialog(parent)
 
     auto *bar = new QWidget(this);
     auto *barLayout = new QHBoxLayout(bar);
-    auto *back = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), {}, bar);
+    auto *back = new QPushButton(appIcon(QStringLiteral("back")), {}, bar);
     back->setObjectName(QStringLiteral("scannerBack"));
     back->setAutoDefault(false);
     back->setFlat(true);

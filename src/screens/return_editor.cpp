@@ -1,4 +1,5 @@
 #include "screens/return_editor.h"
+#include "widgets/app_icons.h"
 
 #include "db.h"
 #include "format.h"
@@ -121,7 +122,7 @@ void setLocked(QLineEdit *field, bool locked)
 QToolButton *removeButton(QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(parent->style()->standardIcon(QStyle::SP_TrashIcon));
+    b->setIcon(appIcon(QStringLiteral("trash")));
     b->setToolTip(L10n::t(QStringLiteral("delete")));
     b->setAutoRaise(true);
     return b;
