@@ -6,6 +6,7 @@
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
+#include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
@@ -137,24 +138,19 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
     header->addAction(_add);
     layout->addWidget(header);
 
-    _empty = new QLabel(L10n::t(QStringLiteral("noTablesYet")), this);
-    _empty->setObjectName(QStringLiteral("manageTablesEmpty"));
+    _empty = plainLabel(L10n::t(QStringLiteral("noTablesYet")), this, QStringLiteral("manageTablesEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
     _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
     _empty->hide();
     layout->addWidget(_empty, 1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("manageTablesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    _rows = new QWidget(scroll);
+    _rows = new QWidget;
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(0);
-    scroll->setWidget(_rows);
+    auto *scroll = scrollOver(this, _rows, QStringLiteral("manageTablesScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll, 1);
 
     connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
@@ -183,19 +179,12 @@ void ManageTablesScreen::load()
 void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
 {
     _tables = list;
-    while (QLayoutItem *item = _rowsLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(_rowsLayout);
     _empty->setVisible(list.isEmpty());
     for (int i = 0; i < list.size(); ++i) {
         const RestaurantTable &t = list[i];
         if (i > 0) {
-            auto *line = new QFrame(_rows);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Plain);
-            line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
+            QFrame *line = divider(_rows);
             _rowsLayout->addWidget(line);
             line->show();
         }
@@ -226,8 +215,6 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
         texts->addWidget(name);
         texts->addWidget(subtitle);
         rowLayout->addLayout(texts, 1);
-        for (QLabel *l : row->findChildren<QLabel *>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (t.active) {
             auto *off = new QToolButton(row);
             off->setObjectName(QStringLiteral("tableRowDeactivate"));
@@ -238,8 +225,7 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
             connect(off, &QToolButton::clicked, this, [this, t] { deactivate(t); });
         }
         connect(row, &QPushButton::clicked, this, [this, t] { edit(t); });
-        _rowsLayout->addWidget(row);
-        row->show();
+        endListRow(_rowsLayout, row);
     }
     _rowsLayout->addStretch();
     restoreDefaultFocus(this);

@@ -7,6 +7,7 @@
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
+#include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/pin_field.h"
@@ -180,22 +181,17 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     header->addAction(_add);
     layout->addWidget(header);
 
-    _empty = new QLabel(L10n::t(QStringLiteral("noStaffYet")), this);
-    _empty->setObjectName(QStringLiteral("staffEmpty"));
+    _empty = plainLabel(L10n::t(QStringLiteral("noStaffYet")), this, QStringLiteral("staffEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
     _empty->hide();
     layout->addWidget(_empty, 1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("staffScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _rows = new QWidget(scroll);
+    _rows = new QWidget;
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(0);
-    scroll->setWidget(_rows);
+    auto *scroll = scrollOver(this, _rows, QStringLiteral("staffScroll"));
     layout->addWidget(scroll, 1);
 
     connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
@@ -218,19 +214,12 @@ void StaffSettingsScreen::load()
 
 void StaffSettingsScreen::showMembers(const QList<Staff> &members)
 {
-    while (QLayoutItem *item = _rowsLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(_rowsLayout);
     _empty->setVisible(members.isEmpty());
     for (int i = 0; i < members.size(); ++i) {
         const Staff &m = members[i];
         if (i > 0) {
-            auto *line = new QFrame(_rows);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Plain);
-            line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
+            QFrame *line = divider(_rows);
             _rowsLayout->addWidget(line);
             line->show();
         }
@@ -266,11 +255,8 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
             inactive->setObjectName(QStringLiteral("staffRowInactive"));
             rowLayout->addWidget(inactive);
         }
-        for (QLabel *l : row->findChildren<QLabel *>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(row, &QPushButton::clicked, this, [this, m] { edit(m); });
-        _rowsLayout->addWidget(row);
-        row->show();
+        endListRow(_rowsLayout, row);
     }
     _rowsLayout->addStretch();
     // The rows were made anew: the focused one is gone.

@@ -7,6 +7,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/elided_label.h"
+#include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
@@ -39,24 +40,19 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     layout->addWidget(
         new ScreenHeader(L10n::t(QStringLiteral("openTabs")), this, QStringLiteral("tabsList")));
 
-    _empty = new QLabel(L10n::t(QStringLiteral("noOpenTabs")), this);
-    _empty->setObjectName(QStringLiteral("tabsListEmpty"));
+    _empty = plainLabel(L10n::t(QStringLiteral("noOpenTabs")), this, QStringLiteral("tabsListEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
     _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
     _empty->hide();
     layout->addWidget(_empty, 1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("tabsListScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    _rows = new QWidget(scroll);
+    _rows = new QWidget;
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
     _rowsLayout->setSpacing(0);
-    scroll->setWidget(_rows);
+    auto *scroll = scrollOver(this, _rows, QStringLiteral("tabsListScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll, 1);
 
     // The wide button at the bottom.
@@ -101,19 +97,12 @@ void TabsListScreen::failed(const std::exception &e)
 
 void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
 {
-    while (QLayoutItem *item = _rowsLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(_rowsLayout);
     _empty->setVisible(tabs.isEmpty());
     for (int i = 0; i < tabs.size(); ++i) {
         const SaleTab &t = tabs[i];
         if (i > 0) {
-            auto *line = new QFrame(_rows);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Plain);
-            line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
+            QFrame *line = divider(_rows);
             _rowsLayout->addWidget(line);
             line->show();
         }
@@ -156,8 +145,6 @@ void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
         bold.setBold(true);
         total->setFont(bold);
         rowLayout->addWidget(total);
-        for (QLabel *l : row->findChildren<QLabel *>())
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("tabRowCancel"));
         remove->setIcon(appIcon(QStringLiteral("bin")));
@@ -169,8 +156,7 @@ void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
                 closeWith(t);
         });
         connect(remove, &QToolButton::clicked, this, [this, t] { cancelTab(t); });
-        _rowsLayout->addWidget(row);
-        row->show();
+        endListRow(_rowsLayout, row);
     }
     _rowsLayout->addStretch();
     restoreDefaultFocus(this);
