@@ -63,20 +63,13 @@ CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSett
     title->setFont(f);
     layout->addWidget(title);
 
-    auto *area = new QWidget(this);
-    auto *areaLayout = new QVBoxLayout(area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget(area);
-    _list = new RowList(_stack);
-    _list->setObjectName(QStringLiteral("customersList"));
-    _empty = new QLabel(L10n::t(QStringLiteral("noCustomers")), _stack);
-    _empty->setObjectName(QStringLiteral("customersEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: gray;"));
-    _stack->addWidget(_list);
-    _stack->addWidget(_empty);
-    areaLayout->addWidget(_stack);
-    layout->addWidget(area, 1);
+    const RowListArea parts =
+        addRowListArea(this, layout, QStringLiteral("customersList"), L10n::t(QStringLiteral("noCustomers")),
+                       QStringLiteral("customersEmpty"));
+    QWidget *area = parts.area;
+    _stack = parts.stack;
+    _list = parts.list;
+    _empty = parts.empty;
     auto *addButton =
         new FloatingAddButton(area, QStringLiteral("person_add"), QStringLiteral("customersAdd"),
                               L10n::t(QStringLiteral("addCustomer")));

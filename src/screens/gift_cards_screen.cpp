@@ -3,6 +3,7 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "screens/scrolled_rows.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
@@ -201,21 +202,15 @@ GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget
     layout->addWidget(
         new ScreenHeader(L10n::t(QStringLiteral("giftCards")), this, QStringLiteral("giftCards")));
 
-    _empty = plainLabel(L10n::t(QStringLiteral("noGiftCards")), this, QStringLiteral("giftCardsEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(grey());
-    _empty->hide();
-    layout->addWidget(_empty, 1);
-
-    _rows = new QWidget;
-    _rowsLayout = new QVBoxLayout(_rows);
-    _rowsLayout->setContentsMargins(0, 0, 0, 80); // room to scroll the last row above the button
-    _rowsLayout->setSpacing(0);
-    _scroll = scrollOver(this, _rows, QStringLiteral("giftCardsScroll"));
-    layout->addWidget(_scroll, 1);
-
-    _add = new FloatingAddButton(this, QStringLiteral("plus"), QStringLiteral("giftCardsAdd"),
-                                 L10n::t(QStringLiteral("issueGiftCard")));
+    const ScrolledRows parts =
+        addScrolledRows(this, layout, L10n::t(QStringLiteral("noGiftCards")),
+                        QStringLiteral("giftCardsEmpty"), QStringLiteral("giftCardsScroll"),
+                        QStringLiteral("giftCardsAdd"), L10n::t(QStringLiteral("issueGiftCard")));
+    _empty = parts.empty;
+    _rows = parts.rows;
+    _rowsLayout = parts.rowsLayout;
+    _scroll = parts.scroll;
+    _add = parts.add;
     connect(_add, &QToolButton::clicked, this, &GiftCardsScreen::issue);
     setDefaultFocus(this, _add);
     load();

@@ -218,13 +218,7 @@ void ItemDialog::reject()
 
 void ItemDialog::finish(Outcome outcome)
 {
-    if (_saving)
-        return;
-    _outcome = outcome;
-    if (outcome == Outcome::None)
-        QDialog::reject();
-    else
-        accept();
+    finishItemDialog(this, _saving, _outcome, outcome);
 }
 
 void ItemDialog::save()

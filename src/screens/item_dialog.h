@@ -75,3 +75,17 @@ private:
 // both come back, so what was typed can be saved again; `saved` runs once the write succeeded.
 void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving, const Item &record,
                     std::function<void()> saved);
+
+// Closes an item or variant dialog with `outcome` (None closes it as a cancel). While a write is
+// under way nothing happens: closing then would leave the write's outcome unknown.
+template <typename Outcome>
+void finishItemDialog(QDialog *dialog, bool saving, Outcome &stored, Outcome outcome)
+{
+    if (saving)
+        return;
+    stored = outcome;
+    if (outcome == Outcome::None)
+        dialog->QDialog::reject();
+    else
+        dialog->accept();
+}

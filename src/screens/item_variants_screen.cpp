@@ -107,13 +107,7 @@ void VariantDialog::reject()
 
 void VariantDialog::finish(Outcome outcome)
 {
-    if (_saving)
-        return;
-    _outcome = outcome;
-    if (outcome == Outcome::None)
-        QDialog::reject();
-    else
-        accept();
+    finishItemDialog(this, _saving, _outcome, outcome);
 }
 
 void VariantDialog::save()
@@ -141,21 +135,14 @@ ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, c
                                     this, QStringLiteral("variants"));
     layout->addWidget(header);
 
-    auto *area = new QWidget(this);
-    auto *areaLayout = new QVBoxLayout(area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget(area);
-    _list = new RowList(_stack);
-    _list->setObjectName(QStringLiteral("variantsList"));
-    _empty = new QLabel(L10n::t(QStringLiteral("noVariants")), _stack);
-    _empty->setObjectName(QStringLiteral("variantsEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: gray;"));
-    _stack->addWidget(_list);
-    _stack->addWidget(_empty);
+    const RowListArea parts =
+        addRowListArea(this, layout, QStringLiteral("variantsList"), L10n::t(QStringLiteral("noVariants")),
+                       QStringLiteral("variantsEmpty"));
+    QWidget *area = parts.area;
+    _stack = parts.stack;
+    _list = parts.list;
+    _empty = parts.empty;
     _stack->setCurrentWidget(_empty);
-    areaLayout->addWidget(_stack);
-    layout->addWidget(area, 1);
     auto *add = new FloatingAddButton(area, QStringLiteral("plus"), QStringLiteral("variantsAdd"),
                                       L10n::t(QStringLiteral("addVariant")));
     connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });

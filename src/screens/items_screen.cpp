@@ -76,20 +76,13 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
     _search->setMinimumHeight(36);
     layout->addWidget(_search);
 
-    auto *area = new QWidget(this);
-    auto *areaLayout = new QVBoxLayout(area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget(area);
-    _list = new RowList(_stack);
-    _list->setObjectName(QStringLiteral("itemsList"));
-    _empty = new QLabel(L10n::t(QStringLiteral("noItems")), _stack);
-    _empty->setObjectName(QStringLiteral("itemsEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: gray;"));
-    _stack->addWidget(_list);
-    _stack->addWidget(_empty);
-    areaLayout->addWidget(_stack);
-    layout->addWidget(area, 1);
+    const RowListArea parts =
+        addRowListArea(this, layout, QStringLiteral("itemsList"), L10n::t(QStringLiteral("noItems")),
+                       QStringLiteral("itemsEmpty"));
+    QWidget *area = parts.area;
+    _stack = parts.stack;
+    _list = parts.list;
+    _empty = parts.empty;
     auto *add = new FloatingAddButton(area, QStringLiteral("plus"), QStringLiteral("itemsAdd"),
                                       L10n::t(QStringLiteral("addItem")));
 

@@ -4,6 +4,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "screens/home_shell.h"
+#include "screens/scrolled_rows.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
@@ -115,22 +116,15 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &sessio
     layout->addWidget(
         new ScreenHeader(L10n::t(QStringLiteral("purchaseOrders")), this, QStringLiteral("purchaseOrders")));
 
-    _empty =
-        plainLabel(L10n::t(QStringLiteral("noPurchaseOrders")), this, QStringLiteral("purchaseOrdersEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(grey());
-    _empty->hide();
-    layout->addWidget(_empty, 1);
-
-    _rows = new QWidget;
-    _rowsLayout = new QVBoxLayout(_rows);
-    _rowsLayout->setContentsMargins(0, 0, 0, 80); // room to scroll the last row above the button
-    _rowsLayout->setSpacing(0);
-    _scroll = scrollOver(this, _rows, QStringLiteral("purchaseOrdersScroll"));
-    layout->addWidget(_scroll, 1);
-
-    _add = new FloatingAddButton(this, QStringLiteral("plus"), QStringLiteral("purchaseOrdersAdd"),
-                                 L10n::t(QStringLiteral("newPurchaseOrder")));
+    const ScrolledRows parts =
+        addScrolledRows(this, layout, L10n::t(QStringLiteral("noPurchaseOrders")),
+                        QStringLiteral("purchaseOrdersEmpty"), QStringLiteral("purchaseOrdersScroll"),
+                        QStringLiteral("purchaseOrdersAdd"), L10n::t(QStringLiteral("newPurchaseOrder")));
+    _empty = parts.empty;
+    _rows = parts.rows;
+    _rowsLayout = parts.rowsLayout;
+    _scroll = parts.scroll;
+    _add = parts.add;
     connect(_add, &QToolButton::clicked, this, &PurchaseOrdersScreen::newOrder);
     setDefaultFocus(this, _add);
     load();

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -222,4 +225,25 @@ void RowList::keyPressEvent(QKeyEvent *event)
         break;
     }
     QListWidget::keyPressEvent(event);
+}
+
+RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &listName,
+                           const QString &emptyText, const QString &emptyName)
+{
+    RowListArea parts;
+    parts.area = new QWidget(screen);
+    auto *areaLayout = new QVBoxLayout(parts.area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    parts.stack = new QStackedWidget(parts.area);
+    parts.list = new RowList(parts.stack);
+    parts.list->setObjectName(listName);
+    parts.empty = new QLabel(emptyText, parts.stack);
+    parts.empty->setObjectName(emptyName);
+    parts.empty->setAlignment(Qt::AlignCenter);
+    parts.empty->setStyleSheet(QStringLiteral("color: gray;"));
+    parts.stack->addWidget(parts.list);
+    parts.stack->addWidget(parts.empty);
+    areaLayout->addWidget(parts.stack);
+    layout->addWidget(parts.area, 1);
+    return parts;
 }

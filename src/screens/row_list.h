@@ -6,6 +6,10 @@
 #include <QPixmap>
 #include <functional>
 
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
 // The list of the back-office sections (items, variants, customers): one painted row per
 // record, so a catalog of thousands reloads on every keystroke of a search without building a
 // widget per row. A row shows an optional picture, a title, an optional grey line below it, an
@@ -60,3 +64,16 @@ private:
     QVariant _keptId;
     bool _pressedOnBin = false;
 };
+
+// The body of a back-office section: the row list and, in its place while nothing is listed, a
+// grey line saying so. `area` holds both and takes the rest of `layout`; the section's floating
+// add button goes over it.
+struct RowListArea
+{
+    QWidget *area;
+    QStackedWidget *stack;
+    RowList *list;
+    QLabel *empty;
+};
+RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &listName,
+                           const QString &emptyText, const QString &emptyName);

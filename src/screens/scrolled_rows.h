@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class FloatingAddButton;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// The body of a screen listing its records as row widgets in a scroll area (gift cards,
+// purchase orders): a grey line in their place while nothing is listed, the rows, and the
+// floating add button over them. The empty line starts hidden; the caller shows one or the other.
+struct ScrolledRows
+{
+    QLabel *empty;
+    QWidget *rows;
+    QVBoxLayout *rowsLayout;
+    QScrollArea *scroll;
+    FloatingAddButton *add;
+};
+ScrolledRows addScrolledRows(QWidget *screen, QVBoxLayout *layout, const QString &emptyText,
+                             const QString &emptyName, const QString &scrollName, const QString &addName,
+                             const QString &addText);
