@@ -145,6 +145,7 @@ PickerSheet::PickerSheet(Kind kind, double heightShare, const QString &title, QW
 void PickerSheet::setItems(const QList<Item> &items)
 {
     _items = items;
+    _pictures.clear();
     rebuild();
 }
 
@@ -194,8 +195,12 @@ void PickerSheet::rebuild()
             }
             auto *row = new QListWidgetItem(text, _list);
             row->setData(Qt::UserRole, i);
-            if (_kind == Kind::Item)
-                row->setIcon(QIcon(itemPicture(item, kPictureSize)));
+            if (_kind == Kind::Item) {
+                auto picture = _pictures.constFind(i);
+                if (picture == _pictures.constEnd())
+                    picture = _pictures.insert(i, QIcon(itemPicture(item, kPictureSize)));
+                row->setIcon(*picture);
+            }
             if (_kind == Kind::MultiItem) {
                 // An item without id can never be ticked.
                 if (item.id) {

@@ -3,6 +3,8 @@
 #include "models.h"
 
 #include <QFuture>
+#include <QHash>
+#include <QIcon>
 #include <QSet>
 #include <optional>
 
@@ -70,6 +72,8 @@ private:
     QLabel *_empty;
     QPushButton *_save = nullptr;
     QList<Item> _items;
+    // Each photo is decoded once, not again on every keystroke of the search.
+    QHash<int, QIcon> _pictures;
     QList<Promotion> _promotions;
     QSet<qint64> _ticked;
     bool _building = false;

@@ -9,6 +9,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
+#include "widgets/toast.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -205,8 +206,10 @@ QFuture<std::optional<Staff>> pickActiveStaff(QWidget *screen, AppDb &db, Active
                       });
                   });
               })
-        .onFailed(qApp, [none](const std::exception &) {
-            // The protected action does not go on.
+        .onFailed(qApp, [guard, none](const std::exception &e) {
+            // The protected action does not go on, and the reason is shown.
+            if (stillShown(guard))
+                showToast(guard, QString::fromUtf8(e.what()));
             none();
         });
     return promise->future();
