@@ -63,6 +63,9 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     case IsReturnRole:
         return isReturn(d);
     case SubtitleRole:
+        // A sale to the walk-in customer has no name; a lone separator would lead the line.
+        if (d.customerName.isEmpty())
+            return dateStr(d.date);
         return QString(d.customerName + QStringLiteral(" • ") + dateStr(d.date));
     case TotalRole:
         return money(d.total);

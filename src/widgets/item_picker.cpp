@@ -5,6 +5,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "promotion_summary.h"
+#include "widgets/app_icons.h"
 #include "widgets/item_picture.h"
 #include "widgets/toast.h"
 
@@ -103,8 +104,7 @@ PickerSheet::PickerSheet(Kind kind, double heightShare, const QString &title, QW
         _search->setObjectName(QStringLiteral("pickerSearch"));
         _search->setPlaceholderText(L10n::t(QStringLiteral("search")));
         _search->setClearButtonEnabled(true);
-        _search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                           QLineEdit::LeadingPosition);
+        _search->addAction(appIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
         connect(_search, &QLineEdit::textChanged, this, &PickerSheet::rebuild);
         // Enter moves into the list, where arrows pick a row and Enter chooses it.
         connect(_search, &QLineEdit::returnPressed, this, [this] {
