@@ -680,6 +680,18 @@ const Entry kTable[] = {
     {"loyaltyWholeNumberInvalid", "Enter a whole number, such as 10.", "Inserisci un numero intero, per esempio 10.",
      "একটি পূর্ণ সংখ্যা লিখুন, যেমন 10।"},
     // (end of the texts of the settings screens)
+    // Texts of the register, checkout and tabs mends.
+    // (end of the texts of the register, checkout and tabs mends)
+    // Texts of the invoice editor, pricing and field mends.
+    // (end of the texts of the invoice editor, pricing and field mends)
+    // Texts of the e-invoice mends.
+    // (end of the texts of the e-invoice mends)
+    // Texts of the receipt, PDF and payment QR mends.
+    // (end of the texts of the receipt, PDF and payment QR mends)
+    // Texts of the data safety mends.
+    // (end of the texts of the data safety mends)
+    // Texts of the readable lists and numbers mends.
+    // (end of the texts of the readable lists and numbers mends)
 };
 
 const QHash<QString, const Entry *> &index()
