@@ -73,6 +73,8 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     const QString buyerAddress = customer.address.trimmed();
 
     checkLines(invoice, LineRules::Peppol, out.reasons);
+    if (hasControlCharacter(invoice.number))
+        out.reasons << u"eInvoiceNumberControl"_s;
     if (settings.bizName.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsBizName"_s;
     if (taxId.isEmpty())

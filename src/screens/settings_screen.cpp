@@ -378,6 +378,11 @@ void SettingsScreen::save()
                   _saving = false;
                   if (!ok)
                       return;
+                  if (hasControlCharacter(
+                          _typed.value(QStringLiteral("settingsPrefix"), _settings.prefix).trimmed())) {
+                      showToast(this, t("prefixControlCharacter"));
+                      return;
+                  }
                   QString *targets[] = {&_settings.currency,   &_settings.prefix,   &_settings.bizName,
                                         &_settings.bizAddress, &_settings.bizPhone, &_settings.bizEmail,
                                         &_settings.taxId};
