@@ -3,7 +3,6 @@
 #include "l10n.h"
 
 #include <QSettings>
-#include <algorithm>
 
 namespace {
 
@@ -167,12 +166,6 @@ void AppSettings::save()
 QString AppSettings::formatNumber(qint64 n) const
 {
     return prefix + QLatin1Char('-') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-}
-
-bool hasControlCharacter(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 QString AppSettings::consumeNumber()

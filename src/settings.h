@@ -95,8 +95,3 @@ class SettingsError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
-
-// True when `text` holds a control character (below U+0020, or U+007F). A document number is
-// the prefix and the counter: such a character can't be written in a file as it is, and
-// leaving it out would make two numbers alike, so no number or prefix may hold one.
-bool hasControlCharacter(const QString &text);

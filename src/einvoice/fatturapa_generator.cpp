@@ -1,5 +1,6 @@
 #include "einvoice/fatturapa_generator.h"
 
+#include "document_file_name.h"
 #include "models.h"
 #include "settings.h"
 

@@ -1,6 +1,7 @@
 #include "einvoice/peppol_ubl_generator.h"
 
 #include "einvoice/currency.h"
+#include "document_file_name.h"
 #include "format.h"
 #include "models.h"
 #include "settings.h"

@@ -2,6 +2,7 @@
 
 #include "business_country.h"
 #include "country_codes.h"
+#include "document_file_name.h"
 #include "l10n.h"
 #include "screens/gift_cards_screen.h"
 #include "screens/home_shell.h"
