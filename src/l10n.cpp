@@ -685,6 +685,22 @@ const Entry kTable[] = {
     // Texts of the invoice editor, pricing and field mends.
     // (end of the texts of the invoice editor, pricing and field mends)
     // Texts of the e-invoice mends.
+    {"eInvoiceNumberControl",
+     "The document number holds a control character (such as a tab or a line break), which an e-invoice "
+     "can't hold: leaving it out would give the number of another document.",
+     "Il numero del documento contiene un carattere di controllo (come una tabulazione o un a capo), che una "
+     "fattura elettronica non può contenere: toglierlo darebbe il numero di un altro documento.",
+     "নথির নম্বরে একটি নিয়ন্ত্রণ অক্ষর (যেমন ট্যাব বা লাইন ভাঙা) আছে, যা ই-ইনভয়েসে রাখা যায় না: এটি বাদ দিলে "
+     "অন্য নথির নম্বর হয়ে যাবে।"},
+    {"eInvoiceReceipt", "A receipt can't be exported as an e-invoice: only an invoice can.",
+     "Uno scontrino non si può esportare come fattura elettronica: solo una fattura.",
+     "রসিদ ই-ইনভয়েস হিসেবে রপ্তানি করা যায় না: শুধু ইনভয়েস করা যায়।"},
+    {"prefixControlCharacter",
+     "The document number prefix can't hold control characters such as tabs or line breaks. Nothing was "
+     "saved.",
+     "Il prefisso del numero documento non può contenere caratteri di controllo come tabulazioni o a capo. "
+     "Non è stato salvato nulla.",
+     "নথি নম্বরের প্রিফিক্সে ট্যাব বা লাইন ভাঙার মতো নিয়ন্ত্রণ অক্ষর থাকতে পারে না। কিছুই সংরক্ষণ করা হয়নি।"},
     // (end of the texts of the e-invoice mends)
     // Texts of the receipt, PDF and payment QR mends.
     // (end of the texts of the receipt, PDF and payment QR mends)

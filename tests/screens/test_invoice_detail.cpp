@@ -349,24 +349,28 @@ TEST_F(DetailTest, EInvoicesOnlyForANamedCustomerWithAnAddress)
     const qint64 walkIn = await(db.defaultCustomer()).id.value();
     const qint64 noAddress = addCustomer("Verdi", "   ");
     const qint64 buyer = addCustomer("Bianchi S.p.A.", "Corso Venezia 10, 20121 Milano MI", "IT01234567897");
+    // A receipt or a return is refused for what it is, also when its customer has a name and an
+    // address, and also for the walk-in customer.
     const struct
     {
         const char *what;
         qint64 id;
+        const char *reason;
     } refused[] = {
-        {"receipt", store(invoice("R-1", buyer, "Bianchi S.p.A.", "receipt"))},
-        {"return", store(invoice("RET-1", buyer, "Bianchi S.p.A.", "return"))},
-        {"walk-in", store(invoice("INV-1", walkIn, ""))},
-        {"no customer", store(invoice("INV-2", {}, ""))},
-        {"no address", store(invoice("INV-3", noAddress, "Verdi"))},
-        {"customer gone", store(invoice("INV-4", 4242, "Ghost"))},
+        {"receipt", store(invoice("R-1", buyer, "Bianchi S.p.A.", "receipt")), "eInvoiceReceipt"},
+        {"walk-in receipt", store(invoice("R-2", walkIn, "", "receipt")), "eInvoiceReceipt"},
+        {"return", store(invoice("RET-1", buyer, "Bianchi S.p.A.", "return")), "eInvoiceReturn"},
+        {"walk-in", store(invoice("INV-1", walkIn, "")), "eInvoiceNeedsRealCustomer"},
+        {"no customer", store(invoice("INV-2", {}, "")), "eInvoiceNeedsRealCustomer"},
+        {"no address", store(invoice("INV-3", noAddress, "Verdi")), "eInvoiceNeedsRealCustomer"},
+        {"customer gone", store(invoice("INV-4", 4242, "Ghost")), "eInvoiceNeedsRealCustomer"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.what);
         open(r.id);
         EXPECT_FALSE(screen->canExportEInvoice());
         ASSERT_TRUE(click("exportEInvoiceButton"));
-        EXPECT_TRUE(waitForToast(L10n::t("eInvoiceNeedsRealCustomer")));
+        EXPECT_TRUE(waitForToast(L10n::t(r.reason))) << toastText().toStdString();
         EXPECT_FALSE(waitForWindow("eInvoiceFormatDialog", 100));
     }
 }
