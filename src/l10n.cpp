@@ -687,6 +687,7 @@ const Entry kTable[] = {
     // Texts of the e-invoice mends.
     // (end of the texts of the e-invoice mends)
     // Texts of the receipt, PDF and payment QR mends.
+    {"punchCardReward", "Punch-card reward", "Omaggio tessera", "পাঞ্চ-কার্ড পুরস্কার"},
     // (end of the texts of the receipt, PDF and payment QR mends)
     // Texts of the data safety mends.
     // (end of the texts of the data safety mends)
