@@ -703,6 +703,7 @@ const Entry kTable[] = {
      "নথি নম্বরের প্রিফিক্সে ট্যাব বা লাইন ভাঙার মতো নিয়ন্ত্রণ অক্ষর থাকতে পারে না। কিছুই সংরক্ষণ করা হয়নি।"},
     // (end of the texts of the e-invoice mends)
     // Texts of the receipt, PDF and payment QR mends.
+    {"punchCardReward", "Punch-card reward", "Omaggio tessera", "পাঞ্চ-কার্ড পুরস্কার"},
     // (end of the texts of the receipt, PDF and payment QR mends)
     // Texts of the data safety mends.
     // (end of the texts of the data safety mends)

@@ -233,7 +233,8 @@ TEST_F(DetailTest, ShowsTheWholeDocument)
         {"discount", L10n::t("discount"), "- " + money(1)},
         {"promotion", L10n::t("promotion"), "- " + money(0.5)},
         {"loyaltyDiscount", L10n::t("loyaltyDiscount"), "- " + money(0.25)},
-        {"punchCard", L10n::t("freeItemEarned"), L10n::t("redeemed")},
+        // The free item is one unit of the cheapest line, as the total counted it.
+        {"punchCardReward", L10n::t("punchCardReward"), "- " + money(1.2)},
         {"tax_0", L10n::t("tax") + " 22%", money(0.924)},
         {"tax_1", L10n::t("tax") + " 10%", money(1)},
         {"total", L10n::t("total"), money(14)},
@@ -288,6 +289,33 @@ TEST_F(DetailTest, AReturnShowsItsReasonAndTheOriginalCountsItsReturns)
     open(store(rc));
     EXPECT_EQ(text("totalRow_reverseCharge"), money(0));
     EXPECT_FALSE(shown("totalRow_tax_0"));
+}
+
+TEST_F(DetailTest, AReturnReadsWithOneSignAndOffersNoPaymentQr)
+{
+    settings.businessIban = QStringLiteral("IT60X0542811101000000123456");
+    Invoice ret = invoice("RET-9", {}, {}, "return");
+    ret.lines = {line("Tazza", -2, 8, 22)};
+    ret.subtotal = 16;
+    ret.total = 19.52;
+    ret.payments = {InvoicePayment{"cash", -19.52, {}}};
+    open(store(ret));
+    EXPECT_EQ(text("totalRow_subtotal"), money(16));
+    EXPECT_EQ(text("totalLabel_tax_0"), L10n::t("tax") + " 22%");
+    EXPECT_EQ(text("totalRow_tax_0"), money(3.52));
+    EXPECT_EQ(text("totalRow_total"), money(19.52));
+    // Refunds keep their stored sign, as do the lines.
+    EXPECT_EQ(text("totalRow_payment_0"), money(-19.52));
+    // The customer is owed the money: no code asks them to pay it.
+    EXPECT_FALSE(shown("paymentQrButton"));
+
+    // A sale of nothing to pay offers none either; an ordinary one does.
+    Invoice free = invoice("INV-0", {}, {});
+    free.total = 0;
+    open(store(free));
+    EXPECT_FALSE(shown("paymentQrButton"));
+    open(store(invoice("INV-1", {}, {})));
+    EXPECT_TRUE(shown("paymentQrButton"));
 }
 
 TEST_F(DetailTest, AMissingDocumentKeepsTheIndicatorAndAFailedReadSaysWhy)
