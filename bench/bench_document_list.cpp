@@ -17,7 +17,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QListView>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <unistd.h>
@@ -213,11 +212,13 @@ int main(int argc, char **argv)
         scrolled.start();
         while (view->model()->canFetchMore({}) || screen->documents().size() < kDocuments) {
             const qsizetype had = screen->documents().size();
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
             QElapsedTimer wait;
             wait.start();
-            while (screen->documents().size() == had && wait.elapsed() < 5000)
+            while (screen->documents().size() == had && wait.elapsed() < 5000) {
+                // Lays out the entries that came and moves the view to its new bottom.
+                view->scrollToBottom();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
             if (screen->documents().size() == had)
                 break;
             ++pages;

@@ -54,20 +54,28 @@ void DocumentListModel::replace(QList<Invoice> documents)
 
 void DocumentListModel::read(PageReader reader, int pageSize, std::optional<qint64> throughId)
 {
-    const quint64 generation = ++_generation;
+    ++_generation;
     _reader = std::move(reader);
     _pageSize = std::max(pageSize, 1);
-    // No fetching from the old list while the new one is on its way.
-    _more = false;
+    request(std::nullopt, throughId, true);
+}
+
+void DocumentListModel::request(std::optional<qint64> belowId, std::optional<qint64> throughId, bool first)
+{
+    const quint64 generation = _generation;
+    // No fetching meanwhile, from this list or (for a new read) the old one.
     _fetching = true;
-    _reader(std::nullopt, _pageSize, throughId)
+    _more = false;
+    _reader(belowId, _pageSize, throughId)
         .then(this,
-              [this, generation](AppDb::DocumentPage page) {
+              [this, generation, first](AppDb::DocumentPage page) {
                   if (generation == _generation)
-                      takePage(page, true);
+                      takePage(page, first);
               })
         .onFailed(this,
                   [this, generation](const std::exception &e) {
+                      // Fetching ends, so a failing page is not asked for again at every turn of
+                      // the wheel; the next read of the list tries again.
                       if (generation == _generation) {
                           _fetching = false;
                           emit readFailed(QString::fromUtf8(e.what()));
@@ -98,26 +106,8 @@ bool DocumentListModel::canFetchMore(const QModelIndex &parent) const
 
 void DocumentListModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent) || _documents.isEmpty())
-        return;
-    const quint64 generation = _generation;
-    _fetching = true;
-    _reader(_documents.last().id, _pageSize, std::nullopt)
-        .then(this,
-              [this, generation](AppDb::DocumentPage page) {
-                  if (generation == _generation)
-                      takePage(page, false);
-              })
-        .onFailed(this,
-                  [this, generation](const std::exception &e) {
-                      if (generation == _generation) {
-                          // Not again at every turn of the wheel: the next read of the list retries.
-                          _fetching = false;
-                          _more = false;
-                          emit readFailed(QString::fromUtf8(e.what()));
-                      }
-                  })
-        .onFailed(this, [] {});
+    if (canFetchMore(parent) && !_documents.isEmpty())
+        request(_documents.last().id, std::nullopt, false);
 }
 
 int DocumentListModel::rowOf(qint64 id) const

@@ -58,6 +58,7 @@ signals:
 
 private:
     void replace(QList<Invoice> documents);
+    void request(std::optional<qint64> belowId, std::optional<qint64> throughId, bool first);
     void takePage(const AppDb::DocumentPage &page, bool first);
 
     QList<Invoice> _documents;

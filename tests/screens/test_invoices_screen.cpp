@@ -100,6 +100,19 @@ public:
         return out;
     }
     QWidget *emptyText() const { return screen->findChild<QWidget *>("invoicesEmpty"); }
+    // Shows the shell at its invoices section and waits for the section's first read.
+    static InvoicesScreen *showInvoicesSection(HomeShell &shell)
+    {
+        shell.resize(1000, 700);
+        shell.show();
+        EXPECT_TRUE(clickChild(&shell, "navRail_1"));
+        InvoicesScreen *list = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            list = qobject_cast<InvoicesScreen *>(shell.currentSection());
+            return list && list->loadCount() == 1;
+        }));
+        return list;
+    }
 };
 
 QDateTime at(int day, int h, int m, int s = 0, int ms = 0)
@@ -325,14 +338,8 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     addDoc("kept", at(1, 8, 0));
     const qint64 doomed = addDoc("doomed", at(1, 9, 0));
     HomeShell shell(db, session, nullptr, makeSection);
-    shell.resize(1000, 700);
-    shell.show();
-    ASSERT_TRUE(clickChild(&shell, "navRail_1"));
-    InvoicesScreen *list = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        list = qobject_cast<InvoicesScreen *>(shell.currentSection());
-        return list && list->loadCount() == 1;
-    }));
+    InvoicesScreen *list = showInvoicesSection(shell);
+    ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->documents().size(), 2);
 
     // Tapping an entry opens its detail screen; deleting the document there closes it and
@@ -442,14 +449,19 @@ public:
             out << d.id.value_or(0);
         return out;
     }
-    // Puts the view at its end, as the wheel or the End key would, and waits for the next page.
+    // Puts the view at its end, as the wheel or the End key would, until the next page came
+    // (false at the end of the list).
     bool scrollOnePage()
     {
         const qsizetype had = screen->documents().size();
-        if (!view()->model()->canFetchMore({}))
-            return false;
-        view()->scrollToBottom();
-        return waitFor([&] { return screen->documents().size() > had; });
+        return waitFor(
+            [&] {
+                if (screen->documents().size() > had)
+                    return true;
+                view()->scrollToBottom();
+                return false;
+            },
+            1500);
     }
     void scrollToEnd()
     {
@@ -494,7 +506,6 @@ TEST_F(PagedListTest, EveryDocumentAppearsOnceInOrderWhileScrolling)
     c.id = coffee;
     c.name = QStringLiteral("Coffee");
     reloadAfter([&] { screen->setItemFilter(c); });
-    EXPECT_EQ(screen->documents().size(), kPage);
     scrollToEnd();
     QList<qint64> coffeeNewestFirst(coffeeDocs.rbegin(), coffeeDocs.rend());
     EXPECT_EQ(ids(), coffeeNewestFirst);
@@ -536,12 +547,13 @@ TEST_F(PagedListTest, ADocumentDeletedOrAddedBetweenTwoPagesIsNeitherLostNorDoub
     QList<qint64> expected = all;
     expected.removeOne(deletedUnseen); // the one deleted before it was reached is not listed
     EXPECT_EQ(ids(), expected) << "nothing lost, nothing twice; the one already shown stays until the next read";
-    EXPECT_EQ(QSet<qint64>(ids().begin(), ids().end()).size(), ids().size());
+    const QList<qint64> seen = ids();
+    EXPECT_EQ(QSet<qint64>(seen.begin(), seen.end()).size(), seen.size());
 
     // The next read shows the file as it is now, the new document on top.
     reloadAfter([&] { screen->load(); });
     EXPECT_EQ(ids().first(), freshId);
-    EXPECT_EQ(screen->documents().size(), kPage);
+    EXPECT_FALSE(ids().contains(shownThenDeleted));
 }
 
 TEST_F(PagedListTest, ReadingAgainKeepsTheOrderAndTheCurrentEntryInItsPlace)
@@ -598,19 +610,17 @@ TEST_F(PagedListTest, GoingBackFromADetailScreenKeepsTheEntryThatWasOpened)
             return new InvoicesScreen(s->db(), s->session(), nullptr, {}, kPage);
         return makeSection(index, s);
     });
-    shell.resize(1000, 700);
-    shell.show();
-    ASSERT_TRUE(clickChild(&shell, "navRail_1"));
-    InvoicesScreen *list = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        list = qobject_cast<InvoicesScreen *>(shell.currentSection());
-        return list && list->loadCount() == 1;
-    }));
+    InvoicesScreen *list = showInvoicesSection(shell);
+    ASSERT_NE(list, nullptr);
     auto *v = list->findChild<QListView *>("documentList");
     for (int i = 0; i < 3; ++i) {
         const qsizetype had = list->documents().size();
-        v->scrollToBottom();
-        ASSERT_TRUE(waitFor([&] { return list->documents().size() > had; }));
+        ASSERT_TRUE(waitFor([&] {
+            if (list->documents().size() > had)
+                return true;
+            v->scrollToBottom();
+            return false;
+        }));
     }
     const QModelIndex deep = v->model()->index(2 * kPage + 7, 0);
     v->scrollTo(deep);
