@@ -7,6 +7,23 @@
 
 // ---------------------------------------------------------------- connection
 
+QVariant dbrows::columnValue(sqlite3_stmt *st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, c);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    default:
+        return {};
+    }
+}
+
 SqlConn::SqlConn(sqlite3 *db) : _db(db) {}
 
 SqlConn::~SqlConn()
@@ -100,28 +117,8 @@ QList<QVariantMap> SqlConn::query(const QString &sql, const QVariantList &args)
             fail(QStringLiteral("Query failed"), rc);
         }
         QVariantMap row;
-        for (int c = 0; c < cols; ++c) {
-            QVariant v;
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                v = sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT:
-                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                      sqlite3_column_bytes(st, c));
-                break;
-            case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-                break;
-            default:
-                v = QVariant();
-                break;
-            }
-            row.insert(names.at(c), v);
-        }
+        for (int c = 0; c < cols; ++c)
+            row.insert(names.at(c), dbrows::columnValue(st, c));
         rows.append(row);
     }
     sqlite3_reset(st);
@@ -161,6 +158,23 @@ QVariant SqlConn::scalar(const QString &sql, const QVariantList &args)
     }
     sqlite3_reset(st);
     return v;
+}
+
+void SqlConn::forEach(const QString &sql, const QVariantList &args, const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3_stmt *st = prepare(sql, args);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        try {
+            row(st);
+        } catch (...) {
+            sqlite3_reset(st);
+            throw;
+        }
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Query failed"), rc);
 }
 
 int SqlConn::execute(const QString &sql, const QVariantList &args)
@@ -574,8 +588,9 @@ void upgradeSchema(SqlConn &c, int old)
 
 int userVersion(SqlConn &c) { return int(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
 
-// Indexes for speed alone: reading a document's lines, payments and loyalty movements, and the
-// period reports over the documents' dates. They change nothing an older version of the program
+// Indexes for speed alone: reading a document's lines, payments and loyalty movements, the
+// period reports over the documents' dates, and the document list's item filter (which would
+// otherwise read every line on file for each page). They change nothing an older version of the program
 // reads, so the schema version stays, and they are made on every open of a writable file (new,
 // upgraded or written by a version without them).
 struct SpeedIndex
@@ -591,6 +606,7 @@ const SpeedIndex kSpeedIndexes[] = {
     {"idx_loyalty_ledger_invoice",
      "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)"},
     {"idx_invoices_date", "CREATE INDEX IF NOT EXISTS idx_invoices_date ON invoices(date)"},
+    {"idx_invoice_lines_item", "CREATE INDEX IF NOT EXISTS idx_invoice_lines_item ON invoice_lines(item_id)"},
 };
 
 void createSpeedIndexes(SqlConn &c)

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QVariantList>
 #include <QPromise>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -75,6 +76,9 @@ public:
     std::optional<QVariantMap> queryOne(const QString &sql, const QVariantList &args = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
+    // Steps through the rows of a query, handing each to `row` as it comes, without building
+    // maps: for the reads that fold many rows into a few figures.
+    void forEach(const QString &sql, const QVariantList &args, const std::function<void(sqlite3_stmt *)> &row);
     // Runs one statement; returns the number of rows it changed.
     int execute(const QString &sql, const QVariantList &args = {});
     // Inserts a row; the column names come from the program's own records, never from input.
@@ -216,6 +220,19 @@ public:
         std::optional<qint64> customerId;
     };
     QFuture<QList<Invoice>> invoices(const InvoiceQuery &query);
+    // A page of the document list: the entry's columns only (id, number, date, customer name,
+    // total, type; no lines or payments), newest first, at most `limit` entries older than
+    // `belowId` (none: from the newest). With `throughId` it reads on, page after page, until it
+    // has passed that entry, so a list read again can reach the entry it was showing. `more`
+    // tells whether older entries follow. Ids only grow, so a document added or deleted between
+    // two pages neither shifts nor doubles the entries of the next one.
+    struct DocumentPage
+    {
+        QList<Invoice> documents;
+        bool more = false;
+    };
+    QFuture<DocumentPage> documentPage(const InvoiceQuery &query, std::optional<qint64> belowId, int limit,
+                                       std::optional<qint64> throughId = {});
     QFuture<std::optional<Invoice>> invoice(qint64 id);
     QFuture<QList<Invoice>> returnsFor(qint64 invoiceId);
 
@@ -296,6 +313,23 @@ public:
     QFuture<ReturnsSummaryStat> returnsSummary(const TextBounds &bounds);
     QFuture<CashVarianceSummaryStat> cashVarianceSummary(const TextBounds &bounds);
     QFuture<QList<StaffRevenueStat>> revenueByStaff(const TextBounds &bounds);
+    // What topItems and vatCollected answer for one period, from one pass over its lines that
+    // groups them here: on a long period SQLite's sorting of every line for each GROUP BY took
+    // most of the time. Same groups, order and figures.
+    struct LineStatistics
+    {
+        QList<TopItemStat> topItems;
+        QList<VatByRateStat> vat;
+    };
+    QFuture<LineStatistics> lineStatistics(const TextBounds &bounds);
+    // What revenueByCustomer and revenueByStaff answer for one period, from one pass over its
+    // documents.
+    struct RevenueStatistics
+    {
+        QList<CustomerRevenueStat> customers;
+        QList<StaffRevenueStat> staff;
+    };
+    QFuture<RevenueStatistics> revenueStatistics(const TextBounds &bounds);
     // The summed stored totals (the tip is not part of a total) of the documents dated from each
     // start on, one figure per start in order; every kind counts, a return with its total as
     // stored. One statement over the documents from the earliest start.

@@ -4,6 +4,8 @@
 #include "db_rows.h"
 #include "settings.h"
 
+#include <algorithm>
+
 namespace {
 
 // The loyalty settings as they stood when the sale was handed to the database. They are copied
@@ -257,10 +259,11 @@ QFuture<QList<Invoice>> AppDb::invoices(const OptDate &from, const OptDate &to, 
     return invoices(q);
 }
 
-QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
+namespace {
+
+// The conditions of the document list's filters, joined with " AND ", and their values.
+void documentFilters(const AppDb::InvoiceQuery &query, QStringList &where, QVariantList &args)
 {
-    QStringList where;
-    QVariantList args;
     if (query.fromText) {
         where << QStringLiteral("date >= ?");
         args << *query.fromText;
@@ -277,6 +280,15 @@ QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
         where << QStringLiteral("customer_id = ?");
         args << *query.customerId;
     }
+}
+
+} // namespace
+
+QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
+{
+    QStringList where;
+    QVariantList args;
+    documentFilters(query, where, args);
     QString sql = QStringLiteral("SELECT * FROM invoices");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -288,6 +300,47 @@ QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
         for (const QVariantMap &r : rows)
             out << Invoice::fromMap(r);
         return out;
+    });
+}
+
+QFuture<AppDb::DocumentPage> AppDb::documentPage(const InvoiceQuery &query, std::optional<qint64> belowId,
+                                                 int limit, std::optional<qint64> throughId)
+{
+    QStringList where;
+    QVariantList args;
+    documentFilters(query, where, args);
+    // Pages follow the ids down, never an offset: a row deleted or added above a page moves no
+    // row of the pages below it.
+    QStringList paged = where;
+    paged << QStringLiteral("id < ?");
+    const QString columns =
+        QStringLiteral("SELECT id, number, date, customer_name, total, doc_type FROM invoices");
+    const QString order = QStringLiteral(" ORDER BY id DESC LIMIT ?");
+    const QString first =
+        columns + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
+        order;
+    const QString next = columns + QStringLiteral(" WHERE ") + paged.join(QStringLiteral(" AND ")) + order;
+    limit = std::max(limit, 1);
+    return run([first, next, args, belowId, limit, throughId](SqlConn &c) {
+        DocumentPage page;
+        std::optional<qint64> below = belowId;
+        for (;;) {
+            QVariantList values = args;
+            if (below)
+                values << *below;
+            // One row more than asked tells whether another page follows.
+            values << limit + 1;
+            QList<Invoice> read = dbrows::recordsFrom<Invoice>(c.query(below ? next : first, values));
+            page.more = read.size() > limit;
+            if (page.more)
+                read.removeLast();
+            page.documents += read;
+            if (!page.more || read.isEmpty() || !throughId || !read.last().id ||
+                *read.last().id <= *throughId)
+                break;
+            below = read.last().id;
+        }
+        return page;
     });
 }
 

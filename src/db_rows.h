@@ -22,6 +22,10 @@ template <class R> QList<R> recordsFrom(const QList<QVariantMap> &rows)
     return out;
 }
 
+// A column of the current row as the maps of SqlConn::query hold it: integer, real, text, bytes
+// or null.
+QVariant columnValue(sqlite3_stmt *st, int column);
+
 // The customer's loyalty account, made empty when there is none; runs inside the caller's
 // transaction.
 qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId);

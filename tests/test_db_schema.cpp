@@ -91,6 +91,7 @@ const QList<QPair<QString, QStringList>> kExpected = {
 const QStringList kExpectedIndexes = {
     "idx_gift_card_code CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)",
     "idx_invoice_lines_invoice CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)",
+    "idx_invoice_lines_item CREATE INDEX idx_invoice_lines_item ON invoice_lines(item_id)",
     "idx_invoice_payments_invoice CREATE INDEX idx_invoice_payments_invoice ON invoice_payments(invoice_id)",
     "idx_invoices_date CREATE INDEX idx_invoices_date ON invoices(date)",
     "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)",
@@ -511,7 +512,7 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
         await(db.staffList());
     }
     const QStringList speed = {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice",
-                               "idx_invoices_date", "idx_loyalty_ledger_invoice"};
+                               "idx_invoices_date", "idx_loyalty_ledger_invoice", "idx_invoice_lines_item"};
     auto dropSpeedIndexes = [&] {
         for (const QString &name : speed)
             sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
@@ -526,6 +527,14 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
     }
     EXPECT_EQ(indexesOf(file), kExpectedIndexes);
     EXPECT_EQ(userVersion(file), 19) << "the version stays";
+
+    // A file of a version that made the others but not the item filter's index gets it too.
+    sqlExec(file, QStringLiteral("DROP INDEX idx_invoice_lines_item"));
+    {
+        AppDb db(file);
+        await(db.items());
+    }
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
 
     // A file the program may only read opens as before, without them, and is left as it was.
     dropSpeedIndexes();
@@ -557,7 +566,7 @@ TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilN
         await(db.staffList());
     }
     for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
-                             "idx_loyalty_ledger_invoice"})
+                             "idx_loyalty_ledger_invoice", "idx_invoice_lines_item"})
         sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
     // Another connection holds the write lock: reading works, creating the indexes can't.
     sqlite3 *other = nullptr;
