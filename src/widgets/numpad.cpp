@@ -1,6 +1,7 @@
 #include "numpad.h"
 
 #include "dialog_answer.h"
+#include "focused_button.h"
 #include "l10n.h"
 
 #include <QGridLayout>
@@ -178,7 +179,9 @@ void NumpadDialog::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        accept();
+        // Enter saves the amount typed, unless the keyboard is on Cancel.
+        if (!pressFocusedButton(this))
+            accept();
         return;
     default:
         QDialog::keyPressEvent(event);
