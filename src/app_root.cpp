@@ -87,7 +87,7 @@ void InvoiceApp::showWhereItWas()
         const QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), kDefaultSize);
         const QSize size = kDefaultSize.boundedTo(area.size());
         resize(size);
-        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        move(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
         // A window manager then fits the frame, title bar included, inside the screen.
         if (size != kDefaultSize)
             setWindowState(windowState() | Qt::WindowMaximized);

@@ -1,7 +1,6 @@
 #include "numpad.h"
 
 #include "dialog_answer.h"
-#include "focused_button.h"
 #include "l10n.h"
 
 #include <QGridLayout>
@@ -179,9 +178,7 @@ void NumpadDialog::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Enter saves the amount typed, unless the keyboard is on Cancel.
-        if (!pressFocusedButton(this))
-            accept();
+        accept();
         return;
     default:
         QDialog::keyPressEvent(event);

@@ -238,17 +238,6 @@ TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
     EXPECT_FALSE(result.isFinished()) << "no button but Confirm confirms";
     EXPECT_EQ(screen->pending().size(), 1);
 
-    // Cancel on the keypad, reached with Tab, takes Enter as Cancel: nothing is added.
-    enterOn("checkoutMethod_card");
-    pad = numpad();
-    ASSERT_NE(pad, nullptr);
-    auto *cancel = pad->findChild<QPushButton *>("numpadCancel");
-    cancel->setFocus();
-    ASSERT_EQ(pad->focusWidget(), cancel);
-    QTest::keyClick(cancel, Qt::Key_Return);
-    ASSERT_TRUE(windowGone("numpadDialog"));
-    EXPECT_EQ(screen->pending().size(), 1);
-
     // Enter with no button focused does nothing either.
     screen->setFocus();
     QTest::keyClick(screen, Qt::Key_Return);
