@@ -6,6 +6,8 @@
 #include "widgets/staff_gate.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 StartArguments StartArguments::parse(const QStringList &args)
@@ -63,7 +65,7 @@ QPalette paletteFromSeed(QColor seed)
 }
 
 InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), _settings(settings)
 {
     setObjectName(QStringLiteral("invoiceApp"));
     auto *layout = new QVBoxLayout(this);
@@ -75,7 +77,32 @@ InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &ses
         rebuild();
     });
     rebuild();
-    resize(1200, 800);
+    resize(kDefaultSize);
+}
+
+void InvoiceApp::showWhereItWas()
+{
+    const QByteArray stored = _settings.windowGeometry();
+    if (stored.isEmpty() || !restoreGeometry(stored)) {
+        const QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), kDefaultSize);
+        const QSize size = kDefaultSize.boundedTo(area.size());
+        resize(size);
+        move(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
+        // A window manager then fits the frame, title bar included, inside the screen.
+        if (size != kDefaultSize)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    show();
+}
+
+void InvoiceApp::closeEvent(QCloseEvent *event)
+{
+    try {
+        _settings.saveWindowGeometry(saveGeometry());
+    } catch (const std::exception &) {
+        // The window opens at its default place next time; closing goes on.
+    }
+    QWidget::closeEvent(event);
 }
 
 void InvoiceApp::rebuild()

@@ -205,7 +205,9 @@ public:
 
     // ---- documents and the sale-saving transaction
     // (db_documents.cpp) The loyalty settings are read from `settings` when the sale is saved.
-    QFuture<qint64> insertInvoice(const Invoice &doc);
+    // With `closeTab`, the tab is closed by the new document in the same transaction, so a
+    // sale never stands while the tab it paid stays open to be charged again.
+    QFuture<qint64> insertInvoice(const Invoice &doc, OptId closeTab = {});
     QFuture<void> updateInvoice(const Invoice &doc);
     QFuture<void> deleteInvoice(qint64 id);
     QFuture<QList<Invoice>> invoices(const OptDate &from = {}, const OptDate &to = {},
@@ -243,6 +245,9 @@ public:
     QFuture<std::optional<SaleTab>> tab(qint64 id);
     QFuture<std::optional<SaleTab>> tabForInvoice(qint64 invoiceId);
     QFuture<qint64> openTab(const QString &name, OptId customerId = {}, OptId tableId = {});
+    // A new tab with its lines, in one transaction: a failure leaves no tab behind.
+    QFuture<qint64> openTab(const QString &name, OptId customerId, OptId tableId,
+                            const QList<SaleTabLine> &lines);
     QFuture<void> renameTab(qint64 tabId, const QString &name, OptId customerId);
     QFuture<void> saveTabLines(qint64 tabId, const QList<SaleTabLine> &lines);
     QFuture<void> closeTab(qint64 tabId, qint64 invoiceId);

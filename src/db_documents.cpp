@@ -195,11 +195,11 @@ void applyGiftCards(SqlConn &c, qint64 invoiceId, const Invoice &doc)
 
 } // namespace
 
-QFuture<qint64> AppDb::insertInvoice(const Invoice &doc)
+QFuture<qint64> AppDb::insertInvoice(const Invoice &doc, OptId tabToClose)
 {
     const AppSettings &s = _settings ? *_settings : AppSettings::instance();
     const LoyaltyRules rules{s.loyaltyMode, s.loyaltyPointsPerCurrency, s.punchCardTarget};
-    return run([doc, rules](SqlConn &c) {
+    return run([doc, rules, tabToClose](SqlConn &c) {
         Transaction tx(c);
         QVariantMap values = doc.toMap();
         values.remove(QStringLiteral("id"));
@@ -208,6 +208,8 @@ QFuture<qint64> AppDb::insertInvoice(const Invoice &doc)
         insertPayments(c, id, doc.payments);
         applyLoyalty(c, id, doc, rules);
         applyGiftCards(c, id, doc);
+        if (tabToClose)
+            dbrows::closeTabTx(c, *tabToClose, id);
         tx.commit();
         return id;
     });

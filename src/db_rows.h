@@ -35,4 +35,7 @@ qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId);
 // close of a cash session) call this directly.
 QMap<QString, double> paymentTotalsTx(SqlConn &c, const QString &from, const QString &to);
 
+// Marks the tab closed now by the document `invoiceId`; runs inside the caller's transaction.
+void closeTabTx(SqlConn &c, qint64 tabId, qint64 invoiceId);
+
 } // namespace dbrows

@@ -629,9 +629,6 @@ const Entry kTable[] = {
      "Apri la cassa prima di registrare una vendita.", "বিক্রয় রেকর্ড করার আগে ক্যাশ খুলুন।"},
     {"saleNotRecorded", "The sale was not recorded", "La vendita non è stata registrata",
      "বিক্রয়টি রেকর্ড হয়নি"},
-    {"tabStillOpen", "The sale was recorded, but the tab is still open",
-     "La vendita è stata registrata, ma il conto è ancora aperto",
-     "বিক্রয় রেকর্ড হয়েছে, কিন্তু ট্যাবটি এখনও খোলা"},
     {"registerReadFailed", "Couldn't read from the database", "Impossibile leggere dal database",
      "ডেটাবেস থেকে পড়া যায়নি"},
     // (end of the texts of the register and checkout)
@@ -681,6 +678,10 @@ const Entry kTable[] = {
      "একটি পূর্ণ সংখ্যা লিখুন, যেমন 10।"},
     // (end of the texts of the settings screens)
     // Texts of the register, checkout and tabs mends.
+    {"itemNotAddedWhileCharging", "Not added while the sale is being charged",
+     "Non aggiunto mentre la vendita è in pagamento", "বিক্রয়ের মূল্য নেওয়ার সময় যোগ করা হয়নি"},
+    {"itemNotAddedWhileTabLoads", "Not added while a tab is loading", "Non aggiunto mentre si carica un conto",
+     "ট্যাব লোড হওয়ার সময় যোগ করা হয়নি"},
     // (end of the texts of the register, checkout and tabs mends)
     // Texts of the invoice editor, pricing and field mends.
     // (end of the texts of the invoice editor, pricing and field mends)

@@ -40,6 +40,6 @@ int main(int argc, char **argv)
     settings.load();
 
     InvoiceApp root(AppDb::instance(), settings, ActiveStaffSession::instance());
-    root.show();
+    root.showWhereItWas();
     return app.exec();
 }

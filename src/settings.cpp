@@ -116,6 +116,13 @@ void assign(AppSettings &s, const Key &k, const QVariant &v)
     }
 }
 
+void writeOut(QSettings &store)
+{
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        throw SettingsError("Could not write the settings store: " + store.fileName().toStdString());
+}
+
 } // namespace
 
 AppSettings &AppSettings::instance()
@@ -157,9 +164,7 @@ void AppSettings::save()
         _store->setValue(QString::fromLatin1(k.name), valueOf(*this, k));
     // One write of the store for all keys: a sale takes a number, and 41 file writes each
     // time would be felt at the till.
-    _store->sync();
-    if (_store->status() != QSettings::NoError)
-        throw SettingsError("Could not write the settings store: " + _store->fileName().toStdString());
+    writeOut(*_store);
     emit saved();
 }
 
@@ -191,4 +196,19 @@ std::optional<QByteArray> AppSettings::bizLogoBytes() const
     if (!r)
         throw SettingsError("The business logo is not valid Base64");
     return *r;
+}
+
+namespace {
+const QString kWindowGeometryKey = QStringLiteral("mainWindowGeometry");
+}
+
+QByteArray AppSettings::windowGeometry() const
+{
+    return _store->value(kWindowGeometryKey).toByteArray();
+}
+
+void AppSettings::saveWindowGeometry(const QByteArray &geometry)
+{
+    _store->setValue(kWindowGeometryKey, geometry);
+    writeOut(*_store);
 }

@@ -37,6 +37,14 @@ public:
     // The logo's bytes, or nullopt when there is none. Throws SettingsError on bad Base64.
     std::optional<QByteArray> bizLogoBytes() const;
 
+    // The main window's size, place and maximised state as QWidget::saveGeometry gives them
+    // (empty before the first close). They live under a key of their own that save() neither
+    // writes nor clears, so a settings save (every sale takes a number) never moves the window,
+    // and storing them neither rebuilds the application nor touches the other values.
+    QByteArray windowGeometry() const;
+    // Throws SettingsError when the store can't be written.
+    void saveWindowGeometry(const QByteArray &geometry);
+
     // The number of keys save() writes.
     static constexpr int kKeyCount = 41;
 

@@ -173,3 +173,30 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenFailsTheSaveWithoutNotifying)
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(s.bizName, "kept in memory");
 }
+
+// The main window's place has a key of its own: every save (each sale takes a number) leaves it
+// as it is, and it is no part of the settings that save writes.
+TEST_F(SettingsTest, TheWindowPlaceOutlivesEverySave)
+{
+    const QByteArray geometry = QByteArray::fromHex("01d9d0cb000300000000ff");
+    {
+        AppSettings s(store());
+        s.load();
+        EXPECT_TRUE(s.windowGeometry().isEmpty());
+        s.save();
+        QSignalSpy spy(&s, &AppSettings::saved);
+        s.saveWindowGeometry(geometry);
+        EXPECT_EQ(spy.count(), 0) << "storing the place rebuilds nothing";
+        s.bizName = "Bar Sport";
+        s.consumeNumber();
+        EXPECT_EQ(s.windowGeometry(), geometry);
+    }
+    QSettings raw(store(), QSettings::IniFormat);
+    EXPECT_EQ(raw.allKeys().size(), AppSettings::kKeyCount + 1);
+    AppSettings again(store());
+    again.load();
+    EXPECT_EQ(again.windowGeometry(), geometry);
+    EXPECT_EQ(again.bizName, "Bar Sport");
+    EXPECT_EQ(again.nextNumber, 2);
+}
+

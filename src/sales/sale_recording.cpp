@@ -75,36 +75,21 @@ QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSe
         return promise->future();
     }
     const Invoice doc = saleInvoice(sale, checkout, number, session.current(), nowFrom(clock));
-    const OptId tabId = sale.tabId;
 
     // The application object as context: the steps go on after the register has gone.
     QObject *context = QCoreApplication::instance();
-    db.insertInvoice(doc).then(
-        context, [promise, fail, number, tabId, &db, context](QFuture<qint64> inserted) {
-            RecordedSale done;
-            done.number = number;
-            try {
-                done.invoiceId = inserted.result();
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            if (!tabId) {
-                promise->addResult(done);
-                promise->finish();
-                return;
-            }
-            // A statement of its own after the sale's transaction: the sale stands even if it fails.
-            db.closeTab(*tabId, done.invoiceId).then(context, [promise, done](QFuture<void> closed) mutable {
-                try {
-                    closed.waitForFinished();
-                } catch (...) {
-                    done.tabCloseError = errorMessage(std::current_exception());
-                }
-                promise->addResult(done);
-                promise->finish();
-            });
-        });
+    db.insertInvoice(doc, sale.tabId).then(context, [promise, fail, number](QFuture<qint64> inserted) {
+        RecordedSale done;
+        done.number = number;
+        try {
+            done.invoiceId = inserted.result();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        promise->addResult(done);
+        promise->finish();
+    });
     return promise->future();
 }
 

@@ -111,7 +111,6 @@ TEST_F(SaleRecordingTest, EveryFieldOfTheReceiptReadsBack)
 
     const RecordedSale done = await(recordSale(db, settings, session, sale, paid, clock));
     EXPECT_EQ(done.number, QStringLiteral("INV-0001"));
-    EXPECT_FALSE(done.tabCloseError);
     EXPECT_EQ(settings.nextNumber, 2);
 
     const Invoice doc = await(db.invoice(done.invoiceId)).value();
@@ -232,7 +231,9 @@ TEST_F(SaleRecordingTest, FailedNumberStopsBeforeTheWrite)
     EXPECT_EQ(count(QStringLiteral("invoices")), 0);
 }
 
-TEST_F(SaleRecordingTest, FailedTabCloseKeepsTheSale)
+// The sale and the close of its tab stand or fall together: a tab that can't be closed (here a
+// trigger refuses, as a kill between two writes would leave it) leaves no sale behind.
+TEST_F(SaleRecordingTest, FailedTabCloseStoresNoSale)
 {
     const qint64 tab = await(db.openTab(QStringLiteral("T1")));
     sqlExec(dbPath(), QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON tabs BEGIN "
@@ -240,13 +241,22 @@ TEST_F(SaleRecordingTest, FailedTabCloseKeepsTheSale)
     Cart cart;
     SaleTab t;
     t.id = tab;
-    Item tea = await(db.itemById(addItem("Tea", 4))).value();
+    Item tea = await(db.itemById(addItem("Tea", 4, 5.0))).value();
     cart.loadTab(t, {cartLineFromTab(SaleTabLine{{}, tab, tea.id, tea.name, 1, 4, 0, {}, {}, {}, {}}, tea)},
                  {});
-    const RecordedSale done = await(recordSale(db, settings, session, cart.snapshot(), {}, clock));
-    ASSERT_TRUE(done.tabCloseError);
-    EXPECT_TRUE(done.tabCloseError->contains(QStringLiteral("tab locked")));
-    EXPECT_TRUE(await(db.invoice(done.invoiceId)).has_value());
+    CheckoutResult paid;
+    paid.payments << payment("cash", 4);
+    auto f = recordSale(db, settings, session, cart.snapshot(), paid, clock);
+    try {
+        await(f);
+        ADD_FAILURE() << "the failure must reach the caller";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("tab locked"))) << e.what();
+    }
+    EXPECT_EQ(count(QStringLiteral("invoices")), 0);
+    EXPECT_EQ(count(QStringLiteral("invoice_lines")), 0);
+    EXPECT_EQ(count(QStringLiteral("invoice_payments")), 0);
+    EXPECT_DOUBLE_EQ(await(db.itemById(*tea.id))->inventory.value(), 5);
     EXPECT_TRUE(sqlQuery(dbPath(), QStringLiteral("SELECT closed_at FROM tabs WHERE id=%1").arg(tab))
                     .first()
                     .value("closed_at")
