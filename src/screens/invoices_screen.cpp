@@ -188,6 +188,7 @@ void InvoicesScreen::load()
 
 void InvoicesScreen::showDocuments(QList<Invoice> documents)
 {
+    _unread.note(this, documents);
     _model->setDocuments(std::move(documents));
     _stack->setCurrentWidget(_model->rowCount() ? static_cast<QWidget *>(_list) : _empty);
     ++_loads;

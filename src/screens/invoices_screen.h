@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "models.h"
+#include "widgets/unread_rows.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/date_range_picker.h"
 
@@ -76,6 +77,7 @@ private:
     std::optional<qint64> _filterItemId;
     std::optional<QString> _filterItemName;
     quint64 _generation = 0;
+    UnreadRowsNotice _unread;
     int _loads = 0;
     bool _covered = false;
 
