@@ -197,7 +197,9 @@ TEST_F(UnreadableRowsTest, DamagedFieldsReadAsTheirFallbacks)
 TEST_F(UnreadableRowsTest, TheCustomerPageShowsItsDocumentsAndSaysSo)
 {
     settings.loyaltyMode = "points";
-    const qint64 id = await(db.insertCustomer(Customer{.name = "Pia"}));
+    Customer pia;
+    pia.name = QStringLiteral("Pia");
+    const qint64 id = await(db.insertCustomer(pia));
     sql({QStringLiteral("INSERT INTO invoices (number, doc_type, customer_id, date, subtotal, total) "
                         "VALUES ('INV-0001', 'invoice', %1, '2026-02-01T10:00:00.000', 10, 10)")
              .arg(id),
