@@ -175,7 +175,7 @@ QString lowStockText(const Item &item)
 
 QString pointsText(double points)
 {
-    return qtyStr(std::round(points * 1e6) / 1e6);
+    return qtyStr(points);
 }
 
 QString customRangeLabel(const DayRange &range)

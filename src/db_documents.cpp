@@ -356,6 +356,7 @@ QFuture<std::optional<Invoice>> AppDb::invoice(qint64 id)
         Invoice doc = Invoice::fromMap(*r);
         doc.lines = linesOf(c, id);
         doc.payments = paymentsOf(c, id);
+        doc.partlyRead = doc.partlyRead || partlyReadCount(doc.lines) > 0 || partlyReadCount(doc.payments) > 0;
         return doc;
     });
 }

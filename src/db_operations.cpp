@@ -43,6 +43,7 @@ SaleTab tabWithLines(SqlConn &c, const QVariantMap &row)
     SaleTab t = SaleTab::fromMap(row);
     if (t.id)
         t.lines = readTabLines(c, *t.id);
+    t.partlyRead = t.partlyRead || partlyReadCount(t.lines) > 0;
     return t;
 }
 
@@ -57,6 +58,7 @@ PurchaseOrder orderWithLines(SqlConn &c, const QVariantMap &row)
     PurchaseOrder po = PurchaseOrder::fromMap(row);
     if (po.id)
         po.lines = readOrderLines(c, *po.id);
+    po.partlyRead = po.partlyRead || partlyReadCount(po.lines) > 0;
     return po;
 }
 

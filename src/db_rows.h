@@ -13,6 +13,9 @@ inline QVariantMap withoutId(QVariantMap row)
     return row;
 }
 
+// Every row becomes a record: a value that can't be read takes its field's fallback and marks
+// the record `partlyRead` (count them with partlyReadCount), so one damaged value never costs
+// the list its other rows.
 template <class R> QList<R> recordsFrom(const QList<QVariantMap> &rows)
 {
     QList<R> out;

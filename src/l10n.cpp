@@ -709,6 +709,10 @@ const Entry kTable[] = {
     // Texts of the data safety mends.
     // (end of the texts of the data safety mends)
     // Texts of the readable lists and numbers mends.
+    {"rowsPartlyRead", "Rows that could not be read in full:", "Righe che non è stato possibile leggere per intero:",
+     "যে সারিগুলো পুরোপুরি পড়া যায়নি:"},
+    {"punchTargetTooSmall", "Enter a whole number of at least 1.", "Inserisci un numero intero pari almeno a 1.",
+     "কমপক্ষে 1 এমন একটি পূর্ণ সংখ্যা লিখুন।"},
     // (end of the texts of the readable lists and numbers mends)
 };
 

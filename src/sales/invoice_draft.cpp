@@ -82,8 +82,9 @@ DraftRow DraftRow::fromLine(const InvoiceLine &line)
     DraftRow r;
     r.itemId = line.itemId;
     r.name = line.name;
-    // qtyStr reads back as the same number, so the quantity needs no stored value.
-    r.qty = NumberText::typed(qtyStr(line.qty));
+    // qtyStr rounds for display, so the field stands for the stored quantity until it is edited.
+    r.qty.text = r.qty.prefill = qtyStr(line.qty);
+    r.qty.prefilledValue = line.qty;
     r.price = NumberText::prefilled(line.price);
     r.taxPercent = line.taxPercent;
     r.unit = line.unit;

@@ -36,7 +36,7 @@ const char *kGrey = "color: gray;";
 
 QLabel *label(const QString &text, QWidget *parent, const QString &name = {}, const char *style = nullptr)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(shownText(text), parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!name.isEmpty())

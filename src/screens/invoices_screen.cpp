@@ -137,6 +137,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _model = new DocumentListModel(this);
     _list->setModel(_model);
     connect(_model, &DocumentListModel::pageRead, this, [this](bool first) {
+        _unread.note(this, _model->documents());
         if (first)
             showDocuments();
     });

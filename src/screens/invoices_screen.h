@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "models.h"
+#include "widgets/unread_rows.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/date_range_picker.h"
 
@@ -87,6 +88,7 @@ private:
     // The entry current when the list was read again, and how far below the view's top it stood.
     std::optional<qint64> _keepId;
     int _keepOffset = 0;
+    UnreadRowsNotice _unread;
     int _loads = 0;
     bool _covered = false;
 

@@ -737,3 +737,20 @@ TEST_F(DetailTest, EditAndReturnOpenTheirEditorsAndTheScreenReloads)
     ASSERT_NE(editor, nullptr);
     delete editor;
 }
+
+TEST_F(DetailTest, AMegabyteNameIsShownCut)
+{
+    const QString huge = QString(1 << 20, QLatin1Char('n'));
+    const qint64 cust = addCustomer(huge, huge);
+    Invoice d = invoice("INV-9", cust, huge);
+    d.lines[0].name = huge;
+    const qint64 id = store(d);
+    open(id);
+    EXPECT_EQ(text("detailCustomerName"), shownText(huge));
+    EXPECT_EQ(text("detailCustomerAddress"), shownText(huge));
+    auto *row = screen->findChild<QWidget *>("detailLine_0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QLabel *>("lineName")->text(), shownText(huge));
+    // The stored document keeps the whole name.
+    EXPECT_EQ(await(db.invoice(id))->lines[0].name.size(), huge.size());
+}
