@@ -11,8 +11,8 @@ class DatabaseLock
 public:
     enum class State
     {
-        Held,      // this program works with the database
-        InUse,     // another running program holds it
+        Held,       // this program works with the database
+        InUse,      // another running program holds it
         Unavailable // the lock file can't be made (a folder that may not be written): no lock
     };
 

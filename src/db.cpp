@@ -21,9 +21,15 @@ namespace {
 
 // A lock that another program kept past the wait: said in the user's words, since SQLite's
 // "database is locked" tells a cashier nothing.
-bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+bool isBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
 
-[[noreturn]] void throwBusy(int rc) { throw DbError(L10n::t(QStringLiteral("dbBusy")).toStdString(), rc); }
+[[noreturn]] void throwBusy(int rc)
+{
+    throw DbError(L10n::t(QStringLiteral("dbBusy")).toStdString(), rc);
+}
 
 } // namespace
 

@@ -182,7 +182,10 @@ void AppSettings::save()
     emit saved();
 }
 
-QString AppSettings::formatNumber(qint64 n) const { return numberText(prefix, n); }
+QString AppSettings::formatNumber(qint64 n) const
+{
+    return numberText(prefix, n);
+}
 
 QFuture<QString> AppSettings::consumeNumber(AppDb &db)
 {

@@ -522,12 +522,17 @@ TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
 {
     settings.loyaltyMode = QStringLiteral("points");
     settings.loyaltyPointsPerCurrency = 1;
-    const qint64 sold = insert(sale(2, 30, {line(1, QStringLiteral("Coffee"), 3, 10)}, {pay(QStringLiteral("cash"), 30)}));
-    Invoice returned = returnOf(sold, {line(1, QStringLiteral("Coffee"), -1, 10)}, {pay(QStringLiteral("cash"), -10)}, 10);
+    const qint64 sold =
+        insert(sale(2, 30, {line(1, QStringLiteral("Coffee"), 3, 10)}, {pay(QStringLiteral("cash"), 30)}));
+    Invoice returned =
+        returnOf(sold, {line(1, QStringLiteral("Coffee"), -1, 10)}, {pay(QStringLiteral("cash"), -10)}, 10);
     returned.number = QStringLiteral("INV-0002");
-    Invoice replacement = sale(2, 4, {line(1, QStringLiteral("Coffee"), 2, 2)}, {pay(QStringLiteral("card"), 4)});
+    Invoice replacement =
+        sale(2, 4, {line(1, QStringLiteral("Coffee"), 2, 2)}, {pay(QStringLiteral("card"), 4)});
     replacement.number = QStringLiteral("INV-0003");
-    const auto documents = [this] { return one("SELECT COUNT(*) FROM invoices").toInt(); };
+    const auto documents = [this] {
+        return one("SELECT COUNT(*) FROM invoices").toInt();
+    };
     const auto nothingOfTheExchange = [&](const char *why) {
         SCOPED_TRACE(why);
         EXPECT_EQ(documents(), 1);
@@ -540,10 +545,9 @@ TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
 
     // The replacement's insert, or a step after it, fails inside the transaction: the return
     // that was written before it in the same transaction goes too.
-    for (const char *trigger :
-         {"BEFORE INSERT ON invoices WHEN NEW.number = 'INV-0003'",
-          "BEFORE INSERT ON invoice_payments WHEN NEW.amount > 0",
-          "BEFORE INSERT ON loyalty_ledger WHEN NEW.kind = 'earn_points'"}) {
+    for (const char *trigger : {"BEFORE INSERT ON invoices WHEN NEW.number = 'INV-0003'",
+                                "BEFORE INSERT ON invoice_payments WHEN NEW.amount > 0",
+                                "BEFORE INSERT ON loyalty_ledger WHEN NEW.kind = 'earn_points'"}) {
         testsupport::sqlExec(path, QStringLiteral("CREATE TRIGGER fail_here %1 BEGIN SELECT RAISE(ABORT, "
                                                   "'replacement refused'); END")
                                        .arg(QString::fromLatin1(trigger)));

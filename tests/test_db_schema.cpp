@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 using testsupport::await;
+using testsupport::setFileReadOnly;
 using testsupport::sqlExec;
 using testsupport::sqlQuery;
-using testsupport::setFileReadOnly;
 using testsupport::UnwritableFolder;
 
 namespace {

@@ -111,9 +111,10 @@ protected:
     void file(const QStringList &numbers)
     {
         for (const QString &n : numbers)
-            testsupport::sqlExec(dbPath(), QStringLiteral("INSERT INTO invoices (number, doc_type) VALUES ('%1', "
-                                                          "'receipt')")
-                                               .arg(n));
+            testsupport::sqlExec(dbPath(),
+                                 QStringLiteral("INSERT INTO invoices (number, doc_type) VALUES ('%1', "
+                                                "'receipt')")
+                                     .arg(n));
     }
     void storeCounter(const QVariant &value)
     {

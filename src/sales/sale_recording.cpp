@@ -81,7 +81,8 @@ QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSe
             return;
         }
         const Invoice doc = saleInvoice(sale, checkout, number, member, nowFrom(clock));
-        db.insertInvoice(doc).then(context, [promise, fail, number, tabId, &db, context](QFuture<qint64> inserted) {
+        db.insertInvoice(doc).then(context, [promise, fail, number, tabId, &db,
+                                             context](QFuture<qint64> inserted) {
             RecordedSale done;
             done.number = number;
             try {

@@ -725,35 +725,37 @@ void ReturnEditorScreen::save()
     // Both numbers before anything is written, the return's the lower one; then the return and
     // its replacement in one transaction, so neither stands without the other.
     const bool exchange = hasReplacement(d);
-    _settings.consumeNumbers(_db, exchange ? 2 : 1).then(this, [this, d, exchange](QFuture<QStringList> taken) {
-        if (const std::optional<QString> error = failureOf(taken)) {
-            failed(*error);
-            return;
-        }
-        const QStringList numbers = taken.result();
-        const QDateTime now = nowFrom(_clock);
-        const Invoice returned = composeReturn(_related, d, numbers.first(), now);
-        if (!exchange) {
-            _db.insertInvoice(returned).then(this, [this](QFuture<qint64> f) {
+    _settings.consumeNumbers(_db, exchange ? 2 : 1)
+        .then(this, [this, d, exchange](QFuture<QStringList> taken) {
+            if (const std::optional<QString> error = failureOf(taken)) {
+                failed(*error);
+                return;
+            }
+            const QStringList numbers = taken.result();
+            const QDateTime now = nowFrom(_clock);
+            const Invoice returned = composeReturn(_related, d, numbers.first(), now);
+            if (!exchange) {
+                _db.insertInvoice(returned).then(this, [this](QFuture<qint64> f) {
+                    if (const std::optional<QString> error = failureOf(f)) {
+                        failed(*error);
+                        return;
+                    }
+                    _returnId = f.result();
+                    finish();
+                });
+                return;
+            }
+            const Invoice replacement =
+                composeReplacement(_related, d, numbers.last(), now, _session.current());
+            _db.insertExchange(returned, replacement).then(this, [this](QFuture<AppDb::ExchangeIds> f) {
                 if (const std::optional<QString> error = failureOf(f)) {
                     failed(*error);
                     return;
                 }
-                _returnId = f.result();
+                _returnId = f.result().returnId;
                 finish();
             });
-            return;
-        }
-        const Invoice replacement = composeReplacement(_related, d, numbers.last(), now, _session.current());
-        _db.insertExchange(returned, replacement).then(this, [this](QFuture<AppDb::ExchangeIds> f) {
-            if (const std::optional<QString> error = failureOf(f)) {
-                failed(*error);
-                return;
-            }
-            _returnId = f.result().returnId;
-            finish();
         });
-    });
 }
 
 void ReturnEditorScreen::failed(const QString &message)

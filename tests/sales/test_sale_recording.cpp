@@ -315,7 +315,8 @@ TEST_F(SaleRecordingTest, ASaleWaitsForAFileHeldAMomentAndSaysWhoHoldsItWhenTheW
             await(f, AppDb::kBusyTimeoutMs * 3);
             ADD_FAILURE() << "a file held past the wait fails the sale";
         } catch (const std::exception &e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), L10n::lookup(QStringLiteral("it"), QStringLiteral("dbBusy")));
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      L10n::lookup(QStringLiteral("it"), QStringLiteral("dbBusy")));
             EXPECT_EQ(dbProblemOf(e), DbProblem::Busy);
         }
     }

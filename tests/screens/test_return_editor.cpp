@@ -535,7 +535,8 @@ TEST_F(ReturnEditorTest, LeavingAfterAFailedExchangeAnswersFalse)
     click("returnExchange");
     addItem("Socks");
     click("returnSave");
-    ASSERT_TRUE(waitFor([this] { return screen && toast().contains("replacement refused") && !screen->saving(); }));
+    ASSERT_TRUE(
+        waitFor([this] { return screen && toast().contains("replacement refused") && !screen->saving(); }));
     click("returnEditorBack");
     ASSERT_TRUE(closed());
     EXPECT_FALSE(await(answer));
@@ -591,7 +592,7 @@ TEST_F(ReturnEditorTest, AFailedNumberOrReturnKeepsTheScreenAsItWas)
     open(sale, &blocked);
     type("returnQty_0", "1");
     click("returnSave");
-    EXPECT_TRUE(toast().contains("settings")) << toast().toStdString();
+    ASSERT_TRUE(waitFor([this] { return toast().contains("settings"); })) << toast().toStdString();
     EXPECT_FALSE(screen->saving());
     EXPECT_EQ(count("doc_type='return'"), 0);
     EXPECT_EQ(field("returnQty_0")->text(), "1");

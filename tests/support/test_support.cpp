@@ -1,8 +1,8 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <sqlite3.h>
