@@ -1,12 +1,18 @@
 #include "app_root.h"
 
 #include "db.h"
+#include "l10n.h"
+#include "screens/centered_column.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/default_focus.h"
 #include "widgets/staff_gate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -110,4 +116,41 @@ void InvoiceApp::rebuild()
     setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
     setPalette(paletteFromSeed(QColor::fromRgba(kSeedColour)));
     setAutoFillBackground(true);
+}
+
+namespace {
+QString inUseText(const QString &dbPath)
+{
+    return L10n::t(QStringLiteral("dbInUse")) + QStringLiteral("\n\n") + L10n::t(QStringLiteral("dbFile")) +
+           QStringLiteral(": ") + QDir::toNativeSeparators(QFileInfo(dbPath).absoluteFilePath());
+}
+} // namespace
+
+QString DatabaseInUseWindow::message(const QString &dbPath)
+{
+    return L10n::t(QStringLiteral("dbInUseTitle")) + QStringLiteral("\n") + inUseText(dbPath);
+}
+
+DatabaseInUseWindow::DatabaseInUseWindow(const QString &dbPath, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("databaseInUse"));
+    setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
+    setPalette(paletteFromSeed(QColor::fromRgba(InvoiceApp::kSeedColour)));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Laid out as the gate lays out what stops the database.
+    auto *page = new CenteredColumn(480, this);
+    QVBoxLayout *col = page->column();
+    col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("dbInUseTitle")), page));
+    auto *text = new QLabel(inUseText(dbPath), page);
+    text->setObjectName(QStringLiteral("databaseInUseText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFocusPolicy(Qt::StrongFocus);
+    col->addWidget(text);
+    layout->addWidget(page);
+    setDefaultFocus(this, text);
+    resize(1200, 800);
 }

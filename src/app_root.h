@@ -57,3 +57,14 @@ private:
     AppGate *_gate;
     int _rebuilds = 0;
 };
+
+// What a second start of the main program on a database that another one holds shows in place
+// of the gate, with the root's title and theme: the message alone, in the interface language.
+class DatabaseInUseWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DatabaseInUseWindow(const QString &dbPath, QWidget *parent = nullptr);
+    // The title, the message and the database file, as the window shows them.
+    static QString message(const QString &dbPath);
+};

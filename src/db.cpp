@@ -1,5 +1,6 @@
 #include "db.h"
 #include "db_rows.h"
+#include "l10n.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,8 +34,26 @@ SqlConn::~SqlConn()
     sqlite3_close(_db);
 }
 
+namespace {
+
+// A lock that another program kept past the wait: said in the user's words, since SQLite's
+// "database is locked" tells a cashier nothing.
+bool isBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
+
+[[noreturn]] void throwBusy(int rc)
+{
+    throw DbError(L10n::t(QStringLiteral("dbBusy")).toStdString(), rc);
+}
+
+} // namespace
+
 void SqlConn::fail(const QString &what, int rc) const
 {
+    if (isBusy(rc))
+        throwBusy(rc);
     throw DbError(QString(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(_db))).toStdString(), rc);
 }
 
@@ -227,6 +246,8 @@ void SqlConn::exec(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
+        if (isBusy(rc))
+            throwBusy(rc);
         throw DbError(msg.toStdString(), rc);
     }
 }
@@ -667,6 +688,8 @@ DbProblem dbProblemOf(const std::exception &e)
     case SQLITE_READONLY:
     case SQLITE_PERM:
         return DbProblem::NotWritable;
+    case SQLITE_BUSY:
+        return DbProblem::Busy;
     default:
         return DbProblem::Other;
     }
@@ -717,6 +740,8 @@ void AppDb::open()
         sqlite3_close(raw);
         throw DbError(QStringLiteral("Could not open %1: %2").arg(_path, msg).toStdString(), rc);
     }
+    // Writes wait a moment for a file that another program holds, instead of failing at once.
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     auto conn = std::make_unique<SqlConn>(raw);
     // A failure below drops `conn`, which closes the file: the next operation opens it again.
     checkKnownVersion(userVersion(*conn), _path);
@@ -733,6 +758,12 @@ void AppDb::open()
     }
     createSpeedIndexes(*conn);
     _conn = std::move(conn);
+}
+
+QFuture<bool> AppDb::isReadOnly()
+{
+    // SQLite falls back to reading when the file may not be written.
+    return run([](SqlConn &c) { return sqlite3_db_readonly(c.handle(), "main") == 1; });
 }
 
 // ---------------------------------------------------------------- staff

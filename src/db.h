@@ -56,6 +56,7 @@ enum class DbProblem
     NewerFile,      // a newer Tillora's file: that Tillora opens it
     UnreadableFile, // damaged or not a database: move it away or restore a backup
     NotWritable,    // the folder (or the file) may not be written: its permissions
+    Busy,           // another program held the file for longer than the wait: close it or wait
     Other
 };
 // The kind of obstacle that a failed operation reports.
@@ -124,6 +125,9 @@ class AppDb
 {
 public:
     static constexpr int kSchemaVersion = 19;
+    // How long a statement waits for a lock that another program holds on the file (a backup
+    // tool, an SQLite shell) before it fails with the dbBusy text.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // The database of the program: "korvanta.db" in the folder "databases" below the working
     // directory.
@@ -208,6 +212,19 @@ public:
     // With `closeTab`, the tab is closed by the new document in the same transaction, so a
     // sale never stands while the tab it paid stays open to be charged again.
     QFuture<qint64> insertInvoice(const Invoice &doc, OptId closeTab = {});
+    // An exchange: the return and its replacement receipt, both numbered already, written in one
+    // transaction, so a failure leaves neither.
+    struct ExchangeIds
+    {
+        qint64 returnId = 0;
+        qint64 replacementId = 0;
+    };
+    QFuture<ExchangeIds> insertExchange(const Invoice &returned, const Invoice &replacement);
+    // The highest counter among the stored numbers "<prefix>-<digits>", or none when no number
+    // has that form (AppSettings::consumeNumbers never goes below it).
+    QFuture<std::optional<qint64>> highestNumberOnFile(const QString &prefix);
+    // Whether the file could be opened for reading only, so nothing can be saved.
+    QFuture<bool> isReadOnly();
     QFuture<void> updateInvoice(const Invoice &doc);
     QFuture<void> deleteInvoice(qint64 id);
     QFuture<QList<Invoice>> invoices(const OptDate &from = {}, const OptDate &to = {},

@@ -195,23 +195,69 @@ void applyGiftCards(SqlConn &c, qint64 invoiceId, const Invoice &doc)
 
 } // namespace
 
+namespace {
+
+LoyaltyRules loyaltyRulesOf(const AppSettings &s)
+{
+    return LoyaltyRules{s.loyaltyMode, s.loyaltyPointsPerCurrency, s.punchCardTarget};
+}
+
+// The steps of a sale, on the caller's transaction; gives the new document's id.
+qint64 insertDocument(SqlConn &c, const Invoice &doc, const LoyaltyRules &rules)
+{
+    QVariantMap values = doc.toMap();
+    values.remove(QStringLiteral("id"));
+    const qint64 id = c.insert(QStringLiteral("invoices"), values);
+    insertLines(c, id, doc.lines);
+    insertPayments(c, id, doc.payments);
+    applyLoyalty(c, id, doc, rules);
+    applyGiftCards(c, id, doc);
+    return id;
+}
+
+} // namespace
+
 QFuture<qint64> AppDb::insertInvoice(const Invoice &doc, OptId tabToClose)
 {
-    const AppSettings &s = _settings ? *_settings : AppSettings::instance();
-    const LoyaltyRules rules{s.loyaltyMode, s.loyaltyPointsPerCurrency, s.punchCardTarget};
+    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
     return run([doc, rules, tabToClose](SqlConn &c) {
         Transaction tx(c);
-        QVariantMap values = doc.toMap();
-        values.remove(QStringLiteral("id"));
-        const qint64 id = c.insert(QStringLiteral("invoices"), values);
-        insertLines(c, id, doc.lines);
-        insertPayments(c, id, doc.payments);
-        applyLoyalty(c, id, doc, rules);
-        applyGiftCards(c, id, doc);
+        const qint64 id = insertDocument(c, doc, rules);
         if (tabToClose)
             dbrows::closeTabTx(c, *tabToClose, id);
         tx.commit();
         return id;
+    });
+}
+
+QFuture<AppDb::ExchangeIds> AppDb::insertExchange(const Invoice &returned, const Invoice &replacement)
+{
+    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
+    return run([returned, replacement, rules](SqlConn &c) {
+        Transaction tx(c);
+        ExchangeIds ids;
+        ids.returnId = insertDocument(c, returned, rules);
+        ids.replacementId = insertDocument(c, replacement, rules);
+        tx.commit();
+        return ids;
+    });
+}
+
+QFuture<std::optional<qint64>> AppDb::highestNumberOnFile(const QString &prefix)
+{
+    // The digits after "<prefix>-" of every stored number of that form. Longer runs of digits
+    // than a counter can hold are not this program's numbers.
+    const QString head = prefix + QLatin1Char('-');
+    return run([head](SqlConn &c) -> std::optional<qint64> {
+        const QVariant v = c.scalar(
+            QStringLiteral("SELECT MAX(CAST(substr(number, length(?1) + 1) AS INTEGER)) FROM invoices "
+                           "WHERE substr(number, 1, length(?1)) = ?1 AND length(number) > length(?1) "
+                           "AND substr(number, length(?1) + 1) NOT GLOB '*[^0-9]*' "
+                           "AND length(ltrim(substr(number, length(?1) + 1), '0')) <= 18"),
+            {head});
+        if (!v.isValid())
+            return std::nullopt;
+        return v.toLongLong();
     });
 }
 

@@ -1,10 +1,12 @@
 #include "l10n.h"
 
 #include <QHash>
+#include <QMutex>
 
 namespace {
 
 QString g_language = QStringLiteral("en");
+QMutex g_languageLock;
 
 struct Entry
 {
@@ -707,6 +709,27 @@ const Entry kTable[] = {
     {"punchCardReward", "Punch-card reward", "Omaggio tessera", "পাঞ্চ-কার্ড পুরস্কার"},
     // (end of the texts of the receipt, PDF and payment QR mends)
     // Texts of the data safety mends.
+    {"dbBusy",
+     "Another program is using the database and did not let go of it in time. Close that program, or wait "
+     "until it has finished, then try again.",
+     "Un altro programma sta usando il database e non lo ha liberato in tempo. Chiudi quel programma, o "
+     "attendi che abbia finito, poi riprova.",
+     "অন্য একটি প্রোগ্রাম ডেটাবেস ব্যবহার করছে এবং সময়মতো ছেড়ে দেয়নি। সেই প্রোগ্রামটি বন্ধ করুন, অথবা সেটির কাজ "
+     "শেষ হওয়া পর্যন্ত অপেক্ষা করুন, তারপর আবার চেষ্টা করুন।"},
+    {"dbInUseTitle", "Tillora is already open", "Tillora è già aperto", "Tillora ইতিমধ্যে খোলা আছে"},
+    {"dbInUse",
+     "Another Tillora is already working with this database. Use the Tillora window that is open, or close "
+     "it and start Tillora again.",
+     "Un altro Tillora sta già lavorando con questo database. Usa la finestra di Tillora già aperta, oppure "
+     "chiudila e avvia di nuovo Tillora.",
+     "আরেকটি Tillora ইতিমধ্যে এই ডেটাবেস নিয়ে কাজ করছে। খোলা থাকা Tillora উইন্ডোটি ব্যবহার করুন, অথবা সেটি বন্ধ "
+     "করে আবার Tillora চালু করুন।"},
+    {"dbReadOnly",
+     "The database file is read-only: sales can't be saved. Make the file writable, then start Tillora again.",
+     "Il file del database è di sola lettura: le vendite non possono essere salvate. Rendi il file "
+     "scrivibile, poi avvia di nuovo Tillora.",
+     "ডেটাবেস ফাইলটি শুধু পড়ার জন্য: বিক্রয় সংরক্ষণ করা যাবে না। ফাইলটিতে লেখার অনুমতি দিন, তারপর আবার Tillora "
+     "চালু করুন।"},
     // (end of the texts of the data safety mends)
     // Texts of the readable lists and numbers mends.
     {"rowsPartlyRead", "Rows that could not be read in full:", "Righe che non è stato possibile leggere per intero:",
@@ -731,8 +754,18 @@ const QHash<QString, const Entry *> &index()
 
 namespace L10n {
 
-QString language() { return g_language; }
-void setLanguage(const QString &code) { g_language = code; }
+// The database worker forms its messages in the interface language too, so the language is read
+// under a lock.
+QString language()
+{
+    QMutexLocker lock(&g_languageLock);
+    return g_language;
+}
+void setLanguage(const QString &code)
+{
+    QMutexLocker lock(&g_languageLock);
+    g_language = code;
+}
 
 QStringList languages() { return {QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("bn")}; }
 
@@ -760,7 +793,7 @@ QString lookup(const QString &lang, const QString &key)
 
 QString t(const QString &key)
 {
-    QString s = lookup(g_language, key);
+    QString s = lookup(language(), key);
     if (!s.isNull())
         return s;
     s = lookup(QStringLiteral("en"), key);

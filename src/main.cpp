@@ -1,5 +1,6 @@
 #include "app_root.h"
 #include "customer_display/customer_display.h"
+#include "database_lock.h"
 #include "db.h"
 #include "fonts.h"
 #include "settings.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <cstdio>
 #include <sqlite3.h>
 
 int main(int argc, char **argv)
@@ -38,6 +40,17 @@ int main(int argc, char **argv)
 
     AppSettings &settings = AppSettings::instance();
     settings.load();
+
+    // One main program per database, held until this one ends. A second one says so in the
+    // interface language and offers nothing else.
+    const DatabaseLock lock(AppDb::defaultPath());
+    if (lock.state() == DatabaseLock::State::InUse) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath())));
+        DatabaseInUseWindow inUse(AppDb::defaultPath());
+        inUse.show();
+        app.exec();
+        return 1;
+    }
 
     InvoiceApp root(AppDb::instance(), settings, ActiveStaffSession::instance());
     root.showWhereItWas();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using testsupport::await;
+using testsupport::setFileReadOnly;
 using testsupport::sqlExec;
 using testsupport::sqlQuery;
 using testsupport::UnwritableFolder;
@@ -127,18 +128,6 @@ QStringList indexesOf(const QString &db)
                                      "AND sql IS NOT NULL ORDER BY name")))
         out << r.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + r.value(QStringLiteral("sql")).toString();
     return out;
-}
-
-// Makes `file` one that SQLite can only read, or writable again. The file's mode does not stop
-// root, so as root the file is marked immutable instead.
-bool setReadOnly(const QString &file, bool readOnly)
-{
-    if (geteuid() != 0) {
-        const QFile::Permissions read = QFile::ReadOwner | QFile::ReadUser;
-        return QFile::setPermissions(file, readOnly ? read : read | QFile::WriteOwner | QFile::WriteUser);
-    }
-    return QProcess::execute(QStringLiteral("chattr"),
-                             {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
 }
 
 int userVersion(const QString &db)
@@ -539,7 +528,7 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
     // A file the program may only read opens as before, without them, and is left as it was.
     dropSpeedIndexes();
     const QByteArray before = fileBytes(file);
-    if (!setReadOnly(file, true))
+    if (!setFileReadOnly(file, true))
         GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
     std::optional<QList<Item>> items;
     {
@@ -550,7 +539,7 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
             ADD_FAILURE() << e.what();
         }
     }
-    ASSERT_TRUE(setReadOnly(file, false));
+    ASSERT_TRUE(setFileReadOnly(file, false));
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1);
     EXPECT_EQ(items->first().name, QStringLiteral("Tea"));

@@ -66,29 +66,33 @@ QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSe
         promise->finish();
     };
 
-    // The number first, outside the document's transaction: a number taken is never given back.
-    QString number;
-    try {
-        number = settings.consumeNumber();
-    } catch (...) {
-        fail(std::current_exception());
-        return promise->future();
-    }
-    const Invoice doc = saleInvoice(sale, checkout, number, session.current(), nowFrom(clock));
-
+    const std::optional<Staff> member = session.current();
+    const OptId tabId = sale.tabId;
     // The application object as context: the steps go on after the register has gone.
     QObject *context = QCoreApplication::instance();
-    db.insertInvoice(doc, sale.tabId).then(context, [promise, fail, number](QFuture<qint64> inserted) {
-        RecordedSale done;
-        done.number = number;
+
+    // The number first, outside the document's transaction: a number taken is never given back.
+    settings.consumeNumber(db).then(context, [=, &db](QFuture<QString> taken) {
+        QString number;
         try {
-            done.invoiceId = inserted.result();
+            number = taken.result();
         } catch (...) {
             fail(std::current_exception());
             return;
         }
-        promise->addResult(done);
-        promise->finish();
+        const Invoice doc = saleInvoice(sale, checkout, number, member, nowFrom(clock));
+        db.insertInvoice(doc, tabId).then(context, [promise, fail, number](QFuture<qint64> inserted) {
+            RecordedSale done;
+            done.number = number;
+            try {
+                done.invoiceId = inserted.result();
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            promise->addResult(done);
+            promise->finish();
+        });
     });
     return promise->future();
 }

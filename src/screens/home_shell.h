@@ -78,6 +78,7 @@ private:
     QStackedLayout *_covers;
     QWidget *_main;
     ElidedLabel *_bannerName;
+    QLabel *_readOnlyBanner;
     QToolButton *_lock;
     QToolButton *_logout;
     QWidget *_rail;

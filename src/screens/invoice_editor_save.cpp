@@ -220,21 +220,20 @@ void InvoiceEditorScreen::createItemsFrom(int index)
 void InvoiceEditorScreen::writeDocument()
 {
     if (_draft.isNew()) {
-        QString number;
-        try {
-            number = _settings.consumeNumber();
-        } catch (...) {
-            saveFailed(sales::errorMessage(std::current_exception()));
-            return;
-        }
-        const Invoice doc =
-            sales::composeInvoice(_draft, _rules, number, _session.current(), customerLabel());
-        _db.insertInvoice(doc)
+        _settings.consumeNumber(_db)
             .then(this,
-                  [this](qint64 id) {
-                      emit saved(id);
-                      openDocumentDetail(this, _db, _session, id);
-                      closeScreen();
+                  [this](const QString &number) {
+                      const Invoice doc =
+                          sales::composeInvoice(_draft, _rules, number, _session.current(), customerLabel());
+                      _db.insertInvoice(doc)
+                          .then(this,
+                                [this](qint64 id) {
+                                    emit saved(id);
+                                    openDocumentDetail(this, _db, _session, id);
+                                    closeScreen();
+                                })
+                          .onFailed(this,
+                                    [this] { saveFailed(sales::errorMessage(std::current_exception())); });
                   })
             .onFailed(this, [this] { saveFailed(sales::errorMessage(std::current_exception())); });
         return;

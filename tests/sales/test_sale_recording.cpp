@@ -5,8 +5,12 @@
 #include "staff_session.h"
 #include "test_support.h"
 
+#include "l10n.h"
+
 #include <QDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace sales;
 using namespace testsupport;
@@ -261,4 +265,75 @@ TEST_F(SaleRecordingTest, FailedTabCloseStoresNoSale)
                     .first()
                     .value("closed_at")
                     .isNull());
+}
+
+// Another program (a backup tool, an SQLite shell) holding the file for a while: with a write
+// lock ("BEGIN IMMEDIATE", reads still go through) or the whole file ("BEGIN EXCLUSIVE").
+class OtherProgram
+{
+public:
+    OtherProgram(const QString &path, const char *begin)
+    {
+        sqlite3_open(path.toUtf8().constData(), &_db);
+        _held = sqlite3_exec(_db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherProgram()
+    {
+        release();
+        sqlite3_close(_db);
+    }
+    bool held() const { return _held; }
+    void release()
+    {
+        if (_held)
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        _held = false;
+    }
+
+private:
+    sqlite3 *_db = nullptr;
+    bool _held = false;
+};
+
+TEST_F(SaleRecordingTest, ASaleWaitsForAFileHeldAMomentAndSaysWhoHoldsItWhenTheWaitRunsOut)
+{
+    const qint64 tea = addItem("Tea", 4, 10.0);
+    Cart cart;
+    cart.addItem(await(db.itemById(tea)).value(), 0);
+
+    // Held for one second, then let go: the sale waits and is stored.
+    for (const char *begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(begin);
+        const qint64 before = count(QStringLiteral("invoices"));
+        OtherProgram other(dbPath(), begin);
+        ASSERT_TRUE(other.held());
+        QTimer::singleShot(1000, QCoreApplication::instance(), [&other] { other.release(); });
+        const RecordedSale done = await(recordSale(db, settings, session, cart.snapshot(), {}, clock));
+        EXPECT_FALSE(other.held());
+        EXPECT_GT(done.invoiceId, 0);
+        EXPECT_EQ(count(QStringLiteral("invoices")), before + 1);
+    }
+
+    // Held past the wait: the sale fails with the message in the interface language and
+    // nothing is written; once the file is free the next sale goes through.
+    L10n::setLanguage(QStringLiteral("it"));
+    {
+        OtherProgram other(dbPath(), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(other.held());
+        auto f = recordSale(db, settings, session, cart.snapshot(), {}, clock);
+        try {
+            await(f, AppDb::kBusyTimeoutMs * 3);
+            ADD_FAILURE() << "a file held past the wait fails the sale";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      L10n::lookup(QStringLiteral("it"), QStringLiteral("dbBusy")));
+            EXPECT_EQ(dbProblemOf(e), DbProblem::Busy);
+        }
+    }
+    L10n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(count(QStringLiteral("invoices")), 2);
+    EXPECT_DOUBLE_EQ(await(db.itemById(tea))->inventory.value(), 8);
+    await(recordSale(db, settings, session, cart.snapshot(), {}, clock));
+    EXPECT_EQ(count(QStringLiteral("invoices")), 3);
+    EXPECT_DOUBLE_EQ(await(db.itemById(tea))->inventory.value(), 7);
 }

@@ -747,10 +747,11 @@ TEST_F(PosScreenTest, RegisterLeftMidSaveStillGetsDocumentAndTabClose)
     p->cart().loadTab(tab, {sales::cartLineFromTab(line, await(db.itemById(cake)).value())}, std::nullopt);
     charge();
     pay("cash", "10");
-    // The worker is busy, so the document is still waiting when the register goes.
-    db.run([](SqlConn &) { QThread::msleep(400); });
+    // The worker is busy, so the sale (its number included) is still waiting when the register
+    // goes.
+    db.run([](SqlConn &) { QThread::msleep(1000); });
     ASSERT_TRUE(clickChild(checkout(), "checkoutConfirm"));
-    ASSERT_TRUE(waitFor([&] { return settings.nextNumber == 2; }));
+    waitFor([] { return false; }, 100);
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM invoices").size(), 0);
     QPointer<PosScreen> gone(p);
     shell->selectSection(HomeShell::Items);
@@ -763,6 +764,7 @@ TEST_F(PosScreenTest, RegisterLeftMidSaveStillGetsDocumentAndTabClose)
                    .value("invoice_id")
                    .toLongLong() == invoiceId;
     }));
+    EXPECT_EQ(settings.nextNumber, 2);
 }
 
 TEST_F(PosScreenTest, TillRuleNeedsAnOpenCashSession)

@@ -738,7 +738,8 @@ TEST_F(PosTabsTest, ASaleWithoutATabSendsNoKitchenTicket)
     QWidget *detail = nullptr;
     ASSERT_TRUE(waitFor([&] {
         detail = shell->findChild<QWidget *>("invoiceDetailScreen");
-        return detail && detail->isVisible() && detail->findChild<QPushButton *>("printReceiptButton");
+        auto *print = detail ? detail->findChild<QPushButton *>("printReceiptButton") : nullptr;
+        return detail && detail->isVisible() && print && print->isVisible();
     })) << toast().toStdString();
     ASSERT_TRUE(clickChild(detail, "printReceiptButton"));
     ASSERT_TRUE(waitFor([&] { return !receipt.received.isEmpty(); }));
