@@ -429,7 +429,8 @@ void PosScreen::addTotalLine(const QString &label, const QString &amount, const 
 void PosScreen::refreshFooter()
 {
     const sales::PricingResult r = _cart.pricing();
-    const double manual = _cart.manualDiscount();
+    // The discount the sale counts, which removing lines may have lowered since it was typed.
+    const double manual = r.manualDiscount;
     const QString discount = L10n::t(QStringLiteral("discount"));
     _discountButton->setText(
         mnemonicSafe(manual > 0 ? discount + QStringLiteral(": ") + money(manual) : discount));
@@ -579,8 +580,12 @@ void PosScreen::editManualDiscount()
 {
     showNumpad(this, L10n::t(QStringLiteral("discount")), _cart.manualDiscount())
         .then(this, [this](std::optional<double> amount) {
-            if (amount)
-                _cart.setManualDiscount(*amount);
+            if (!amount)
+                return;
+            const double kept = _cart.setManualDiscount(*amount);
+            if (kept < *amount)
+                showToast(this, L10n::t(QStringLiteral("discountCapped"))
+                                    .replace(QStringLiteral("{amount}"), money(kept)));
         });
 }
 
