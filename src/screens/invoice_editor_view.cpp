@@ -590,11 +590,10 @@ void InvoiceEditorScreen::refreshTotals()
 
     // A typed amount that counts otherwise says why, as it is typed.
     const double typedDiscount = _draft.discount.value();
-    showNote(_discountNote,
-             typedDiscount < 0 ? t("discountBelowZero")
-             : typedDiscount > a.manualDiscount
-                 ? t("discountCapped").replace(QStringLiteral("{amount}"), money(a.manualDiscount))
-                 : QString());
+    showNote(_discountNote, typedDiscount < 0 ? t("discountBelowZero")
+                            : typedDiscount > a.manualDiscount
+                                ? withError("discountCapped", money(a.manualDiscount))
+                                : QString());
     showNote(_tipNote, _draft.tip.value() < 0 ? t("tipBelowZero") : QString());
 
     _total->setText(money(a.total));

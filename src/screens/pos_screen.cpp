@@ -584,8 +584,7 @@ void PosScreen::editManualDiscount()
                 return;
             const double kept = _cart.setManualDiscount(*amount);
             if (kept < *amount)
-                showToast(this, L10n::t(QStringLiteral("discountCapped"))
-                                    .replace(QStringLiteral("{amount}"), money(kept)));
+                showToast(this, L10n::t(QStringLiteral("discountCapped")) + QLatin1Char(' ') + money(kept));
         });
 }
 

@@ -146,6 +146,14 @@ public:
         QTest::keyClicks(field, text);
     }
     void clickSave() { QTest::mouseClick(child<QPushButton>("editorSave"), Qt::LeftButton); }
+    // Answers the switch-staff prompt of a save with Cancel and waits for the save to end.
+    void cancelPermissionPrompt()
+    {
+        QWidget *box = waitForWindow("noPermissionDialog");
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(clickChild(box, "noPermissionCancel"));
+        ASSERT_TRUE(waitFor([&] { return !editor->isSaving(); }));
+    }
     // Waits for the editor to close after a save.
     bool closed()
     {
@@ -672,7 +680,10 @@ TEST_F(InvoiceEditorTest, TheTileEditorFromTheEditorPanel)
     QTest::mouseClick(child<QPushButton>("quickSaleEditEmpty"), Qt::LeftButton);
     QWidget *tileEditor = waitForWindow("quickSaleEditor");
     ASSERT_NE(tileEditor, nullptr);
-    QTest::mouseClick(tileEditor->findChild<QToolButton *>("quickSaleAdd"), Qt::LeftButton);
+    // Tiles are added once the stored ones have been read.
+    auto *addTile = tileEditor->findChild<QToolButton *>("quickSaleAdd");
+    ASSERT_TRUE(waitFor([&] { return addTile->isEnabled(); }));
+    QTest::mouseClick(addTile, Qt::LeftButton);
     PickerSheet *sheet = nullptr;
     ASSERT_TRUE(waitFor([&] {
         sheet = tileEditor->findChild<PickerSheet *>();
@@ -766,8 +777,7 @@ TEST_F(InvoiceEditorTest, NegativeAndExcessAmountsCountAsTheFieldSays)
     // More than the document can take off counts as what it can, and the field says so.
     typeInto(child<QLineEdit>("editorDiscount"), QStringLiteral("150"));
     EXPECT_EQ(text("editorTotal"), money(22));
-    EXPECT_EQ(text("editorDiscountNote"),
-              L10n::t("discountCapped").replace(QStringLiteral("{amount}"), money(100)));
+    EXPECT_EQ(text("editorDiscountNote"), L10n::t("discountCapped") + QStringLiteral(" ") + money(100));
     typeInto(child<QLineEdit>("editorDiscount"), QStringLiteral("20"));
     EXPECT_FALSE(child("editorDiscountNote")->isVisible());
     typeInto(child<QLineEdit>("editorTip"), QStringLiteral("3"));
@@ -867,10 +877,7 @@ TEST_F(InvoiceEditorTest, EditingAStoredSaleAsksTheRightToRemoveIt)
     openStored(id);
     typeInto(card(0)->priceField(), QStringLiteral("0.50"));
     clickSave();
-    QWidget *box = waitForWindow("noPermissionDialog");
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(clickChild(box, "noPermissionCancel"));
-    ASSERT_TRUE(waitFor([&] { return !editor->isSaving(); }));
+    cancelPermissionPrompt();
     EXPECT_FALSE(editor.isNull());
     const auto stored = rows(QStringLiteral("SELECT * FROM invoice_lines WHERE invoice_id=%1").arg(id));
     ASSERT_EQ(stored.size(), 1);
