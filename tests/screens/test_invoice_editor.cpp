@@ -924,7 +924,7 @@ TEST_F(InvoiceEditorTest, APastedNameIsStoredOnOneLine)
     QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
     QApplication::clipboard()->setText(QStringLiteral("Torta\tdella nonna\n"));
     QLineEdit *name = card(0)->nameField();
-    ASSERT_TRUE(name->hasFocus());
+    EXPECT_EQ(editor->focusWidget(), name);
     QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(name->text(), QStringLiteral("Torta della nonna "));
     typeInto(card(0)->priceField(), QStringLiteral("3"));
