@@ -24,8 +24,7 @@ bool isLineBreak(QChar c)
     }
 }
 
-// Gives each QLineEdit without a validator the single-line one, once, when it is polished (before
-// it is first shown) or, for a field never shown, when it takes the focus.
+// Gives each QLineEdit without a validator the single-line one, once.
 class SingleLineInstaller : public QObject
 {
 public:
@@ -34,7 +33,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Polish || event->type() == QEvent::FocusIn) {
+        // Before anything can arrive: polished before it is first shown, or at the first focus,
+        // key, input-method text or drop (a field just added may get them before it is shown).
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        {
             if (auto *edit = qobject_cast<QLineEdit *>(watched);
                 edit && !edit->validator() && edit->inputMask().isEmpty())
                 edit->setValidator(new SingleLineValidator(edit));
