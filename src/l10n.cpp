@@ -686,6 +686,16 @@ const Entry kTable[] = {
      "ট্যাব লোড হওয়ার সময় যোগ করা হয়নি"},
     // (end of the texts of the register, checkout and tabs mends)
     // Texts of the invoice editor, pricing and field mends.
+    {"discountBelowZero", "A discount can't be below 0: it counts as 0.",
+     "Uno sconto non può essere inferiore a 0: conta come 0.", "ছাড় ০-এর কম হতে পারে না: এটি ০ ধরা হয়।"},
+    {"tipBelowZero", "A tip can't be below 0: it counts as 0.",
+     "Una mancia non può essere inferiore a 0: conta come 0.", "টিপ ০-এর কম হতে পারে না: এটি ০ ধরা হয়।"},
+    {"discountCapped", "No more can be taken off this sale. The discount counts as:",
+     "Non si può scontare di più su questa vendita. Lo sconto conta come:",
+     "এই বিক্রয় থেকে এর বেশি ছাড় দেওয়া যায় না। গণ্য ছাড়:"},
+    {"quickSaleReadFailed", "The quick-sale tiles could not be read, so they can't be changed now:",
+     "Impossibile leggere i riquadri di vendita rapida, quindi ora non si possono modificare:",
+     "দ্রুত বিক্রয়ের টাইলগুলো পড়া যায়নি, তাই এখন এগুলো পরিবর্তন করা যাবে না:"},
     // (end of the texts of the invoice editor, pricing and field mends)
     // Texts of the e-invoice mends.
     {"eInvoiceNumberControl",

@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/single_line_fields.h"
 
 #include <QApplication>
 #include <QFont>
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     QFont font = QApplication::font();
     font.setFamilies(registerAppFonts());
     QApplication::setFont(font);
+    installSingleLineFields(app);
 
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.

@@ -477,7 +477,8 @@ void PosScreen::addTotalLine(const QString &label, const QString &amount, const 
 void PosScreen::refreshFooter()
 {
     const sales::PricingResult r = _cart.pricing();
-    const double manual = _cart.manualDiscount();
+    // The discount the sale counts, which removing lines may have lowered since it was typed.
+    const double manual = r.manualDiscount;
     const QString discount = L10n::t(QStringLiteral("discount"));
     static_cast<ElidedPushButton *>(_discountButton)->setLabel(
         mnemonicSafe(manual > 0 ? discount + QStringLiteral(": ") + money(manual) : discount));
@@ -664,8 +665,11 @@ void PosScreen::editManualDiscount()
 {
     showNumpad(this, L10n::t(QStringLiteral("discount")), _cart.manualDiscount())
         .then(this, [this](std::optional<double> amount) {
-            if (amount)
-                _cart.setManualDiscount(*amount);
+            if (!amount)
+                return;
+            const double kept = _cart.setManualDiscount(*amount);
+            if (kept < *amount)
+                showToast(this, L10n::t(QStringLiteral("discountCapped")) + QLatin1Char(' ') + money(kept));
         });
 }
 

@@ -6,6 +6,7 @@
 #include "dialog_answer.h"
 #include "l10n.h"
 #include "settings.h"
+#include "single_line_fields.h"
 #include "staff_session.h"
 
 #include <QComboBox>
@@ -33,13 +34,14 @@ QFuture<std::optional<Customer>> showCustomerForm(QWidget *screen, AppDb &db,
 
 namespace {
 
-// Turns what is typed into capitals as it is typed.
+// Turns what is typed into capitals as it is typed, on one line like every other field.
 class UpperCaseValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
+        flattenLineBreaks(input, pos);
         input = input.toUpper();
         return Acceptable;
     }
