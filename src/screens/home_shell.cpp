@@ -10,6 +10,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/nav_entry.h"
 #include "widgets/permission_prompt.h"
+#include "widgets/screen_stack.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -288,19 +289,10 @@ void HomeShell::confirmLogout()
 
 void HomeShell::pushScreen(QWidget *from, QWidget *screen)
 {
-    for (QWidget *w = from; w; w = w->parentWidget()) {
-        if (auto *shell = qobject_cast<HomeShell *>(w)) {
-            shell->push(screen);
-            return;
-        }
-    }
-    screen->setParent(nullptr);
-    screen->setAttribute(Qt::WA_DeleteOnClose);
-    screen->resize(from ? from->window()->size() : QSize(800, 600));
-    screen->QWidget::show();
+    ::pushScreen(from, screen);
 }
 
-void HomeShell::push(QWidget *screen)
+void HomeShell::cover(QWidget *screen)
 {
     screen->setParent(this);
     _pushed << screen;

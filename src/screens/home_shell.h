@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/screen_stack.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +19,7 @@ class QVBoxLayout;
 // What the gate shows while a member is signed in and the session is not locked: the six
 // sections, one at a time, under a banner with the active member, lock and log out. Only the
 // selected section exists. Screens opened from a section cover the whole shell until closed.
-class HomeShell : public QWidget
+class HomeShell : public QWidget, public ScreenStack
 {
     Q_OBJECT
 public:
@@ -52,8 +54,9 @@ public:
     void selectSection(int index);
 
     // Shows `screen` over the whole shell that holds `from`, until `screen` is deleted. Without
-    // a shell above `from` the screen opens as a window of its own.
+    // a shell above `from` the screen opens as a window of its own (the ScreenStack rule).
     static void pushScreen(QWidget *from, QWidget *screen);
+    void cover(QWidget *screen) override;
     // The label key of a section.
     static QString sectionLabelKey(int index);
 
@@ -67,7 +70,6 @@ private:
     void updateBanner();
     void retext();
     void confirmLogout();
-    void push(QWidget *screen);
     void popClosed();
     QWidget *buildSection(int index);
 

@@ -2,8 +2,8 @@
 
 #include "l10n.h"
 #include "pin_hash.h"
-#include "screens/centered_column.h"
 #include "staff_session.h"
+#include "widgets/centered_column.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"

@@ -1,4 +1,4 @@
-#include "screens/centered_column.h"
+#include "widgets/centered_column.h"
 #include "widgets/app_icons.h"
 
 #include <QHBoxLayout>
