@@ -275,7 +275,14 @@ void DashboardScreen::pickCustomRange()
     const QDate today = nowFrom(_clock).date();
     const QDate first = _range ? _range->first : QDate(today.year(), today.month(), 1);
     const QDate last = _range ? _range->last : today;
-    auto *dialog = new DateRangeDialog(first, last, QDate(today.year() - 5, 1, 1), today, this);
+    const DateRangeDialog::Options options{.title = L10n::t(QStringLiteral("custom")),
+                                           .acceptText = L10n::t(QStringLiteral("dateRangeOk")),
+                                           .acceptName = QStringLiteral("rangeOk"),
+                                           .names = QStringLiteral("range"),
+                                           .minDay = QDate(today.year() - 5, 1, 1),
+                                           .maxDay = today,
+                                           .lastFollowsFirst = false};
+    auto *dialog = new DateRangeDialog(first, last, options, this);
     dialogs::answerOf<DayRange>(dialog, [dialog] {
         return std::optional<DayRange>(DayRange{dialog->firstDay(), dialog->lastDay()});
     }).then(this, [this](std::optional<DayRange> range) {
