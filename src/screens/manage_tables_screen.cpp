@@ -188,33 +188,15 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
             _rowsLayout->addWidget(line);
             line->show();
         }
-        auto *row = new QPushButton(_rows);
-        row->setObjectName(QStringLiteral("tableRow_%1").arg(t.id.value_or(0)));
-        row->setFlat(true);
-        row->setMinimumHeight(56);
+        const ListRow listRow =
+            beginListRow(_rows, QStringLiteral("tableRow_%1").arg(t.id.value_or(0)), QStringLiteral("table"));
+        QPushButton *row = listRow.button;
         row->setAutoDefault(true); // Enter edits the focused table
-        row->setToolTip(t.name);
-        row->setAccessibleName(t.name);
-        auto *rowLayout = new QHBoxLayout(row);
-        auto *icon = new QLabel(row);
-        icon->setPixmap(appIcon(QStringLiteral("table")).pixmap(24, 24));
-        rowLayout->addWidget(icon);
-        auto *texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto *name = new ElidedLabel(t.name, row);
-        name->setObjectName(QStringLiteral("tableRowName"));
-        name->setToolTip(QString());
+        ElidedLabel *name = addRowTitle(listRow, t.name, QStringLiteral("tableRowName"));
         if (!t.active)
             name->setStyleSheet(QStringLiteral("color: #6b7280;"));
-        auto *subtitle = new QLabel(tables::rowSubtitle(t), row);
-        subtitle->setObjectName(QStringLiteral("tableRowSubtitle"));
-        QFont small = subtitle->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        subtitle->setFont(small);
-        subtitle->setStyleSheet(QStringLiteral("color: #6b7280;"));
-        texts->addWidget(name);
-        texts->addWidget(subtitle);
-        rowLayout->addLayout(texts, 1);
+        addRowSubtitle(listRow, tables::rowSubtitle(t), QStringLiteral("tableRowSubtitle"));
+        QHBoxLayout *rowLayout = listRow.layout;
         if (t.active) {
             auto *off = new QToolButton(row);
             off->setObjectName(QStringLiteral("tableRowDeactivate"));

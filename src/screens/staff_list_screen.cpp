@@ -223,37 +223,20 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
             _rowsLayout->addWidget(line);
             line->show();
         }
-        auto *row = new QPushButton(_rows);
-        row->setObjectName(QStringLiteral("staffRow_%1").arg(m.id.value_or(0)));
-        row->setFlat(true);
-        row->setMinimumHeight(56);
+        const ListRow listRow = beginListRow(_rows, QStringLiteral("staffRow_%1").arg(m.id.value_or(0)), {});
+        QPushButton *row = listRow.button;
         row->setAutoDefault(true); // Enter opens the focused member
-        row->setToolTip(m.name);
-        row->setAccessibleName(m.name);
-        auto *rowLayout = new QHBoxLayout(row);
-        auto *texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto *name = new ElidedLabel(m.name, row);
-        name->setObjectName(QStringLiteral("staffRowName"));
-        name->setToolTip(QString()); // the row carries it
+        ElidedLabel *name = addRowTitle(listRow, m.name, QStringLiteral("staffRowName"));
         if (!m.active)
             name->setStyleSheet(QStringLiteral("color: #6b7280;"));
-        // Secondary: grey and smaller than the name.
-        auto *subtitle = new QLabel(QString::number(m.permissions.size()) + QLatin1Char(' ') +
-                                        L10n::t(QStringLiteral("permissions")).toLower(),
-                                    row);
-        subtitle->setObjectName(QStringLiteral("staffRowSubtitle"));
-        QFont small = subtitle->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        subtitle->setFont(small);
-        subtitle->setStyleSheet(QStringLiteral("color: #6b7280;"));
-        texts->addWidget(name);
-        texts->addWidget(subtitle);
-        rowLayout->addLayout(texts, 1);
+        addRowSubtitle(listRow,
+                       QString::number(m.permissions.size()) + QLatin1Char(' ') +
+                           L10n::t(QStringLiteral("permissions")).toLower(),
+                       QStringLiteral("staffRowSubtitle"));
         if (!m.active) {
             auto *inactive = new QLabel(L10n::t(QStringLiteral("inactive")), row);
             inactive->setObjectName(QStringLiteral("staffRowInactive"));
-            rowLayout->addWidget(inactive);
+            listRow.layout->addWidget(inactive);
         }
         connect(row, &QPushButton::clicked, this, [this, m] { edit(m); });
         endListRow(_rowsLayout, row);

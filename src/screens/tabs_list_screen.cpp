@@ -107,38 +107,20 @@ void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
             line->show();
         }
         const QString title = tabTitle(t);
-        auto *row = new QPushButton(_rows);
-        row->setObjectName(QStringLiteral("tabRow_%1").arg(t.id.value_or(0)));
-        row->setFlat(true);
-        row->setMinimumHeight(60);
+        const ListRow listRow =
+            beginListRow(_rows, QStringLiteral("tabRow_%1").arg(t.id.value_or(0)), QStringLiteral("table"));
+        QPushButton *row = listRow.button;
         row->setAutoDefault(true); // Enter resumes the focused tab
-        row->setToolTip(title);
-        row->setAccessibleName(title);
-        auto *rowLayout = new QHBoxLayout(row);
-        auto *icon = new QLabel(row);
-        icon->setPixmap(appIcon(QStringLiteral("table")).pixmap(24, 24));
-        rowLayout->addWidget(icon);
-        auto *texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto *name = new ElidedLabel(title, row);
-        name->setObjectName(QStringLiteral("tabRowTitle"));
-        name->setToolTip(QString());
+        ElidedLabel *name = addRowTitle(listRow, title, QStringLiteral("tabRowTitle"));
         QFont semi = name->font();
         semi.setWeight(QFont::DemiBold);
         name->setFont(semi);
-        auto *subtitle =
-            new QLabel(QString::number(t.lines.size()) + QLatin1Char(' ') +
+        addRowSubtitle(listRow,
+                       QString::number(t.lines.size()) + QLatin1Char(' ') +
                            L10n::t(QStringLiteral("navItems")) + QStringLiteral(" • ") +
                            L10n::t(QStringLiteral("openedAt")) + QLatin1Char(' ') + timeStr(t.openedAt),
-                       row);
-        subtitle->setObjectName(QStringLiteral("tabRowSubtitle"));
-        QFont small = subtitle->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        subtitle->setFont(small);
-        subtitle->setStyleSheet(QStringLiteral("color: #6b7280;"));
-        texts->addWidget(name);
-        texts->addWidget(subtitle);
-        rowLayout->addLayout(texts, 1);
+                       QStringLiteral("tabRowSubtitle"));
+        QHBoxLayout *rowLayout = listRow.layout;
         auto *total = new QLabel(money(t.total()), row);
         total->setObjectName(QStringLiteral("tabRowTotal"));
         QFont bold = total->font();
