@@ -13,6 +13,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/payment_method_field.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 
 #include <QCheckBox>
@@ -126,21 +127,6 @@ QToolButton *removeButton(QWidget *parent)
     b->setToolTip(L10n::t(QStringLiteral("delete")));
     b->setAutoRaise(true);
     return b;
-}
-
-// The message of a finished operation that failed, or none when it succeeded.
-template <class T> std::optional<QString> failureOf(QFuture<T> f)
-{
-    try {
-        f.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            (void)f.result();
-        return std::nullopt;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 } // namespace
