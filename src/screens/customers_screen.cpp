@@ -6,11 +6,9 @@
 #include "screens/home_shell.h"
 #include "screens/row_list.h"
 #include "widgets/app_icons.h"
-#include "widgets/confirm_dialog.h"
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
 #include "widgets/floating_add_button.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/toast.h"
 
 #include <QLabel>
@@ -55,24 +53,16 @@ CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSett
     setObjectName(QStringLiteral("customersScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    auto *title = new QLabel(L10n::t(QStringLiteral("navCustomers")), this);
-    title->setObjectName(QStringLiteral("customersTitle"));
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->addWidget(
+        sectionTitle(L10n::t(QStringLiteral("navCustomers")), QStringLiteral("customersTitle"), this));
 
     const RowListArea parts =
         addRowListArea(this, layout, QStringLiteral("customersList"), L10n::t(QStringLiteral("noCustomers")),
-                       QStringLiteral("customersEmpty"));
-    QWidget *area = parts.area;
+                       QStringLiteral("customersEmpty"), QStringLiteral("person_add"),
+                       QStringLiteral("customersAdd"), L10n::t(QStringLiteral("addCustomer")));
     _stack = parts.stack;
     _list = parts.list;
     _empty = parts.empty;
-    auto *addButton =
-        new FloatingAddButton(area, QStringLiteral("person_add"), QStringLiteral("customersAdd"),
-                              L10n::t(QStringLiteral("addCustomer")));
 
     const QPixmap shop = rowIcon(QStringLiteral("shop"));
     const QPixmap person = rowIcon(QStringLiteral("person"));
@@ -86,7 +76,7 @@ CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSett
         if (row >= 0 && row < _customers.size())
             remove(_customers[row]);
     });
-    connect(addButton, &QToolButton::clicked, this, &CustomersScreen::add);
+    connect(parts.add, &QToolButton::clicked, this, &CustomersScreen::add);
     setDefaultFocus(this, _list);
     load();
 }
@@ -143,35 +133,10 @@ void CustomersScreen::open(const Customer &c)
 
 void CustomersScreen::remove(const Customer &c)
 {
-    if (c.isDefault || !c.id || _busy)
+    if (c.isDefault || !c.id)
         return;
-    _busy = true;
     const qint64 id = *c.id;
-    auto failed = [this](const std::exception &e) {
-        _busy = false;
-        showToast(this, QString::fromUtf8(e.what()));
-    };
-    requirePermission(this, QStringLiteral("deleteCustomer"), _db, _session)
-        .then(this,
-              [this, id, failed](bool ok) {
-                  if (!ok) {
-                      _busy = false;
-                      return;
-                  }
-                  confirmDelete(this, L10n::t(QStringLiteral("deleteCustomerQ")))
-                      .then(this, [this, id, failed](bool yes) {
-                          if (!yes) {
-                              _busy = false;
-                              return;
-                          }
-                          _db.deleteCustomer(id)
-                              .then(this,
-                                    [this] {
-                                        _busy = false;
-                                        load();
-                                    })
-                              .onFailed(this, failed);
-                      });
-              })
-        .onFailed(this, failed);
+    deleteListed(
+        this, _db, _session, QStringLiteral("deleteCustomer"), L10n::t(QStringLiteral("deleteCustomerQ")),
+        _busy, [this, id] { return _db.deleteCustomer(id); }, [this] { load(); });
 }

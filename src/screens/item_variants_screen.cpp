@@ -10,7 +10,6 @@
 #include "widgets/dialog_future.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
 
@@ -137,15 +136,13 @@ ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, c
 
     const RowListArea parts =
         addRowListArea(this, layout, QStringLiteral("variantsList"), L10n::t(QStringLiteral("noVariants")),
-                       QStringLiteral("variantsEmpty"));
-    QWidget *area = parts.area;
+                       QStringLiteral("variantsEmpty"), QStringLiteral("plus"), QStringLiteral("variantsAdd"),
+                       L10n::t(QStringLiteral("addVariant")));
     _stack = parts.stack;
     _list = parts.list;
     _empty = parts.empty;
     _stack->setCurrentWidget(_empty);
-    auto *add = new FloatingAddButton(area, QStringLiteral("plus"), QStringLiteral("variantsAdd"),
-                                      L10n::t(QStringLiteral("addVariant")));
-    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    connect(parts.add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     connect(_list, &RowList::rowChosen, this, [this](int row) {
         if (row >= 0 && row < _variants.size())
             edit(_variants[row]);
@@ -197,29 +194,11 @@ void ItemVariantsScreen::edit(const std::optional<Item> &variant)
 
 void ItemVariantsScreen::remove(const Item &variant)
 {
-    if (!variant.id || _busy)
+    if (!variant.id)
         return;
-    _busy = true;
     const qint64 id = *variant.id;
-    auto failed = [this](const std::exception &e) {
-        _busy = false;
-        showToast(this, QString::fromUtf8(e.what()));
-    };
     // No confirmation: a variant is quickly made again.
-    requirePermission(this, QStringLiteral("deleteItem"), _db, _session)
-        .then(this,
-              [this, id, failed](bool ok) {
-                  if (!ok) {
-                      _busy = false;
-                      return;
-                  }
-                  _db.deleteItem(id)
-                      .then(this,
-                            [this] {
-                                _busy = false;
-                                load();
-                            })
-                      .onFailed(this, failed);
-              })
-        .onFailed(this, failed);
+    deleteListed(
+        this, _db, _session, QStringLiteral("deleteItem"), QString(), _busy,
+        [this, id] { return _db.deleteItem(id); }, [this] { load(); });
 }

@@ -8,13 +8,11 @@
 #include "screens/item_variants_screen.h"
 #include "screens/row_list.h"
 #include "widgets/app_icons.h"
-#include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/item_picture.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/toast.h"
 
 #include <QLabel>
@@ -60,13 +58,7 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
     setObjectName(QStringLiteral("itemsScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    auto *title = new QLabel(L10n::t(QStringLiteral("navItems")), this);
-    title->setObjectName(QStringLiteral("itemsTitle"));
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->addWidget(sectionTitle(L10n::t(QStringLiteral("navItems")), QStringLiteral("itemsTitle"), this));
 
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("itemsSearch"));
@@ -78,13 +70,11 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
 
     const RowListArea parts =
         addRowListArea(this, layout, QStringLiteral("itemsList"), L10n::t(QStringLiteral("noItems")),
-                       QStringLiteral("itemsEmpty"));
-    QWidget *area = parts.area;
+                       QStringLiteral("itemsEmpty"), QStringLiteral("plus"), QStringLiteral("itemsAdd"),
+                       L10n::t(QStringLiteral("addItem")));
     _stack = parts.stack;
     _list = parts.list;
     _empty = parts.empty;
-    auto *add = new FloatingAddButton(area, QStringLiteral("plus"), QStringLiteral("itemsAdd"),
-                                      L10n::t(QStringLiteral("addItem")));
 
     _list->setPictureSource([this](int row) { return pictureOf(_items.value(row)); });
     // Each change loads at once; loads complete in the order they were asked for.
@@ -100,7 +90,7 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
         if (row >= 0 && row < _items.size())
             edit(_items[row]);
     });
-    connect(add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    connect(parts.add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     setDefaultFocus(this, _search);
     load();
 }
@@ -179,39 +169,12 @@ void ItemsScreen::edit(const std::optional<Item> &item)
 
 void ItemsScreen::remove(const Item &item)
 {
-    if (!item.id || _busy)
+    if (!item.id)
         return;
-    _busy = true;
     const qint64 id = *item.id;
-    requirePermission(this, QStringLiteral("deleteItem"), _db, _session)
-        .then(
-            this,
-            [this, id](bool ok) {
-                if (!ok) {
-                    _busy = false;
-                    return;
-                }
-                confirmDelete(this, L10n::t(QStringLiteral("deleteItemQ"))).then(this, [this, id](bool yes) {
-                    if (!yes) {
-                        _busy = false;
-                        return;
-                    }
-                    _db.deleteItem(id)
-                        .then(this,
-                              [this] {
-                                  _busy = false;
-                                  load();
-                              })
-                        .onFailed(this, [this](const std::exception &e) {
-                            _busy = false;
-                            showToast(this, QString::fromUtf8(e.what()));
-                        });
-                });
-            })
-        .onFailed(this, [this](const std::exception &e) {
-            _busy = false;
-            showToast(this, QString::fromUtf8(e.what()));
-        });
+    deleteListed(
+        this, _db, _session, QStringLiteral("deleteItem"), L10n::t(QStringLiteral("deleteItemQ")), _busy,
+        [this, id] { return _db.deleteItem(id); }, [this] { load(); });
 }
 
 void ItemsScreen::openVariants(const Item &item)

@@ -1,6 +1,10 @@
 #include "screens/row_list.h"
 
 #include "widgets/app_icons.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/floating_add_button.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/toast.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -228,7 +232,8 @@ void RowList::keyPressEvent(QKeyEvent *event)
 }
 
 RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &listName,
-                           const QString &emptyText, const QString &emptyName)
+                           const QString &emptyText, const QString &emptyName, const QString &addIcon,
+                           const QString &addName, const QString &addText)
 {
     RowListArea parts;
     parts.area = new QWidget(screen);
@@ -245,5 +250,61 @@ RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &
     parts.stack->addWidget(parts.empty);
     areaLayout->addWidget(parts.stack);
     layout->addWidget(parts.area, 1);
+    parts.add = new FloatingAddButton(parts.area, addIcon, addName, addText);
     return parts;
+}
+
+QLabel *sectionTitle(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setObjectName(name);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    title->setFont(f);
+    return title;
+}
+
+void deleteListed(QWidget *screen, AppDb &db, ActiveStaffSession &session, const QString &permission,
+                  const QString &question, bool &busy, std::function<QFuture<void>()> remove,
+                  std::function<void()> reload)
+{
+    if (busy)
+        return;
+    busy = true;
+    // The screen owns the flag; nothing below runs once the screen is gone.
+    bool *flag = &busy;
+    auto failed = [screen, flag](const std::exception &e) {
+        *flag = false;
+        showToast(screen, QString::fromUtf8(e.what()));
+    };
+    auto run = [screen, flag, remove, reload, failed] {
+        remove()
+            .then(screen,
+                  [flag, reload] {
+                      *flag = false;
+                      reload();
+                  })
+            .onFailed(screen, failed);
+    };
+    requirePermission(screen, permission, db, session)
+        .then(screen,
+              [screen, flag, question, run](bool ok) {
+                  if (!ok) {
+                      *flag = false;
+                      return;
+                  }
+                  if (question.isEmpty()) {
+                      run();
+                      return;
+                  }
+                  confirmDelete(screen, question).then(screen, [flag, run](bool yes) {
+                      if (!yes) {
+                          *flag = false;
+                          return;
+                      }
+                      run();
+                  });
+              })
+        .onFailed(screen, failed);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QFuture>
 #include <QHash>
 #include <QListWidget>
 #include <QPixmap>
 #include <functional>
 
+class AppDb;
+class ActiveStaffSession;
+class FloatingAddButton;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -67,13 +71,26 @@ private:
 
 // The body of a back-office section: the row list and, in its place while nothing is listed, a
 // grey line saying so. `area` holds both and takes the rest of `layout`; the section's floating
-// add button goes over it.
+// add button (icon `addIcon`, named `addName`, its label `addText`) stands over it.
 struct RowListArea
 {
     QWidget *area;
     QStackedWidget *stack;
     RowList *list;
     QLabel *empty;
+    FloatingAddButton *add;
 };
 RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &listName,
-                           const QString &emptyText, const QString &emptyName);
+                           const QString &emptyText, const QString &emptyName, const QString &addIcon,
+                           const QString &addName, const QString &addText);
+
+// The large bold title at the top of a section.
+QLabel *sectionTitle(const QString &text, const QString &name, QWidget *parent);
+
+// Deletes a listed record as the sections do: asks for `permission` at once, then, when
+// `question` is not empty, confirms it, then runs `remove`; once removed, `reload` runs. Nothing
+// starts while `busy` is set, and `busy` stays set until the deleting ends. A refusal or a "no"
+// ends it quietly; a failure shows its message.
+void deleteListed(QWidget *screen, AppDb &db, ActiveStaffSession &session, const QString &permission,
+                  const QString &question, bool &busy, std::function<QFuture<void>()> remove,
+                  std::function<void()> reload);
