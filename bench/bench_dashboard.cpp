@@ -1,8 +1,11 @@
-// The dashboard's "This month" load and the month statistics on a year of trading (the shared
-// fixture: 100,000 documents of 5 lines and 2 payments, 1,000 items, 2,000 customers, loyalty
-// in points mode), with the indexes the database makes on open and again without them; then
-// the reads and writes of one document that the indexes are for: invoice(id), a return's
-// insertInvoice (its loyalty reversal) and deleteInvoice.
+// The dashboard's "This month" load, its custom range over the whole year and over the first
+// 36,000 documents, and the month statistics on a year of trading (the shared fixture: 100,000
+// documents of 5 lines and 2 payments, 1,000 items, 2,000 customers, loyalty in points mode),
+// with the indexes the database makes on open and again without them; then the reads and writes
+// of one document that the indexes are for: invoice(id), a return's insertInvoice (its loyalty
+// reversal) and deleteInvoice. The whole year is set beside a raw-SQLite floor measured in the
+// same run: one pass over the year's lines and one over its documents, the least any way of
+// working out the statistics must read.
 //
 // Every figure is the median and 95th percentile of 10 runs after one warm-up run.
 //
@@ -66,6 +69,31 @@ std::vector<qint64> salesWithPoints(sqlite3 *raw, int n)
     return ids;
 }
 
+// Days of the fixture's year that hold 36,000 documents.
+constexpr int kDays36k = 36000 * 365 / kDocuments + 1;
+
+// What any way of working out the year's statistics must read: the year's lines with their
+// document's date and its documents, stepped through straight on SQLite.
+void rawYearPass(sqlite3 *raw, const AppDb::TextBounds &year)
+{
+    const QByteArray from = year.fromText->toUtf8(), to = year.toText->toUtf8();
+    double sink = 0;
+    for (const char *sql : {"SELECT l.name, l.qty * l.price, l.tax_percent FROM invoice_lines l JOIN invoices i "
+                            "ON i.id = l.invoice_id WHERE i.date >= ? AND i.date <= ?",
+                            "SELECT customer_id, customer_name, total, staff_id, staff_name FROM invoices "
+                            "WHERE date >= ? AND date <= ?"}) {
+        sqlite3_stmt *st = nullptr;
+        check(sqlite3_prepare_v2(raw, sql, -1, &st, nullptr), raw, "prepare");
+        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sink += sqlite3_column_bytes(st, 1) + sqlite3_column_double(st, 2);
+        sqlite3_finalize(st);
+    }
+    if (sink == 42)
+        std::printf(" ");
+}
+
 Invoice returnOf(const Invoice &sale)
 {
     Invoice r = sale;
@@ -106,6 +134,8 @@ int main(int argc, char **argv)
             return kNow;
         };
         const AppDb::TextBounds month = periodBounds(DashboardPeriod::Month, {}, kNow);
+        const AppDb::TextBounds year =
+            periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, kNow);
         qsizetype monthDocs = 0;
         DashboardData last;
 
@@ -116,16 +146,45 @@ int main(int argc, char **argv)
             std::function<void(int)> run;
         };
         const std::vector<Measured> reads = {
-            {"This month load (loadDashboard)", 300,
+            {"This month load (loadDashboard)", 100,
              [&](int) {
                  last =
                      loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Month, {}, clock).result();
              }},
-            {"Custom load: the whole year", 0,
+            {"Custom load: the whole year", 300,
              [&](int) {
                  loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Custom,
                                DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, clock)
                      .result();
+             }},
+            // A till that sells 100 times a day holds about 36,000 documents a year.
+            {"Custom load: 36,000 documents", 300,
+             [&](int) {
+                 loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Custom,
+                               DayRange{QDate(2025, 1, 1), kYearStart.date().addDays(kDays36k - 1)}, clock)
+                     .result();
+             }},
+            {"year: raw SQLite floor", 0,
+             [&](int) {
+                 rawYearPass(raw, year);
+             }},
+            {"year: lineStatistics", 0,
+             [&](int) {
+                 db.lineStatistics(year).result();
+             }},
+            {"year: revenueStatistics", 0,
+             [&](int) {
+                 db.revenueStatistics(year).result();
+             }},
+            {"year: topItems + vatCollected", 0,
+             [&](int) {
+                 db.topItems(year).result();
+                 db.vatCollected(year).result();
+             }},
+            {"year: revenueByCustomer + Staff", 0,
+             [&](int) {
+                 db.revenueByCustomer(year).result();
+                 db.revenueByStaff(year).result();
              }},
             {"figures: totalsSince", 100,
              [&](int) {
@@ -206,6 +265,8 @@ int main(int argc, char **argv)
         };
 
         runPhase("with the indexes", 0);
+        const double yearLoad = phases[0].reads[1].median;
+        const Figures floor = phases[0].reads[3];
         exec(raw, "DROP INDEX idx_invoices_date");
         runPhase("without invoices(date)", 1);
         exec(raw, "DROP INDEX idx_invoice_lines_invoice; DROP INDEX idx_invoice_payments_invoice; "
@@ -228,6 +289,10 @@ int main(int argc, char **argv)
             print("insertInvoice of a return", p.writes[1], 0);
             print("deleteInvoice", p.writes[2], 0);
         }
+        std::printf("\nthe whole year beside its raw-SQLite floor (one pass over the lines, one over the "
+                    "documents):\n");
+        print("raw SQLite floor", floor, 0);
+        std::printf("  %-30s %8.2f\n", "whole-year load / floor", yearLoad / floor.median);
         std::printf("\nratios, without any index / with them (medians):\n");
         const Phase &with = phases[0], &without = phases[2], &noDate = phases[1];
         std::printf("  This month load                %6.2f   (without invoices(date) only: %.2f)\n",

@@ -1,7 +1,8 @@
-// The document list on a year of trading (100,000 documents of the shared fixture): the time
-// from InvoicesScreen's read to the drawn list, beside AppDb::invoices alone for the same read,
-// unfiltered and for one month, and the longest the interface waited between two events
-// meanwhile.
+// The document list on a year of trading (100,000 documents of the shared fixture), read page by
+// page: the time from building InvoicesScreen to its first page drawn, the program's read of one
+// page beside the same query run straight on SQLite, one month and one item filtered, the
+// longest the interface waits while the view scrolls to the very end, and the memory the open
+// list holds.
 //
 // Usage: bench_document_list [folder]   (default: a temporary folder)
 
@@ -14,75 +15,116 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <unistd.h>
 
 using namespace benchfixture;
 
 namespace {
 
-struct Measure
+constexpr int kRuns = 7;
+
+// Notes the longest gap between the ticks of a timer due every 2 ms while it runs.
+class StallMeter
 {
-    double ms = 0;
-    double stallMs = 0;
-    qsizetype rows = 0;
+public:
+    StallMeter()
+    {
+        _ticker.setInterval(2);
+        QObject::connect(&_ticker, &QTimer::timeout, &_ticker, [this] { tick(); });
+    }
+    void start()
+    {
+        _worst = 0;
+        _gap.start();
+        _ticker.start();
+    }
+    double stop()
+    {
+        tick();
+        _ticker.stop();
+        return _worst;
+    }
+
+private:
+    void tick()
+    {
+        _worst = std::max(_worst, double(_gap.nsecsElapsed()) / 1e6);
+        _gap.restart();
+    }
+    QTimer _ticker;
+    QElapsedTimer _gap;
+    double _worst = 0;
 };
 
-// One read of the screen, from the call to the painted list, while a timer ticking every
-// 2 ms notes the longest gap between its ticks.
-Measure screenRead(InvoicesScreen &screen)
+// Runs the event loop until the screen's next read has answered, then paints the list.
+void waitDrawn(InvoicesScreen &screen, int loadsBefore)
 {
-    auto *view = screen.findChild<QListView *>(QStringLiteral("documentList"));
-    QEventLoop loop;
-    QElapsedTimer gap;
-    double worst = 0;
-    QTimer ticker;
-    ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-        worst = std::max(worst, double(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
-    });
-    bool painted = false;
-    auto conn = QObject::connect(&screen, &InvoicesScreen::loaded, &loop, [&] {
-        view->viewport()->repaint();
-        painted = true;
-        loop.quit();
-    });
-    QElapsedTimer t;
-    gap.start();
-    ticker.start();
-    t.start();
-    screen.load();
-    if (!painted)
+    if (screen.loadCount() <= loadsBefore) {
+        QEventLoop loop;
+        QObject::connect(&screen, &InvoicesScreen::loaded, &loop, &QEventLoop::quit);
         loop.exec();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    worst = std::max(worst, double(gap.nsecsElapsed()) / 1e6);
-    ticker.stop();
-    QObject::disconnect(conn);
-    return {ms, worst, qsizetype(screen.documents().size())};
-}
-
-Measure medianOf(InvoicesScreen &screen, int runs = 5)
-{
-    std::vector<double> ms;
-    Measure last;
-    double stall = 0;
-    for (int i = 0; i < runs; ++i) {
-        last = screenRead(screen);
-        ms.push_back(last.ms);
-        stall = std::max(stall, last.stallMs);
     }
-    return {figures(ms).median, stall, last.rows};
+    auto *view = screen.findChild<QListView *>(QStringLiteral("documentList"));
+    view->viewport()->repaint();
 }
 
-void report(const char *name, double alone, const Measure &m)
+// From a change of the screen's filters (or its building) to the list drawn.
+double timeToDrawn(InvoicesScreen &screen, const std::function<void()> &change)
 {
-    const double ratio = m.ms / alone;
-    std::printf("  %-10s AppDb::invoices %8.1f ms   screen to drawn list %8.1f ms   (%lld documents)\n", name,
-                alone, m.ms, qlonglong(m.rows));
-    std::printf("  %-10s ratio %.2f (goal: at most 1.50)%s   longest stall %.1f ms (goal: at most 100)%s\n",
-                "", ratio, ratio > 1.5 ? "   MISSED" : "", m.stallMs, m.stallMs > 100 ? "   MISSED" : "");
+    const int before = screen.loadCount();
+    return timeMs([&] {
+        change();
+        waitDrawn(screen, before);
+    });
+}
+
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
+
+// The list's page query straight on SQLite: the same statement, its rows stepped through and
+// every column read.
+double rawPageMs(sqlite3 *raw, int limit)
+{
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(raw,
+                             "SELECT id, number, date, customer_name, total, doc_type FROM invoices "
+                             "ORDER BY id DESC LIMIT ?",
+                             -1, &st, nullptr),
+          raw, "prepare");
+    std::vector<double> ms;
+    qint64 sink = 0;
+    for (int i = 0; i < 50; ++i) {
+        ms.push_back(timeMs([&] {
+            sqlite3_reset(st);
+            sqlite3_bind_int(st, 1, limit + 1);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                sink += sqlite3_column_int64(st, 0);
+                sink += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2) + sqlite3_column_bytes(st, 3);
+                sink += qint64(sqlite3_column_double(st, 4));
+                sink += sqlite3_column_bytes(st, 5);
+            }
+        }));
+    }
+    sqlite3_finalize(st);
+    if (sink == 42)
+        std::printf(" ");
+    return figures(ms).median;
+}
+
+void line(const char *name, double value, const char *unit, double target, const char *goal)
+{
+    const bool missed = value >= target;
+    std::printf("  %-44s %8.2f %s   (target: %s)%s\n", name, value, unit, goal, missed ? "   MISSED" : "");
 }
 
 } // namespace
@@ -100,38 +142,108 @@ int main(int argc, char **argv)
     try {
         AppSettings settings(folder + QStringLiteral("/bench_settings.ini"));
         AppDb db(path, &settings);
-        db.invoices().waitForFinished(); // creates the schema
+        db.items().waitForFinished(); // creates the schema and the indexes
         std::mt19937 rng(20250101);
         const double buildMs = timeMs([&] { buildFixture(path, rng); });
-        std::printf("fixture: %d documents built in %.1f s\n\n", kDocuments, buildMs / 1000);
+        std::printf("fixture: %d documents built in %.1f s; %d entries a page\n\n", kDocuments, buildMs / 1000,
+                    InvoicesScreen::kPageSize);
+        sqlite3 *raw = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &raw), raw, "open");
+        // Warms the file cache, as a till that has been selling all day has it.
+        exec(raw, "SELECT COUNT(*), SUM(total) FROM invoices");
+        db.documentPage({}, {}, InvoicesScreen::kPageSize).result();
 
-        const DateRange june{QDate(2025, 6, 1), QDate(2025, 6, 30)};
-        AppDb::InvoiceQuery all, month;
-        month.fromText = dayStartText(june.first);
-        month.toText = dayEndText(june.last);
-        db.invoices(all).result(); // warms the file cache
-        const double allAlone = readMs([&] { db.invoices(all).result(); });
-        const double monthAlone = readMs([&] { db.invoices(month).result(); });
-
+        // Memory: the open list against the same process before it.
         ActiveStaffSession session;
-        InvoicesScreen screen(db, session);
-        screen.resize(1000, 700);
-        screen.show();
-        // The first read of the screen, started when it was built.
-        QEventLoop first;
-        QObject::connect(&screen, &InvoicesScreen::loaded, &first, &QEventLoop::quit);
-        if (screen.loadCount() == 0)
-            first.exec();
+        const double before = residentMb();
+        double firstMs = 0;
+        auto screen = std::make_unique<InvoicesScreen>(db, session);
+        {
+            QElapsedTimer t;
+            t.start();
+            screen->resize(1000, 700);
+            screen->show();
+            waitDrawn(*screen, 0);
+            firstMs = double(t.nsecsElapsed()) / 1e6;
+        }
+        const double after = residentMb();
+        const qsizetype held = screen->documents().size();
 
-        std::printf("_load to the drawn list (median of 5; longest stall of all runs):\n");
-        const Measure allScreen = medianOf(screen);
-        report("unfiltered", allAlone, allScreen);
-        QEventLoop set;
-        QObject::connect(&screen, &InvoicesScreen::loaded, &set, &QEventLoop::quit);
-        screen.setDateRange(june);
-        set.exec();
-        const Measure monthScreen = medianOf(screen);
-        report("one month", monthAlone, monthScreen);
+        // Opening: a fresh screen each run.
+        std::vector<double> opens{firstMs};
+        for (int i = 1; i < kRuns; ++i) {
+            screen.reset();
+            opens.push_back(timeMs([&] {
+                screen = std::make_unique<InvoicesScreen>(db, session);
+                screen->resize(1000, 700);
+                screen->show();
+                waitDrawn(*screen, 0);
+            }));
+        }
+
+        // One page read by the program and straight on SQLite.
+        std::vector<double> pageMs;
+        for (int i = 0; i < 50; ++i)
+            pageMs.push_back(timeMs([&] { db.documentPage({}, {}, InvoicesScreen::kPageSize).result(); }));
+        const double programPage = figures(pageMs).median;
+        const double rawPage = rawPageMs(raw, InvoicesScreen::kPageSize);
+
+        // Filters, each from the unfiltered list.
+        const DateRange june{QDate(2025, 6, 1), QDate(2025, 6, 30)};
+        Item item;
+        item.id = 348;
+        item.name = QStringLiteral("Item 348");
+        std::vector<double> month, byItem;
+        for (int i = 0; i < kRuns; ++i) {
+            month.push_back(timeToDrawn(*screen, [&] { screen->setDateRange(june); }));
+            timeToDrawn(*screen, [&] { screen->clearFilters(); });
+            byItem.push_back(timeToDrawn(*screen, [&] { screen->setItemFilter(item); }));
+            timeToDrawn(*screen, [&] { screen->clearFilters(); });
+        }
+        const qsizetype itemEntries = screen->documents().size();
+
+        // Scrolling to the end: the view is put at its bottom again and again, as a user holding
+        // the End key would, until every page is read.
+        auto *view = screen->findChild<QListView *>(QStringLiteral("documentList"));
+        StallMeter stall;
+        int pages = 1;
+        QElapsedTimer scrolled;
+        stall.start();
+        scrolled.start();
+        while (view->model()->canFetchMore({}) || screen->documents().size() < kDocuments) {
+            const qsizetype had = screen->documents().size();
+            QElapsedTimer wait;
+            wait.start();
+            while (screen->documents().size() == had && wait.elapsed() < 5000) {
+                // Lays out the entries that came and moves the view to its new bottom.
+                view->scrollToBottom();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            if (screen->documents().size() == had)
+                break;
+            ++pages;
+        }
+        const double worstStall = stall.stop();
+        const double scrollS = double(scrolled.nsecsElapsed()) / 1e9;
+        const qsizetype seen = screen->documents().size();
+
+        std::printf("the list (median of %d runs; the page reads of 50):\n", kRuns);
+        line("screen built to first page drawn", figures(opens).median, "ms", 100, "< 100 ms");
+        std::printf("  %-44s %8.3f ms   raw SQLite %.3f ms   ratio %.2f (target: at most 3)%s\n",
+                    "program's read of one page", programPage, rawPage, programPage / rawPage,
+                    programPage > 3 * rawPage ? "   MISSED" : "");
+        line("one month filtered, to drawn", figures(month).median, "ms", 100, "< 100 ms");
+        std::printf("  %-44s %8.2f ms   (target: < 150 ms; %lld entries)%s\n", "item filter, to drawn",
+                    figures(byItem).median, qlonglong(itemEntries), figures(byItem).median >= 150 ? "   MISSED" : "");
+        std::printf("  %-44s %8.2f ms   (target: at most 50 ms; %d pages, %lld entries, %.1f s)%s\n",
+                    "scrolling to the end, longest stall", worstStall, pages, qlonglong(seen), scrollS,
+                    worstStall > 50 ? "   MISSED" : "");
+        std::printf("  %-44s %8.2f MB   (target: < 20 MB; %.1f MB before, %lld entries held)%s\n",
+                    "resident memory, list open against before", after - before, before, qlonglong(held),
+                    after - before >= 20 ? "   MISSED" : "");
+        if (seen != kDocuments)
+            std::printf("  the scroll reached %lld of %d documents   MISSED\n", qlonglong(seen), kDocuments);
+        sqlite3_close(raw);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_document_list: %s\n", e.what());
         return 1;

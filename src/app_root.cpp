@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "db.h"
+#include "l10n.h"
 #include "screens/admin_setup_screen.h"
 #include "screens/home_shell.h"
 #include "screens/lock_screen.h"
@@ -8,8 +9,16 @@
 #include "screens/staff_login_screen.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/centered_column.h"
+#include "widgets/default_focus.h"
+#include "widgets/staff_gate.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 StartArguments StartArguments::parse(const QStringList &args)
@@ -87,7 +96,7 @@ QPalette paletteFromSeed(QColor seed)
 }
 
 InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), _settings(settings)
 {
     setObjectName(QStringLiteral("invoiceApp"));
     auto *layout = new QVBoxLayout(this);
@@ -99,7 +108,32 @@ InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &ses
         rebuild();
     });
     rebuild();
-    resize(1200, 800);
+    resize(kDefaultSize);
+}
+
+void InvoiceApp::showWhereItWas()
+{
+    const QByteArray stored = _settings.windowGeometry();
+    if (stored.isEmpty() || !restoreGeometry(stored)) {
+        const QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), kDefaultSize);
+        const QSize size = kDefaultSize.boundedTo(area.size());
+        resize(size);
+        move(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2));
+        // A window manager then fits the frame, title bar included, inside the screen.
+        if (size != kDefaultSize)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    show();
+}
+
+void InvoiceApp::closeEvent(QCloseEvent *event)
+{
+    try {
+        _settings.saveWindowGeometry(saveGeometry());
+    } catch (const std::exception &) {
+        // The window opens at its default place next time; closing goes on.
+    }
+    QWidget::closeEvent(event);
 }
 
 void InvoiceApp::rebuild()
@@ -107,4 +141,41 @@ void InvoiceApp::rebuild()
     setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
     setPalette(paletteFromSeed(QColor::fromRgba(kSeedColour)));
     setAutoFillBackground(true);
+}
+
+namespace {
+QString inUseText(const QString &dbPath)
+{
+    return L10n::t(QStringLiteral("dbInUse")) + QStringLiteral("\n\n") + L10n::t(QStringLiteral("dbFile")) +
+           QStringLiteral(": ") + QDir::toNativeSeparators(QFileInfo(dbPath).absoluteFilePath());
+}
+} // namespace
+
+QString DatabaseInUseWindow::message(const QString &dbPath)
+{
+    return L10n::t(QStringLiteral("dbInUseTitle")) + QStringLiteral("\n") + inUseText(dbPath);
+}
+
+DatabaseInUseWindow::DatabaseInUseWindow(const QString &dbPath, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("databaseInUse"));
+    setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
+    setPalette(paletteFromSeed(QColor::fromRgba(InvoiceApp::kSeedColour)));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Laid out as the gate lays out what stops the database.
+    auto *page = new CenteredColumn(480, this);
+    QVBoxLayout *col = page->column();
+    col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("dbInUseTitle")), page));
+    auto *text = new QLabel(inUseText(dbPath), page);
+    text->setObjectName(QStringLiteral("databaseInUseText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFocusPolicy(Qt::StrongFocus);
+    col->addWidget(text);
+    layout->addWidget(page);
+    setDefaultFocus(this, text);
+    resize(1200, 800);
 }

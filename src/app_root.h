@@ -39,13 +39,37 @@ public:
 
     InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, QWidget *parent = nullptr);
 
+    // The size a first start opens with, where the screen has room for it.
+    static constexpr QSize kDefaultSize{1200, 800};
+
+    // Shows the window where it was when it last closed (size, place, maximised). Without a
+    // stored place, or when it no longer restores: the default size bounded to the screen the
+    // window opens on, centred there, and maximised when the default did not fit.
+    void showWhereItWas();
+
     AppGate *gate() const { return _gate; }
     // How many times the root was rebuilt after a settings save.
     int rebuildCount() const { return _rebuilds; }
 
+protected:
+    // Remembers the window's size, place and maximised state for the next start.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void rebuild();
 
+    AppSettings &_settings;
     AppGate *_gate;
     int _rebuilds = 0;
+};
+
+// What a second start of the main program on a database that another one holds shows in place
+// of the gate, with the root's title and theme: the message alone, in the interface language.
+class DatabaseInUseWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DatabaseInUseWindow(const QString &dbPath, QWidget *parent = nullptr);
+    // The title, the message and the database file, as the window shows them.
+    static QString message(const QString &dbPath);
 };

@@ -1,14 +1,18 @@
 #include "bar_chart_geometry.h"
 
+#include "text_cut.h"
+
 #include <algorithm>
 
 namespace barchart {
 
 QString labelText(const QString &name)
 {
-    if (name.size() <= kLabelChars)
+    // Counted in characters as a reader sees them, so an emoji or a flag is never cut in half.
+    const QString head = leftCharacters(name, kLabelChars);
+    if (head.size() == name.size())
         return name;
-    return name.left(kLabelChars) + QStringLiteral("…");
+    return head + QStringLiteral("…");
 }
 
 Geometry layout(const QList<TopItemStat> &rows, const QSizeF &size)

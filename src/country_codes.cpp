@@ -1,5 +1,6 @@
 #include "country_codes.h"
 
+#include <QLocale>
 #include <QSet>
 
 const QList<CountryCode> &countryCodes()
@@ -84,4 +85,20 @@ QList<CountryCode> uniqueDialCodes()
         out << c;
     }
     return out;
+}
+
+bool isIsoCountryCode(const QString &code)
+{
+    // Qt's locale data knows every assigned code, and a few that the standard merely reserves
+    // for the European Union, Kosovo and some islands and regions.
+    static const QStringList reservedOnly = {
+        QStringLiteral("AC"), QStringLiteral("CP"), QStringLiteral("DG"),
+        QStringLiteral("EA"), QStringLiteral("EU"), QStringLiteral("IC"),
+        QStringLiteral("QO"), QStringLiteral("TA"), QStringLiteral("XK"),
+    };
+    const QString c = code.toUpper();
+    if (c.size() != 2 || c.at(0) < QLatin1Char('A') || c.at(0) > QLatin1Char('Z') ||
+        c.at(1) < QLatin1Char('A') || c.at(1) > QLatin1Char('Z') || reservedOnly.contains(c))
+        return false;
+    return QLocale::codeToTerritory(c) != QLocale::AnyTerritory;
 }

@@ -121,12 +121,18 @@ QFuture<DashboardData> loadDashboard(AppDb &db, const QString &businessType, Das
                                 d.figures.week = sums.value(1);
                                 d.figures.month = sums.value(2);
                             }),
-        keep<QList<TopItemStat>>([l, bounds] { return l->db.topItems(bounds); },
-                                 [&d](QList<TopItemStat> v) { d.topItems = std::move(v); }),
-        keep<QList<CustomerRevenueStat>>([l, bounds] { return l->db.revenueByCustomer(bounds); },
-                                         [&d](QList<CustomerRevenueStat> v) { d.customers = std::move(v); }),
-        keep<QList<VatByRateStat>>([l, bounds] { return l->db.vatCollected(bounds); },
-                                   [&d](QList<VatByRateStat> v) { d.vat = std::move(v); }),
+        // The best sellers with the tax per rate, and the revenue by customer with the sales by
+        // staff, each pair from one pass: a year's lines grouped twice by SQLite took a second.
+        keep<AppDb::LineStatistics>([l, bounds] { return l->db.lineStatistics(bounds); },
+                                    [&d](AppDb::LineStatistics v) {
+                                        d.topItems = std::move(v.topItems);
+                                        d.vat = std::move(v.vat);
+                                    }),
+        keep<AppDb::RevenueStatistics>([l, bounds] { return l->db.revenueStatistics(bounds); },
+                                       [&d](AppDb::RevenueStatistics v) {
+                                           d.customers = std::move(v.customers);
+                                           d.staff = std::move(v.staff);
+                                       }),
         keep<QList<PromotionUsageStat>>([l, bounds] { return l->db.promotionUsage(bounds); },
                                         [&d](QList<PromotionUsageStat> v) { d.promotions = std::move(v); }),
         keep<LoyaltySummaryStat>([l, bounds] { return l->db.loyaltySummary(bounds); },
@@ -135,8 +141,6 @@ QFuture<DashboardData> loadDashboard(AppDb &db, const QString &businessType, Das
                                  [&d](ReturnsSummaryStat v) { d.returns = v; }),
         keep<CashVarianceSummaryStat>([l, bounds] { return l->db.cashVarianceSummary(bounds); },
                                       [&d](CashVarianceSummaryStat v) { d.cash = v; }),
-        keep<QList<StaffRevenueStat>>([l, bounds] { return l->db.revenueByStaff(bounds); },
-                                      [&d](QList<StaffRevenueStat> v) { d.staff = std::move(v); }),
         keep<QList<Item>>([l] { return l->db.lowStockItems(); },
                           [&d, retail](QList<Item> v) {
                               if (retail)
@@ -171,7 +175,7 @@ QString lowStockText(const Item &item)
 
 QString pointsText(double points)
 {
-    return qtyStr(std::round(points * 1e6) / 1e6);
+    return qtyStr(points);
 }
 
 QString customRangeLabel(const DayRange &range)

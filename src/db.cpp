@@ -1,11 +1,29 @@
 #include "db.h"
 #include "db_rows.h"
+#include "l10n.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
 
 // ---------------------------------------------------------------- connection
+
+QVariant dbrows::columnValue(sqlite3_stmt *st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, c);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    default:
+        return {};
+    }
+}
 
 SqlConn::SqlConn(sqlite3 *db) : _db(db) {}
 
@@ -16,8 +34,26 @@ SqlConn::~SqlConn()
     sqlite3_close(_db);
 }
 
+namespace {
+
+// A lock that another program kept past the wait: said in the user's words, since SQLite's
+// "database is locked" tells a cashier nothing.
+bool isBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
+
+[[noreturn]] void throwBusy(int rc)
+{
+    throw DbError(L10n::t(QStringLiteral("dbBusy")).toStdString(), rc);
+}
+
+} // namespace
+
 void SqlConn::fail(const QString &what, int rc) const
 {
+    if (isBusy(rc))
+        throwBusy(rc);
     throw DbError(QString(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(_db))).toStdString(), rc);
 }
 
@@ -100,28 +136,8 @@ QList<QVariantMap> SqlConn::query(const QString &sql, const QVariantList &args)
             fail(QStringLiteral("Query failed"), rc);
         }
         QVariantMap row;
-        for (int c = 0; c < cols; ++c) {
-            QVariant v;
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                v = QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                v = sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT:
-                v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                      sqlite3_column_bytes(st, c));
-                break;
-            case SQLITE_BLOB:
-                v = QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-                break;
-            default:
-                v = QVariant();
-                break;
-            }
-            row.insert(names.at(c), v);
-        }
+        for (int c = 0; c < cols; ++c)
+            row.insert(names.at(c), dbrows::columnValue(st, c));
         rows.append(row);
     }
     sqlite3_reset(st);
@@ -161,6 +177,23 @@ QVariant SqlConn::scalar(const QString &sql, const QVariantList &args)
     }
     sqlite3_reset(st);
     return v;
+}
+
+void SqlConn::forEach(const QString &sql, const QVariantList &args, const std::function<void(sqlite3_stmt *)> &row)
+{
+    sqlite3_stmt *st = prepare(sql, args);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        try {
+            row(st);
+        } catch (...) {
+            sqlite3_reset(st);
+            throw;
+        }
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Query failed"), rc);
 }
 
 int SqlConn::execute(const QString &sql, const QVariantList &args)
@@ -213,6 +246,8 @@ void SqlConn::exec(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(err);
+        if (isBusy(rc))
+            throwBusy(rc);
         throw DbError(msg.toStdString(), rc);
     }
 }
@@ -574,8 +609,9 @@ void upgradeSchema(SqlConn &c, int old)
 
 int userVersion(SqlConn &c) { return int(c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
 
-// Indexes for speed alone: reading a document's lines, payments and loyalty movements, and the
-// period reports over the documents' dates. They change nothing an older version of the program
+// Indexes for speed alone: reading a document's lines, payments and loyalty movements, the
+// period reports over the documents' dates, and the document list's item filter (which would
+// otherwise read every line on file for each page). They change nothing an older version of the program
 // reads, so the schema version stays, and they are made on every open of a writable file (new,
 // upgraded or written by a version without them).
 struct SpeedIndex
@@ -591,6 +627,7 @@ const SpeedIndex kSpeedIndexes[] = {
     {"idx_loyalty_ledger_invoice",
      "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)"},
     {"idx_invoices_date", "CREATE INDEX IF NOT EXISTS idx_invoices_date ON invoices(date)"},
+    {"idx_invoice_lines_item", "CREATE INDEX IF NOT EXISTS idx_invoice_lines_item ON invoice_lines(item_id)"},
 };
 
 void createSpeedIndexes(SqlConn &c)
@@ -651,6 +688,8 @@ DbProblem dbProblemOf(const std::exception &e)
     case SQLITE_READONLY:
     case SQLITE_PERM:
         return DbProblem::NotWritable;
+    case SQLITE_BUSY:
+        return DbProblem::Busy;
     default:
         return DbProblem::Other;
     }
@@ -701,6 +740,8 @@ void AppDb::open()
         sqlite3_close(raw);
         throw DbError(QStringLiteral("Could not open %1: %2").arg(_path, msg).toStdString(), rc);
     }
+    // Writes wait a moment for a file that another program holds, instead of failing at once.
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     auto conn = std::make_unique<SqlConn>(raw);
     // A failure below drops `conn`, which closes the file: the next operation opens it again.
     checkKnownVersion(userVersion(*conn), _path);
@@ -717,6 +758,12 @@ void AppDb::open()
     }
     createSpeedIndexes(*conn);
     _conn = std::move(conn);
+}
+
+QFuture<bool> AppDb::isReadOnly()
+{
+    // SQLite falls back to reading when the file may not be written.
+    return run([](SqlConn &c) { return sqlite3_db_readonly(c.handle(), "main") == 1; });
 }
 
 // ---------------------------------------------------------------- staff

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QVariantList>
 #include <QPromise>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -55,6 +56,7 @@ enum class DbProblem
     NewerFile,      // a newer Tillora's file: that Tillora opens it
     UnreadableFile, // damaged or not a database: move it away or restore a backup
     NotWritable,    // the folder (or the file) may not be written: its permissions
+    Busy,           // another program held the file for longer than the wait: close it or wait
     Other
 };
 // The kind of obstacle that a failed operation reports.
@@ -75,6 +77,9 @@ public:
     std::optional<QVariantMap> queryOne(const QString &sql, const QVariantList &args = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
+    // Steps through the rows of a query, handing each to `row` as it comes, without building
+    // maps: for the reads that fold many rows into a few figures.
+    void forEach(const QString &sql, const QVariantList &args, const std::function<void(sqlite3_stmt *)> &row);
     // Runs one statement; returns the number of rows it changed.
     int execute(const QString &sql, const QVariantList &args = {});
     // Inserts a row; the column names come from the program's own records, never from input.
@@ -120,6 +125,9 @@ class AppDb
 {
 public:
     static constexpr int kSchemaVersion = 19;
+    // How long a statement waits for a lock that another program holds on the file (a backup
+    // tool, an SQLite shell) before it fails with the dbBusy text.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // The database of the program: "korvanta.db" in the folder "databases" below the working
     // directory.
@@ -201,7 +209,22 @@ public:
 
     // ---- documents and the sale-saving transaction
     // (db_documents.cpp) The loyalty settings are read from `settings` when the sale is saved.
-    QFuture<qint64> insertInvoice(const Invoice &doc);
+    // With `closeTab`, the tab is closed by the new document in the same transaction, so a
+    // sale never stands while the tab it paid stays open to be charged again.
+    QFuture<qint64> insertInvoice(const Invoice &doc, OptId closeTab = {});
+    // An exchange: the return and its replacement receipt, both numbered already, written in one
+    // transaction, so a failure leaves neither.
+    struct ExchangeIds
+    {
+        qint64 returnId = 0;
+        qint64 replacementId = 0;
+    };
+    QFuture<ExchangeIds> insertExchange(const Invoice &returned, const Invoice &replacement);
+    // The highest counter among the stored numbers "<prefix>-<digits>", or none when no number
+    // has that form (AppSettings::consumeNumbers never goes below it).
+    QFuture<std::optional<qint64>> highestNumberOnFile(const QString &prefix);
+    // Whether the file could be opened for reading only, so nothing can be saved.
+    QFuture<bool> isReadOnly();
     QFuture<void> updateInvoice(const Invoice &doc);
     QFuture<void> deleteInvoice(qint64 id);
     QFuture<QList<Invoice>> invoices(const OptDate &from = {}, const OptDate &to = {},
@@ -216,6 +239,19 @@ public:
         std::optional<qint64> customerId;
     };
     QFuture<QList<Invoice>> invoices(const InvoiceQuery &query);
+    // A page of the document list: the entry's columns only (id, number, date, customer name,
+    // total, type; no lines or payments), newest first, at most `limit` entries older than
+    // `belowId` (none: from the newest). With `throughId` it reads on, page after page, until it
+    // has passed that entry, so a list read again can reach the entry it was showing. `more`
+    // tells whether older entries follow. Ids only grow, so a document added or deleted between
+    // two pages neither shifts nor doubles the entries of the next one.
+    struct DocumentPage
+    {
+        QList<Invoice> documents;
+        bool more = false;
+    };
+    QFuture<DocumentPage> documentPage(const InvoiceQuery &query, std::optional<qint64> belowId, int limit,
+                                       std::optional<qint64> throughId = {});
     QFuture<std::optional<Invoice>> invoice(qint64 id);
     QFuture<QList<Invoice>> returnsFor(qint64 invoiceId);
 
@@ -226,6 +262,9 @@ public:
     QFuture<std::optional<SaleTab>> tab(qint64 id);
     QFuture<std::optional<SaleTab>> tabForInvoice(qint64 invoiceId);
     QFuture<qint64> openTab(const QString &name, OptId customerId = {}, OptId tableId = {});
+    // A new tab with its lines, in one transaction: a failure leaves no tab behind.
+    QFuture<qint64> openTab(const QString &name, OptId customerId, OptId tableId,
+                            const QList<SaleTabLine> &lines);
     QFuture<void> renameTab(qint64 tabId, const QString &name, OptId customerId);
     QFuture<void> saveTabLines(qint64 tabId, const QList<SaleTabLine> &lines);
     QFuture<void> closeTab(qint64 tabId, qint64 invoiceId);
@@ -296,6 +335,23 @@ public:
     QFuture<ReturnsSummaryStat> returnsSummary(const TextBounds &bounds);
     QFuture<CashVarianceSummaryStat> cashVarianceSummary(const TextBounds &bounds);
     QFuture<QList<StaffRevenueStat>> revenueByStaff(const TextBounds &bounds);
+    // What topItems and vatCollected answer for one period, from one pass over its lines that
+    // groups them here: on a long period SQLite's sorting of every line for each GROUP BY took
+    // most of the time. Same groups, order and figures.
+    struct LineStatistics
+    {
+        QList<TopItemStat> topItems;
+        QList<VatByRateStat> vat;
+    };
+    QFuture<LineStatistics> lineStatistics(const TextBounds &bounds);
+    // What revenueByCustomer and revenueByStaff answer for one period, from one pass over its
+    // documents.
+    struct RevenueStatistics
+    {
+        QList<CustomerRevenueStat> customers;
+        QList<StaffRevenueStat> staff;
+    };
+    QFuture<RevenueStatistics> revenueStatistics(const TextBounds &bounds);
     // The summed stored totals (the tip is not part of a total) of the documents dated from each
     // start on, one figure per start in order; every kind counts, a return with its total as
     // stored. One statement over the documents from the earliest start.

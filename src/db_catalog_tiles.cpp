@@ -16,8 +16,8 @@ const char *const kTileColumns =
     "created_by_staff_id, created_by_staff_name, updated_by_staff_id, updated_by_staff_name";
 
 // The catalog is read on every keystroke, so its rows go straight from the statement into
-// items, under the same reading rules as Item::fromMap (a value of the wrong kind is a
-// RecordError), without a map per row.
+// items, under the same reading rules as Item::fromMap (a value of the wrong kind reads as the
+// field's fallback and marks the item as partly read), without a map per row.
 class TileReader
 {
 public:
@@ -25,6 +25,7 @@ public:
 
     Item item() const
     {
+        const row::UnreadWatch unread;
         Item i;
         i.id = optInt(0, "id");
         i.name = text(1, "name");
@@ -40,15 +41,12 @@ public:
         i.createdByStaffName = text(11, "created_by_staff_name");
         i.updatedByStaffId = optInt(12, "updated_by_staff_id");
         i.updatedByStaffName = text(13, "updated_by_staff_name");
+        i.partlyRead = unread.any();
         return i;
     }
 
 private:
-    [[noreturn]] static void wrongKind(const char *key, const char *want)
-    {
-        throw RecordError(std::string("Column ") + key + " should hold " + want);
-    }
-    OptId optInt(int c, const char *key) const
+    OptId optInt(int c, [[maybe_unused]] const char *key) const
     {
         switch (sqlite3_column_type(_st, c)) {
         case SQLITE_NULL:
@@ -56,10 +54,11 @@ private:
         case SQLITE_INTEGER:
             return sqlite3_column_int64(_st, c);
         default:
-            wrongKind(key, "an integer");
+            row::noteUnreadable();
+            return std::nullopt;
         }
     }
-    std::optional<double> optReal(int c, const char *key) const
+    std::optional<double> optReal(int c, [[maybe_unused]] const char *key) const
     {
         switch (sqlite3_column_type(_st, c)) {
         case SQLITE_NULL:
@@ -69,10 +68,11 @@ private:
         case SQLITE_FLOAT:
             return sqlite3_column_double(_st, c);
         default:
-            wrongKind(key, "a number");
+            row::noteUnreadable();
+            return std::nullopt;
         }
     }
-    QString text(int c, const char *key, const QString &fallback = {}) const
+    QString text(int c, [[maybe_unused]] const char *key, const QString &fallback = {}) const
     {
         switch (sqlite3_column_type(_st, c)) {
         case SQLITE_NULL:
@@ -81,7 +81,8 @@ private:
             return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(_st, c)),
                                      sqlite3_column_bytes(_st, c));
         default:
-            wrongKind(key, "text");
+            row::noteUnreadable();
+            return fallback;
         }
     }
 

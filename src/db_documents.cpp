@@ -4,6 +4,8 @@
 #include "db_rows.h"
 #include "settings.h"
 
+#include <algorithm>
+
 namespace {
 
 // The loyalty settings as they stood when the sale was handed to the database. They are copied
@@ -193,21 +195,69 @@ void applyGiftCards(SqlConn &c, qint64 invoiceId, const Invoice &doc)
 
 } // namespace
 
-QFuture<qint64> AppDb::insertInvoice(const Invoice &doc)
+namespace {
+
+LoyaltyRules loyaltyRulesOf(const AppSettings &s)
 {
-    const AppSettings &s = _settings ? *_settings : AppSettings::instance();
-    const LoyaltyRules rules{s.loyaltyMode, s.loyaltyPointsPerCurrency, s.punchCardTarget};
-    return run([doc, rules](SqlConn &c) {
+    return LoyaltyRules{s.loyaltyMode, s.loyaltyPointsPerCurrency, s.punchCardTarget};
+}
+
+// The steps of a sale, on the caller's transaction; gives the new document's id.
+qint64 insertDocument(SqlConn &c, const Invoice &doc, const LoyaltyRules &rules)
+{
+    QVariantMap values = doc.toMap();
+    values.remove(QStringLiteral("id"));
+    const qint64 id = c.insert(QStringLiteral("invoices"), values);
+    insertLines(c, id, doc.lines);
+    insertPayments(c, id, doc.payments);
+    applyLoyalty(c, id, doc, rules);
+    applyGiftCards(c, id, doc);
+    return id;
+}
+
+} // namespace
+
+QFuture<qint64> AppDb::insertInvoice(const Invoice &doc, OptId tabToClose)
+{
+    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
+    return run([doc, rules, tabToClose](SqlConn &c) {
         Transaction tx(c);
-        QVariantMap values = doc.toMap();
-        values.remove(QStringLiteral("id"));
-        const qint64 id = c.insert(QStringLiteral("invoices"), values);
-        insertLines(c, id, doc.lines);
-        insertPayments(c, id, doc.payments);
-        applyLoyalty(c, id, doc, rules);
-        applyGiftCards(c, id, doc);
+        const qint64 id = insertDocument(c, doc, rules);
+        if (tabToClose)
+            dbrows::closeTabTx(c, *tabToClose, id);
         tx.commit();
         return id;
+    });
+}
+
+QFuture<AppDb::ExchangeIds> AppDb::insertExchange(const Invoice &returned, const Invoice &replacement)
+{
+    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
+    return run([returned, replacement, rules](SqlConn &c) {
+        Transaction tx(c);
+        ExchangeIds ids;
+        ids.returnId = insertDocument(c, returned, rules);
+        ids.replacementId = insertDocument(c, replacement, rules);
+        tx.commit();
+        return ids;
+    });
+}
+
+QFuture<std::optional<qint64>> AppDb::highestNumberOnFile(const QString &prefix)
+{
+    // The digits after "<prefix>-" of every stored number of that form. Longer runs of digits
+    // than a counter can hold are not this program's numbers.
+    const QString head = prefix + QLatin1Char('-');
+    return run([head](SqlConn &c) -> std::optional<qint64> {
+        const QVariant v = c.scalar(
+            QStringLiteral("SELECT MAX(CAST(substr(number, length(?1) + 1) AS INTEGER)) FROM invoices "
+                           "WHERE substr(number, 1, length(?1)) = ?1 AND length(number) > length(?1) "
+                           "AND substr(number, length(?1) + 1) NOT GLOB '*[^0-9]*' "
+                           "AND length(ltrim(substr(number, length(?1) + 1), '0')) <= 18"),
+            {head});
+        if (!v.isValid())
+            return std::nullopt;
+        return v.toLongLong();
     });
 }
 
@@ -257,10 +307,11 @@ QFuture<QList<Invoice>> AppDb::invoices(const OptDate &from, const OptDate &to, 
     return invoices(q);
 }
 
-QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
+namespace {
+
+// The conditions of the document list's filters, joined with " AND ", and their values.
+void documentFilters(const AppDb::InvoiceQuery &query, QStringList &where, QVariantList &args)
 {
-    QStringList where;
-    QVariantList args;
     if (query.fromText) {
         where << QStringLiteral("date >= ?");
         args << *query.fromText;
@@ -277,6 +328,15 @@ QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
         where << QStringLiteral("customer_id = ?");
         args << *query.customerId;
     }
+}
+
+} // namespace
+
+QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
+{
+    QStringList where;
+    QVariantList args;
+    documentFilters(query, where, args);
     QString sql = QStringLiteral("SELECT * FROM invoices");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -291,6 +351,47 @@ QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
     });
 }
 
+QFuture<AppDb::DocumentPage> AppDb::documentPage(const InvoiceQuery &query, std::optional<qint64> belowId,
+                                                 int limit, std::optional<qint64> throughId)
+{
+    QStringList where;
+    QVariantList args;
+    documentFilters(query, where, args);
+    // Pages follow the ids down, never an offset: a row deleted or added above a page moves no
+    // row of the pages below it.
+    QStringList paged = where;
+    paged << QStringLiteral("id < ?");
+    const QString columns =
+        QStringLiteral("SELECT id, number, date, customer_name, total, doc_type FROM invoices");
+    const QString order = QStringLiteral(" ORDER BY id DESC LIMIT ?");
+    const QString first =
+        columns + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
+        order;
+    const QString next = columns + QStringLiteral(" WHERE ") + paged.join(QStringLiteral(" AND ")) + order;
+    limit = std::max(limit, 1);
+    return run([first, next, args, belowId, limit, throughId](SqlConn &c) {
+        DocumentPage page;
+        std::optional<qint64> below = belowId;
+        for (;;) {
+            QVariantList values = args;
+            if (below)
+                values << *below;
+            // One row more than asked tells whether another page follows.
+            values << limit + 1;
+            QList<Invoice> read = dbrows::recordsFrom<Invoice>(c.query(below ? next : first, values));
+            page.more = read.size() > limit;
+            if (page.more)
+                read.removeLast();
+            page.documents += read;
+            if (!page.more || read.isEmpty() || !throughId || !read.last().id ||
+                *read.last().id <= *throughId)
+                break;
+            below = read.last().id;
+        }
+        return page;
+    });
+}
+
 QFuture<std::optional<Invoice>> AppDb::invoice(qint64 id)
 {
     return run([id](SqlConn &c) -> std::optional<Invoice> {
@@ -301,6 +402,7 @@ QFuture<std::optional<Invoice>> AppDb::invoice(qint64 id)
         Invoice doc = Invoice::fromMap(*r);
         doc.lines = linesOf(c, id);
         doc.payments = paymentsOf(c, id);
+        doc.partlyRead = doc.partlyRead || partlyReadCount(doc.lines) > 0 || partlyReadCount(doc.payments) > 0;
         return doc;
     });
 }

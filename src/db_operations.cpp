@@ -20,11 +20,30 @@ QList<SaleTabLine> readTabLines(SqlConn &c, qint64 tabId)
     return recordsFrom<SaleTabLine>(c.query(QStringLiteral("SELECT * FROM tab_lines WHERE tab_id=? ORDER BY id"), {tabId}));
 }
 
+qint64 insertTab(SqlConn &c, const QString &name, OptId customerId, OptId tableId)
+{
+    return c.insert(QStringLiteral("tabs"), {{QStringLiteral("name"), name},
+                                             {QStringLiteral("customer_id"), row::idValue(customerId)},
+                                             {QStringLiteral("opened_at"), nowText()},
+                                             {QStringLiteral("table_id"), row::idValue(tableId)}});
+}
+
+// The lines are written anew each time, so they take new ids; their order is the list's.
+void writeTabLines(SqlConn &c, qint64 tabId, const QList<SaleTabLine> &lines)
+{
+    for (const SaleTabLine &l : lines)
+        c.execute(QStringLiteral("INSERT INTO tab_lines (tab_id, item_id, name, qty, price, tax_percent, unit, "
+                                 "variant_label, notes, seat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {tabId, row::idValue(l.itemId), l.name, l.qty, l.price, l.taxPercent, l.unit, l.variantLabel,
+                   l.notes, row::idValue(l.seat)});
+}
+
 SaleTab tabWithLines(SqlConn &c, const QVariantMap &row)
 {
     SaleTab t = SaleTab::fromMap(row);
     if (t.id)
         t.lines = readTabLines(c, *t.id);
+    t.partlyRead = t.partlyRead || partlyReadCount(t.lines) > 0;
     return t;
 }
 
@@ -39,6 +58,7 @@ PurchaseOrder orderWithLines(SqlConn &c, const QVariantMap &row)
     PurchaseOrder po = PurchaseOrder::fromMap(row);
     if (po.id)
         po.lines = readOrderLines(c, *po.id);
+    po.partlyRead = po.partlyRead || partlyReadCount(po.lines) > 0;
     return po;
 }
 
@@ -88,11 +108,18 @@ QFuture<std::optional<SaleTab>> AppDb::tabForInvoice(qint64 invoiceId)
 
 QFuture<qint64> AppDb::openTab(const QString &name, OptId customerId, OptId tableId)
 {
-    return run([name, customerId, tableId](SqlConn &c) {
-        return c.insert(QStringLiteral("tabs"), {{QStringLiteral("name"), name},
-                                                 {QStringLiteral("customer_id"), row::idValue(customerId)},
-                                                 {QStringLiteral("opened_at"), nowText()},
-                                                 {QStringLiteral("table_id"), row::idValue(tableId)}});
+    return run([name, customerId, tableId](SqlConn &c) { return insertTab(c, name, customerId, tableId); });
+}
+
+QFuture<qint64> AppDb::openTab(const QString &name, OptId customerId, OptId tableId,
+                               const QList<SaleTabLine> &lines)
+{
+    return run([name, customerId, tableId, lines](SqlConn &c) {
+        Transaction tx(c);
+        const qint64 id = insertTab(c, name, customerId, tableId);
+        writeTabLines(c, id, lines);
+        tx.commit();
+        return id;
     });
 }
 
@@ -107,23 +134,21 @@ QFuture<void> AppDb::renameTab(qint64 tabId, const QString &name, OptId customer
 QFuture<void> AppDb::saveTabLines(qint64 tabId, const QList<SaleTabLine> &lines)
 {
     return run([tabId, lines](SqlConn &c) {
-        // The lines are written anew each time, so they take new ids; their order is the list's.
         Transaction tx(c);
         c.execute(QStringLiteral("DELETE FROM tab_lines WHERE tab_id=?"), {tabId});
-        for (const SaleTabLine &l : lines)
-            c.execute(QStringLiteral("INSERT INTO tab_lines (tab_id, item_id, name, qty, price, tax_percent, unit, "
-                                     "variant_label, notes, seat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {tabId, row::idValue(l.itemId), l.name, l.qty, l.price, l.taxPercent, l.unit, l.variantLabel,
-                       l.notes, row::idValue(l.seat)});
+        writeTabLines(c, tabId, lines);
         tx.commit();
     });
 }
 
+void dbrows::closeTabTx(SqlConn &c, qint64 tabId, qint64 invoiceId)
+{
+    c.execute(QStringLiteral("UPDATE tabs SET closed_at=?, invoice_id=? WHERE id=?"), {nowText(), invoiceId, tabId});
+}
+
 QFuture<void> AppDb::closeTab(qint64 tabId, qint64 invoiceId)
 {
-    return run([tabId, invoiceId](SqlConn &c) {
-        c.execute(QStringLiteral("UPDATE tabs SET closed_at=?, invoice_id=? WHERE id=?"), {nowText(), invoiceId, tabId});
-    });
+    return run([tabId, invoiceId](SqlConn &c) { dbrows::closeTabTx(c, tabId, invoiceId); });
 }
 
 QFuture<void> AppDb::cancelTab(qint64 tabId)

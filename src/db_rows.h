@@ -13,6 +13,9 @@ inline QVariantMap withoutId(QVariantMap row)
     return row;
 }
 
+// Every row becomes a record: a value that can't be read takes its field's fallback and marks
+// the record `partlyRead` (count them with partlyReadCount), so one damaged value never costs
+// the list its other rows.
 template <class R> QList<R> recordsFrom(const QList<QVariantMap> &rows)
 {
     QList<R> out;
@@ -22,6 +25,10 @@ template <class R> QList<R> recordsFrom(const QList<QVariantMap> &rows)
     return out;
 }
 
+// A column of the current row as the maps of SqlConn::query hold it: integer, real, text, bytes
+// or null.
+QVariant columnValue(sqlite3_stmt *st, int column);
+
 // The customer's loyalty account, made empty when there is none; runs inside the caller's
 // transaction.
 qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId);
@@ -30,5 +37,8 @@ qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId);
 // both included. A running job can't wait for another, so jobs that need these figures (the
 // close of a cash session) call this directly.
 QMap<QString, double> paymentTotalsTx(SqlConn &c, const QString &from, const QString &to);
+
+// Marks the tab closed now by the document `invoiceId`; runs inside the caller's transaction.
+void closeTabTx(SqlConn &c, qint64 tabId, qint64 invoiceId);
 
 } // namespace dbrows

@@ -7,7 +7,9 @@
 #include "db.h"
 #include "db_rows.h"
 
+#include <QHash>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -43,6 +45,134 @@ struct Conditions
         return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     }
 };
+
+// Groups of rows as SQLite's GROUP BY forms them, summed as its SUM does: values of a group key
+// compare as SQLite compares them (integers and reals as numbers, text and bytes as they are,
+// nulls together), a null term is left out, and a group of null terms sums to null. Groups keep
+// the order of their first row.
+class GroupSums
+{
+public:
+    struct Group
+    {
+        QVariantList key; // the key's values as read, for the answer's columns
+        std::optional<double> sum;
+        qint64 rows = 0;
+    };
+
+    // Adds the term in `termColumn` to the group of the key columns of the current row.
+    void add(sqlite3_stmt *st, std::initializer_list<int> keyColumns, int termColumn)
+    {
+        // One buffer for every row's key: most rows join a group that exists.
+        QByteArray &id = _key;
+        id.resize(0);
+        for (int c : keyColumns)
+            appendKey(id, st, c);
+        auto it = _index.constFind(id);
+        qsizetype at;
+        if (it == _index.constEnd()) {
+            at = _groups.size();
+            _index.insert(QByteArray(id.constData(), id.size()), at);
+            Group g;
+            for (int c : keyColumns)
+                g.key << dbrows::columnValue(st, c);
+            _groups << g;
+        } else {
+            at = *it;
+        }
+        Group &g = _groups[at];
+        ++g.rows;
+        if (sqlite3_column_type(st, termColumn) != SQLITE_NULL)
+            g.sum = g.sum.value_or(0) + sqlite3_column_double(st, termColumn);
+    }
+
+    QList<Group> &groups() { return _groups; }
+
+    // SQLite's order of values: null, then numbers, then text, then bytes.
+    static int compare(const QVariant &a, const QVariant &b)
+    {
+        const int ra = rank(a), rb = rank(b);
+        if (ra != rb)
+            return ra < rb ? -1 : 1;
+        if (ra == 1) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (ra >= 2) {
+            const QByteArray x = ra == 2 ? a.toString().toUtf8() : a.toByteArray();
+            const QByteArray y = rb == 2 ? b.toString().toUtf8() : b.toByteArray();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        return 0;
+    }
+    // Groups by their sums, highest first, null sums last (as "ORDER BY sum DESC").
+    void sortBySumDescending()
+    {
+        std::stable_sort(_groups.begin(), _groups.end(), [](const Group &a, const Group &b) {
+            if (!a.sum || !b.sum)
+                return a.sum.has_value() && !b.sum.has_value();
+            return *a.sum > *b.sum;
+        });
+    }
+
+private:
+    static int rank(const QVariant &v)
+    {
+        if (v.isNull())
+            return 0;
+        switch (v.metaType().id()) {
+        case QMetaType::QString:
+            return 2;
+        case QMetaType::QByteArray:
+            return 3;
+        default:
+            return 1;
+        }
+    }
+
+    static void appendKey(QByteArray &id, sqlite3_stmt *st, int c)
+    {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL:
+            id += 'n';
+            break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            // 22 and 22.0 are one group.
+            const double d = sqlite3_column_double(st, c);
+            id += 'd';
+            id.append(reinterpret_cast<const char *>(&d), sizeof d);
+            break;
+        }
+        default: {
+            id += sqlite3_column_type(st, c) == SQLITE_TEXT ? 't' : 'b';
+            const char *bytes = static_cast<const char *>(sqlite3_column_blob(st, c));
+            const int n = sqlite3_column_bytes(st, c);
+            id.append(reinterpret_cast<const char *>(&n), sizeof n);
+            id.append(bytes, n);
+            break;
+        }
+        }
+    }
+
+    QHash<QByteArray, qsizetype> _index;
+    QList<Group> _groups;
+    QByteArray _key;
+};
+
+QVariant sumValue(const GroupSums::Group &g)
+{
+    return g.sum ? QVariant(*g.sum) : QVariant();
+}
+
+template <class Stat> QList<Stat> revenueRows(GroupSums &sums, int nameKey)
+{
+    sums.sortBySumDescending();
+    QList<Stat> out;
+    for (const GroupSums::Group &g : sums.groups())
+        out << Stat::fromMap({{QStringLiteral("name"), g.key.value(nameKey)}, {QStringLiteral("revenue"), sumValue(g)}});
+    return out;
+}
 
 template <class Stat> QList<Stat> readAll(SqlConn &c, const QString &sql, const QVariantList &args)
 {
@@ -228,6 +358,56 @@ QFuture<QList<StaffRevenueStat>> AppDb::revenueByStaff(const TextBounds &bounds)
     const QString sql = QStringLiteral("SELECT staff_name AS name, SUM(total) AS revenue FROM invoices") +
                         w.where() + QStringLiteral(" GROUP BY staff_id, staff_name ORDER BY revenue DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<StaffRevenueStat>(c, sql, args); });
+}
+
+QFuture<AppDb::LineStatistics> AppDb::lineStatistics(const TextBounds &bounds)
+{
+    Conditions w;
+    w.period(QStringLiteral("i.date"), bounds);
+    // The terms and the tax condition are worked out by SQLite, so they follow its arithmetic.
+    const QString sql = QStringLiteral("SELECT l.name, l.qty * l.price, l.tax_percent, l.tax_percent > 0, "
+                                       "l.qty * l.price * l.tax_percent / 100 FROM invoice_lines l "
+                                       "JOIN invoices i ON i.id = l.invoice_id") +
+                        w.where();
+    return run([sql, args = w.args](SqlConn &c) {
+        GroupSums byName, byRate;
+        c.forEach(sql, args, [&](sqlite3_stmt *st) {
+            byName.add(st, {0}, 1);
+            if (sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int64(st, 3) != 0)
+                byRate.add(st, {2}, 4);
+        });
+        LineStatistics out;
+        QList<TopItemStat> top = revenueRows<TopItemStat>(byName, 0);
+        out.topItems = top.mid(0, 5);
+        QList<GroupSums::Group> &rates = byRate.groups();
+        std::stable_sort(rates.begin(), rates.end(), [](const GroupSums::Group &a, const GroupSums::Group &b) {
+            return GroupSums::compare(a.key.value(0), b.key.value(0)) > 0;
+        });
+        for (const GroupSums::Group &g : rates)
+            out.vat << VatByRateStat::fromMap({{QStringLiteral("rate"), g.key.value(0)}, {QStringLiteral("vat"), sumValue(g)}});
+        return out;
+    });
+}
+
+QFuture<AppDb::RevenueStatistics> AppDb::revenueStatistics(const TextBounds &bounds)
+{
+    Conditions w;
+    w.period(QStringLiteral("date"), bounds);
+    const QString sql =
+        QStringLiteral("SELECT customer_id, customer_name, total, staff_id, staff_name FROM invoices") + w.where();
+    return run([sql, args = w.args](SqlConn &c) {
+        GroupSums customers, staff;
+        c.forEach(sql, args, [&](sqlite3_stmt *st) {
+            customers.add(st, {0, 1}, 2);
+            // Documents saved without a staff member, every return among them, count for nobody.
+            if (sqlite3_column_type(st, 3) != SQLITE_NULL)
+                staff.add(st, {3, 4}, 2);
+        });
+        RevenueStatistics out;
+        out.customers = revenueRows<CustomerRevenueStat>(customers, 1);
+        out.staff = revenueRows<StaffRevenueStat>(staff, 1);
+        return out;
+    });
 }
 
 QFuture<QList<double>> AppDb::totalsSince(const QStringList &startTexts)

@@ -1,5 +1,7 @@
 #include "document_file_name.h"
 
+#include <algorithm>
+
 namespace {
 
 bool refused(QChar c)
@@ -47,4 +49,10 @@ QString documentFileName(const QString &number, const QString &suffix)
     if (base.isEmpty())
         base = QStringLiteral("document");
     return plainFileName(base + suffix);
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }

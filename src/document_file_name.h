@@ -14,3 +14,8 @@ QString plainFileName(const QString &name);
 // The number of a document, made plain, followed by `suffix` (".pdf", "-mushak6.3.pdf",
 // "-fatturapa.xml").
 QString documentFileName(const QString &number, const QString &suffix);
+
+// True when `text` holds a control character (below U+0020, or U+007F). A document number is
+// the prefix and the counter: such a character can't be written in a file as it is, and
+// leaving it out would make two numbers alike, so no number or prefix may hold one.
+bool hasControlCharacter(const QString &text);

@@ -28,10 +28,32 @@ QString money(double amount, const QString &symbol)
 
 QString qtyStr(double value)
 {
-    const double whole = std::round(value);
-    if (value == whole)
-        return QString::number(whole + 0.0, 'f', 0); // + 0.0 turns -0 into 0
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // Six decimals, correctly rounded, then the zeros that carry nothing.
+    QString s = QString::number(value, 'f', 6);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    // A tiny negative rounds to "-0", which means nothing more than 0.
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+double unchangedOr(const QString &text, double stored)
+{
+    return text == qtyStr(stored) ? stored : parseNum(text);
+}
+
+QString shownText(const QString &text)
+{
+    if (text.size() <= kShownTextLength)
+        return text;
+    qsizetype cut = kShownTextLength - 1;
+    // A character outside the basic plane is kept whole or left out whole.
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("…");
 }
 
 QString dateStr(const QDateTime &dt)

@@ -14,9 +14,22 @@
 QString money(double amount);
 QString money(double amount, const QString &symbol);
 
-// A whole quantity without decimals ("3"), otherwise the shortest decimal text that reads
-// back as the same number ("2.5", "0.125").
+// A quantity, stock or points figure for display: rounded at the sixth decimal, so the noise of
+// sums of doubles doesn't show (0.1 + 0.2 reads "0.3", 15.149999999999999 "15.15"), written
+// without trailing zeros ("3", "2.5", "0.125"). What it shows can differ from the stored
+// number: a field filled with it reads back through `unchangedOr`.
 QString qtyStr(double value);
+
+// The number a field filled with qtyStr(stored) stands for: the stored number itself while the
+// field still holds that fill, so saving it unchanged keeps what was stored; else the typed
+// text read with parseNum.
+double unchangedOr(const QString &text, double stored);
+
+// A text from the data (a name, a note) as a screen shows it: past what any window can show
+// it is cut, ending in "…", so a megabyte written by another program lays out at once. What is
+// stored stays whole.
+QString shownText(const QString &text);
+constexpr qsizetype kShownTextLength = 2000;
 
 // "dd/MM/yyyy" and "HH:mm", with Western digits whatever the interface language.
 QString dateStr(const QDateTime &dt);

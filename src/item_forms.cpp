@@ -4,11 +4,13 @@
 
 namespace {
 
-std::optional<double> optionalNumber(const QString &text)
+// A blank field: none. A field still holding the fill of the stored number: that number, so an
+// unchanged save doesn't round it to what was shown.
+std::optional<double> optionalNumber(const QString &text, const std::optional<double> &stored = {})
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    return parseNum(text);
+    return stored ? unchangedOr(text, *stored) : parseNum(text);
 }
 
 } // namespace
@@ -49,8 +51,9 @@ std::optional<Item> itemFromFields(const std::optional<Item> &existing, const It
     item.id = existing ? existing->id : std::nullopt;
     item.name = name;
     item.price = parseNum(fields.price);
-    item.inventory = optionalNumber(fields.inventory);
-    item.reorderThreshold = optionalNumber(fields.reorderThreshold);
+    item.inventory = optionalNumber(fields.inventory, existing ? existing->inventory : std::nullopt);
+    item.reorderThreshold =
+        optionalNumber(fields.reorderThreshold, existing ? existing->reorderThreshold : std::nullopt);
     item.barcode = fields.barcode.trimmed();
     item.taxPercent = fields.taxPercent;
     item.photoBase64 = fields.photoBase64;
@@ -80,7 +83,7 @@ std::optional<Item> variantFromFields(const Item &parent, const std::optional<It
     v.id = existing ? existing->id : std::nullopt;
     v.name = parent.name + QStringLiteral(" (") + trimmed + QLatin1Char(')');
     v.price = parseNum(price);
-    v.inventory = optionalNumber(inventory);
+    v.inventory = optionalNumber(inventory, existing ? existing->inventory : std::nullopt);
     v.reorderThreshold = std::nullopt;
     v.barcode = barcode.trimmed();
     v.taxPercent = existing && existing->taxPercent ? existing->taxPercent : parent.taxPercent;

@@ -1,10 +1,12 @@
 #include "l10n.h"
 
 #include <QHash>
+#include <QMutex>
 
 namespace {
 
 QString g_language = QStringLiteral("en");
+QMutex g_languageLock;
 
 struct Entry
 {
@@ -629,9 +631,6 @@ const Entry kTable[] = {
      "Apri la cassa prima di registrare una vendita.", "বিক্রয় রেকর্ড করার আগে ক্যাশ খুলুন।"},
     {"saleNotRecorded", "The sale was not recorded", "La vendita non è stata registrata",
      "বিক্রয়টি রেকর্ড হয়নি"},
-    {"tabStillOpen", "The sale was recorded, but the tab is still open",
-     "La vendita è stata registrata, ma il conto è ancora aperto",
-     "বিক্রয় রেকর্ড হয়েছে, কিন্তু ট্যাবটি এখনও খোলা"},
     {"registerReadFailed", "Couldn't read from the database", "Impossibile leggere dal database",
      "ডেটাবেস থেকে পড়া যায়নি"},
     // (end of the texts of the register and checkout)
@@ -681,16 +680,72 @@ const Entry kTable[] = {
      "একটি পূর্ণ সংখ্যা লিখুন, যেমন 10।"},
     // (end of the texts of the settings screens)
     // Texts of the register, checkout and tabs mends.
+    {"itemNotAddedWhileCharging", "Not added while the sale is being charged",
+     "Non aggiunto mentre la vendita è in pagamento", "বিক্রয়ের মূল্য নেওয়ার সময় যোগ করা হয়নি"},
+    {"itemNotAddedWhileTabLoads", "Not added while a tab is loading", "Non aggiunto mentre si carica un conto",
+     "ট্যাব লোড হওয়ার সময় যোগ করা হয়নি"},
     // (end of the texts of the register, checkout and tabs mends)
     // Texts of the invoice editor, pricing and field mends.
+    {"discountBelowZero", "A discount can't be below 0: it counts as 0.",
+     "Uno sconto non può essere inferiore a 0: conta come 0.", "ছাড় ০-এর কম হতে পারে না: এটি ০ ধরা হয়।"},
+    {"tipBelowZero", "A tip can't be below 0: it counts as 0.",
+     "Una mancia non può essere inferiore a 0: conta come 0.", "টিপ ০-এর কম হতে পারে না: এটি ০ ধরা হয়।"},
+    {"discountCapped", "No more can be taken off this sale. The discount counts as:",
+     "Non si può scontare di più su questa vendita. Lo sconto conta come:",
+     "এই বিক্রয় থেকে এর বেশি ছাড় দেওয়া যায় না। গণ্য ছাড়:"},
+    {"quickSaleReadFailed", "The quick-sale tiles could not be read, so they can't be changed now:",
+     "Impossibile leggere i riquadri di vendita rapida, quindi ora non si possono modificare:",
+     "দ্রুত বিক্রয়ের টাইলগুলো পড়া যায়নি, তাই এখন এগুলো পরিবর্তন করা যাবে না:"},
     // (end of the texts of the invoice editor, pricing and field mends)
     // Texts of the e-invoice mends.
+    {"eInvoiceNumberControl",
+     "The document number holds a control character (such as a tab or a line break), which an e-invoice "
+     "can't hold: leaving it out would give the number of another document.",
+     "Il numero del documento contiene un carattere di controllo (come una tabulazione o un a capo), che una "
+     "fattura elettronica non può contenere: toglierlo darebbe il numero di un altro documento.",
+     "নথির নম্বরে একটি নিয়ন্ত্রণ অক্ষর (যেমন ট্যাব বা লাইন ভাঙা) আছে, যা ই-ইনভয়েসে রাখা যায় না: এটি বাদ দিলে "
+     "অন্য নথির নম্বর হয়ে যাবে।"},
+    {"eInvoiceReceipt", "A receipt can't be exported as an e-invoice: only an invoice can.",
+     "Uno scontrino non si può esportare come fattura elettronica: solo una fattura.",
+     "রসিদ ই-ইনভয়েস হিসেবে রপ্তানি করা যায় না: শুধু ইনভয়েস করা যায়।"},
+    {"prefixControlCharacter",
+     "The document number prefix can't hold control characters such as tabs or line breaks. Nothing was "
+     "saved.",
+     "Il prefisso del numero documento non può contenere caratteri di controllo come tabulazioni o a capo. "
+     "Non è stato salvato nulla.",
+     "নথি নম্বরের প্রিফিক্সে ট্যাব বা লাইন ভাঙার মতো নিয়ন্ত্রণ অক্ষর থাকতে পারে না। কিছুই সংরক্ষণ করা হয়নি।"},
     // (end of the texts of the e-invoice mends)
     // Texts of the receipt, PDF and payment QR mends.
+    {"punchCardReward", "Punch-card reward", "Omaggio tessera", "পাঞ্চ-কার্ড পুরস্কার"},
     // (end of the texts of the receipt, PDF and payment QR mends)
     // Texts of the data safety mends.
+    {"dbBusy",
+     "Another program is using the database and did not let go of it in time. Close that program, or wait "
+     "until it has finished, then try again.",
+     "Un altro programma sta usando il database e non lo ha liberato in tempo. Chiudi quel programma, o "
+     "attendi che abbia finito, poi riprova.",
+     "অন্য একটি প্রোগ্রাম ডেটাবেস ব্যবহার করছে এবং সময়মতো ছেড়ে দেয়নি। সেই প্রোগ্রামটি বন্ধ করুন, অথবা সেটির কাজ "
+     "শেষ হওয়া পর্যন্ত অপেক্ষা করুন, তারপর আবার চেষ্টা করুন।"},
+    {"dbInUseTitle", "Tillora is already open", "Tillora è già aperto", "Tillora ইতিমধ্যে খোলা আছে"},
+    {"dbInUse",
+     "Another Tillora is already working with this database. Use the Tillora window that is open, or close "
+     "it and start Tillora again.",
+     "Un altro Tillora sta già lavorando con questo database. Usa la finestra di Tillora già aperta, oppure "
+     "chiudila e avvia di nuovo Tillora.",
+     "আরেকটি Tillora ইতিমধ্যে এই ডেটাবেস নিয়ে কাজ করছে। খোলা থাকা Tillora উইন্ডোটি ব্যবহার করুন, অথবা সেটি বন্ধ "
+     "করে আবার Tillora চালু করুন।"},
+    {"dbReadOnly",
+     "The database file is read-only: sales can't be saved. Make the file writable, then start Tillora again.",
+     "Il file del database è di sola lettura: le vendite non possono essere salvate. Rendi il file "
+     "scrivibile, poi avvia di nuovo Tillora.",
+     "ডেটাবেস ফাইলটি শুধু পড়ার জন্য: বিক্রয় সংরক্ষণ করা যাবে না। ফাইলটিতে লেখার অনুমতি দিন, তারপর আবার Tillora "
+     "চালু করুন।"},
     // (end of the texts of the data safety mends)
     // Texts of the readable lists and numbers mends.
+    {"rowsPartlyRead", "Rows that could not be read in full:", "Righe che non è stato possibile leggere per intero:",
+     "যে সারিগুলো পুরোপুরি পড়া যায়নি:"},
+    {"punchTargetTooSmall", "Enter a whole number of at least 1.", "Inserisci un numero intero pari almeno a 1.",
+     "কমপক্ষে 1 এমন একটি পূর্ণ সংখ্যা লিখুন।"},
     // (end of the texts of the readable lists and numbers mends)
 };
 
@@ -709,8 +764,18 @@ const QHash<QString, const Entry *> &index()
 
 namespace L10n {
 
-QString language() { return g_language; }
-void setLanguage(const QString &code) { g_language = code; }
+// The database worker forms its messages in the interface language too, so the language is read
+// under a lock.
+QString language()
+{
+    QMutexLocker lock(&g_languageLock);
+    return g_language;
+}
+void setLanguage(const QString &code)
+{
+    QMutexLocker lock(&g_languageLock);
+    g_language = code;
+}
 
 QStringList languages() { return {QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("bn")}; }
 
@@ -738,7 +803,7 @@ QString lookup(const QString &lang, const QString &key)
 
 QString t(const QString &key)
 {
-    QString s = lookup(g_language, key);
+    QString s = lookup(language(), key);
     if (!s.isNull())
         return s;
     s = lookup(QStringLiteral("en"), key);

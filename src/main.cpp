@@ -1,13 +1,16 @@
 #include "app_root.h"
 #include "customer_display/customer_display.h"
+#include "database_lock.h"
 #include "db.h"
 #include "fonts.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/single_line_fields.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <cstdio>
 #include <sqlite3.h>
 
 int main(int argc, char **argv)
@@ -21,6 +24,7 @@ int main(int argc, char **argv)
     QFont font = QApplication::font();
     font.setFamilies(registerAppFonts());
     QApplication::setFont(font);
+    installSingleLineFields(app);
 
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.
@@ -39,7 +43,18 @@ int main(int argc, char **argv)
     AppSettings &settings = AppSettings::instance();
     settings.load();
 
+    // One main program per database, held until this one ends. A second one says so in the
+    // interface language and offers nothing else.
+    const DatabaseLock lock(AppDb::defaultPath());
+    if (lock.state() == DatabaseLock::State::InUse) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath())));
+        DatabaseInUseWindow inUse(AppDb::defaultPath());
+        inUse.show();
+        app.exec();
+        return 1;
+    }
+
     InvoiceApp root(AppDb::instance(), settings, ActiveStaffSession::instance());
-    root.show();
+    root.showWhereItWas();
     return app.exec();
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string kindError(const char *key, const char *want, const QVariant &v)
-{
-    return std::string("Column ") + key + " holds " + v.typeName() + ", not " + want;
-}
-
 bool isInteger(const QVariant &v)
 {
     switch (v.metaType().id()) {
@@ -46,6 +41,10 @@ bool absent(const QVariantMap &m, const char *key, QVariant *out)
     return false;
 }
 
+// Values that could not be read on this thread so far; records compare it before and after
+// their reading. Rows are read on the database worker and, in tests, on the interface thread.
+thread_local quint64 t_unreadValues = 0;
+
 } // namespace
 
 namespace row {
@@ -55,8 +54,10 @@ OptId optInt(const QVariantMap &m, const char *key)
     QVariant v;
     if (absent(m, key, &v))
         return std::nullopt;
-    if (!isInteger(v))
-        throw RecordError(kindError(key, "an integer", v));
+    if (!isInteger(v)) {
+        noteUnreadable();
+        return std::nullopt;
+    }
     return v.toLongLong();
 }
 
@@ -69,7 +70,8 @@ qint64 intOr(const QVariantMap &m, const char *key, qint64 fallback, bool cutRea
         return v.toLongLong();
     if (cutReal && isReal(v))
         return static_cast<qint64>(v.toDouble());
-    throw RecordError(kindError(key, "an integer", v));
+    noteUnreadable();
+    return fallback;
 }
 
 double real(const QVariantMap &m, const char *key, double fallback)
@@ -79,7 +81,8 @@ double real(const QVariantMap &m, const char *key, double fallback)
         return fallback;
     if (isInteger(v) || isReal(v))
         return v.toDouble();
-    throw RecordError(kindError(key, "a number", v));
+    noteUnreadable();
+    return fallback;
 }
 
 std::optional<double> optReal(const QVariantMap &m, const char *key)
@@ -89,7 +92,8 @@ std::optional<double> optReal(const QVariantMap &m, const char *key)
         return std::nullopt;
     if (isInteger(v) || isReal(v))
         return v.toDouble();
-    throw RecordError(kindError(key, "a number", v));
+    noteUnreadable();
+    return std::nullopt;
 }
 
 QString text(const QVariantMap &m, const char *key, const QString &fallback)
@@ -97,8 +101,10 @@ QString text(const QVariantMap &m, const char *key, const QString &fallback)
     QVariant v;
     if (absent(m, key, &v))
         return fallback;
-    if (v.metaType().id() != QMetaType::QString)
-        throw RecordError(kindError(key, "text", v));
+    if (v.metaType().id() != QMetaType::QString) {
+        noteUnreadable();
+        return fallback;
+    }
     return v.toString();
 }
 
@@ -113,11 +119,13 @@ bool flag(const QVariantMap &m, const char *key, bool missing)
 std::optional<QDateTime> optDate(const QVariantMap &m, const char *key)
 {
     QVariant v;
-    if (absent(m, key, &v) || v.metaType().id() != QMetaType::QString)
+    if (absent(m, key, &v))
         return std::nullopt;
-    QDateTime dt = parseIsoText(v.toString());
-    if (!dt.isValid())
+    QDateTime dt = v.metaType().id() == QMetaType::QString ? parseIsoText(v.toString()) : QDateTime();
+    if (!dt.isValid()) {
+        noteUnreadable();
         return std::nullopt;
+    }
     return dt;
 }
 
@@ -139,6 +147,18 @@ void checkText(const QVariantMap &m, const char *key)
 QVariant idValue(const OptId &id)
 {
     return id ? QVariant(*id) : QVariant();
+}
+
+void noteUnreadable()
+{
+    ++t_unreadValues;
+}
+
+UnreadWatch::UnreadWatch() : _start(t_unreadValues) {}
+
+bool UnreadWatch::any() const
+{
+    return t_unreadValues != _start;
 }
 
 } // namespace row
@@ -173,6 +193,7 @@ QDateTime parseIsoText(const QString &text)
 
 Staff Staff::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     Staff s;
     s.id = row::optInt(m, "id");
     s.name = row::text(m, "name");
@@ -187,6 +208,7 @@ Staff Staff::fromMap(const QVariantMap &m)
     s.createdByStaffName = row::text(m, "created_by_staff_name");
     s.updatedByStaffId = row::optInt(m, "updated_by_staff_id");
     s.updatedByStaffName = row::text(m, "updated_by_staff_name");
+    s.partlyRead = unread.any();
     return s;
 }
 
@@ -253,6 +275,7 @@ double lineTax(double qty, double price, double ratePercent)
 
 InvoiceLine InvoiceLine::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkInt(m, "id");
     row::checkInt(m, "invoice_id");
     InvoiceLine l;
@@ -264,22 +287,26 @@ InvoiceLine InvoiceLine::fromMap(const QVariantMap &m)
     l.unit = row::text(m, "unit");
     l.variantLabel = row::text(m, "variant_label");
     l.notes = row::text(m, "notes");
+    l.partlyRead = unread.any();
     return l;
 }
 
 InvoicePayment InvoicePayment::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkInt(m, "id");
     row::checkInt(m, "invoice_id");
     InvoicePayment p;
     p.method = row::text(m, "method", QStringLiteral("cash"));
     p.amount = row::real(m, "amount");
     p.giftCardId = row::optInt(m, "gift_card_id");
+    p.partlyRead = unread.any();
     return p;
 }
 
 Invoice Invoice::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     Invoice d;
     d.id = row::optInt(m, "id");
     d.number = row::text(m, "number");
@@ -304,6 +331,7 @@ Invoice Invoice::fromMap(const QVariantMap &m)
     d.staffName = row::text(m, "staff_name");
     d.updatedByStaffId = row::optInt(m, "updated_by_staff_id");
     d.updatedByStaffName = row::text(m, "updated_by_staff_name");
+    d.partlyRead = unread.any();
     return d;
 }
 
@@ -376,6 +404,7 @@ QList<QPair<double, double>> Invoice::taxByRate() const
 
 Item Item::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     Item i;
     i.id = row::optInt(m, "id");
     i.name = row::text(m, "name");
@@ -392,6 +421,7 @@ Item Item::fromMap(const QVariantMap &m)
     i.createdByStaffName = row::text(m, "created_by_staff_name");
     i.updatedByStaffId = row::optInt(m, "updated_by_staff_id");
     i.updatedByStaffName = row::text(m, "updated_by_staff_name");
+    i.partlyRead = unread.any();
     return i;
 }
 
@@ -430,6 +460,7 @@ std::optional<QByteArray> Item::photoBytes() const
 
 Customer Customer::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     Customer c;
     c.id = row::optInt(m, "id");
     c.name = row::text(m, "name");
@@ -444,6 +475,7 @@ Customer Customer::fromMap(const QVariantMap &m)
     c.createdByStaffName = row::text(m, "created_by_staff_name");
     c.updatedByStaffId = row::optInt(m, "updated_by_staff_id");
     c.updatedByStaffName = row::text(m, "updated_by_staff_name");
+    c.partlyRead = unread.any();
     return c;
 }
 
@@ -486,6 +518,7 @@ QString Customer::displayName(const QString &fallback) const
 
 Promotion Promotion::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     Promotion p;
     p.id = row::optInt(m, "id");
     p.name = row::text(m, "name");
@@ -498,6 +531,7 @@ Promotion Promotion::fromMap(const QVariantMap &m)
     p.createdByStaffName = row::text(m, "created_by_staff_name");
     p.updatedByStaffId = row::optInt(m, "updated_by_staff_id");
     p.updatedByStaffName = row::text(m, "updated_by_staff_name");
+    p.partlyRead = unread.any();
     return p;
 }
 
@@ -535,6 +569,7 @@ bool Promotion::isLiveAt(const QDateTime &moment) const
 
 SaleTabLine SaleTabLine::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     SaleTabLine l;
     l.id = row::optInt(m, "id");
     l.tabId = row::optInt(m, "tab_id");
@@ -547,11 +582,13 @@ SaleTabLine SaleTabLine::fromMap(const QVariantMap &m)
     l.variantLabel = row::text(m, "variant_label");
     l.notes = row::text(m, "notes");
     l.seat = row::optInt(m, "seat");
+    l.partlyRead = unread.any();
     return l;
 }
 
 SaleTab SaleTab::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkText(m, "closed_at");
     row::checkInt(m, "invoice_id");
     row::checkText(m, "note");
@@ -561,6 +598,7 @@ SaleTab SaleTab::fromMap(const QVariantMap &m)
     t.customerId = row::optInt(m, "customer_id");
     t.openedAt = row::date(m, "opened_at");
     t.tableId = row::optInt(m, "table_id");
+    t.partlyRead = unread.any();
     return t;
 }
 
@@ -574,6 +612,7 @@ double SaleTab::total() const
 
 RestaurantTable RestaurantTable::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     RestaurantTable t;
     t.id = row::optInt(m, "id");
     t.name = row::text(m, "name");
@@ -581,6 +620,7 @@ RestaurantTable RestaurantTable::fromMap(const QVariantMap &m)
     t.posX = row::real(m, "pos_x");
     t.posY = row::real(m, "pos_y");
     t.active = row::flag(m, "active", true);
+    t.partlyRead = unread.any();
     return t;
 }
 
@@ -598,6 +638,7 @@ QVariantMap RestaurantTable::toMap() const
 
 CashSession CashSession::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkText(m, "closed_at");
     row::checkText(m, "note");
     row::checkInt(m, "opened_by_staff_id");
@@ -610,11 +651,13 @@ CashSession CashSession::fromMap(const QVariantMap &m)
     s.actualClosingAmount = row::optReal(m, "actual_closing_amount");
     s.openedByStaffName = row::text(m, "opened_by_staff_name");
     s.closedByStaffName = row::text(m, "closed_by_staff_name");
+    s.partlyRead = unread.any();
     return s;
 }
 
 GiftCard GiftCard::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkInt(m, "customer_id");
     row::checkText(m, "expires_at");
     row::checkInt(m, "created_by_staff_id");
@@ -625,35 +668,41 @@ GiftCard GiftCard::fromMap(const QVariantMap &m)
     g.balance = row::real(m, "balance");
     g.issuedAt = row::date(m, "issued_at");
     g.active = row::flag(m, "active", true);
+    g.partlyRead = unread.any();
     return g;
 }
 
 GiftCardLedgerEntry GiftCardLedgerEntry::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkInt(m, "id");
     // Every movement belongs to a card: a row without one is damaged.
     if (!row::optInt(m, "gift_card_id"))
-        throw RecordError("Column gift_card_id holds no card");
+        row::noteUnreadable();
     row::checkInt(m, "invoice_id");
     GiftCardLedgerEntry e;
     e.kind = row::text(m, "kind");
     e.amountDelta = row::real(m, "amount_delta");
     e.createdAt = row::date(m, "created_at");
+    e.partlyRead = unread.any();
     return e;
 }
 
 LoyaltyAccount LoyaltyAccount::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkInt(m, "customer_id");
     LoyaltyAccount a;
     a.id = row::optInt(m, "id");
     a.pointsBalance = row::real(m, "points_balance");
     a.punchCount = row::intOr(m, "punch_count", 0);
+    a.partlyRead = unread.any();
     return a;
 }
 
 LoyaltyLedgerEntry LoyaltyLedgerEntry::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     row::checkInt(m, "id");
     row::checkInt(m, "loyalty_account_id");
     row::checkInt(m, "invoice_id");
@@ -662,11 +711,13 @@ LoyaltyLedgerEntry LoyaltyLedgerEntry::fromMap(const QVariantMap &m)
     e.kind = row::text(m, "kind");
     e.pointsDelta = row::real(m, "points_delta");
     e.punchDelta = row::intOr(m, "punch_delta", 0);
+    e.partlyRead = unread.any();
     return e;
 }
 
 PurchaseOrderLine PurchaseOrderLine::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     PurchaseOrderLine l;
     l.id = row::optInt(m, "id");
     l.purchaseOrderId = row::optInt(m, "purchase_order_id");
@@ -675,6 +726,7 @@ PurchaseOrderLine PurchaseOrderLine::fromMap(const QVariantMap &m)
     l.qtyOrdered = row::real(m, "qty_ordered");
     l.qtyReceived = row::real(m, "qty_received");
     l.unitCost = row::real(m, "unit_cost");
+    l.partlyRead = unread.any();
     return l;
 }
 
@@ -687,6 +739,7 @@ double PurchaseOrderLine::remaining() const
 
 PurchaseOrder PurchaseOrder::fromMap(const QVariantMap &m)
 {
+    const row::UnreadWatch unread;
     PurchaseOrder o;
     o.id = row::optInt(m, "id");
     o.supplierName = row::text(m, "supplier_name");
@@ -696,6 +749,7 @@ PurchaseOrder PurchaseOrder::fromMap(const QVariantMap &m)
     o.note = row::text(m, "note");
     o.createdByStaffId = row::optInt(m, "created_by_staff_id");
     o.createdByStaffName = row::text(m, "created_by_staff_name");
+    o.partlyRead = unread.any();
     return o;
 }
 

@@ -6,13 +6,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
 // The business records: plain values built from database rows with fromMap and, for the
 // records written whole, turned back into rows with toMap. Keys are the snake_case column names.
 
-// A row value of the wrong kind (text in a number column, a real in an integer column).
+// A damaged stored value that can't stand in for anything (an item photo that is not Base64).
 class RecordError : public std::runtime_error
 {
 public:
@@ -21,16 +22,19 @@ public:
 
 using OptId = std::optional<qint64>;
 
-// Reading rules shared by every record.
+// Reading rules shared by every record. A value of the wrong kind (text in a number column, a
+// real in an integer column, bytes in a text column) or an unreadable date is not converted: it
+// reads as the field's fallback and is counted as unreadable, so one damaged value costs its
+// field, not the row nor the list the row is in.
 namespace row {
-// An integer column: none when missing or null; anything but an integer raises RecordError.
+// An integer column: none when missing, null or unreadable.
 OptId optInt(const QVariantMap &m, const char *key);
 // A whole-number column with a default; a real is cut to its whole part when `cutReal`.
 qint64 intOr(const QVariantMap &m, const char *key, qint64 fallback, bool cutReal = false);
-// A real column: any number; `fallback` when missing or null; text raises RecordError.
+// A real column: any number; `fallback` when missing, null or unreadable.
 double real(const QVariantMap &m, const char *key, double fallback = 0);
 std::optional<double> optReal(const QVariantMap &m, const char *key);
-// A text column: `fallback` when missing or null; anything but text raises RecordError.
+// A text column: `fallback` when missing, null or unreadable.
 QString text(const QVariantMap &m, const char *key, const QString &fallback = {});
 // A boolean column: true only for the integer 1; `missing` when the column is absent.
 bool flag(const QVariantMap &m, const char *key, bool missing = false);
@@ -38,13 +42,33 @@ bool flag(const QVariantMap &m, const char *key, bool missing = false);
 QDateTime date(const QVariantMap &m, const char *key);
 // An optional date: none when missing, null or unreadable.
 std::optional<QDateTime> optDate(const QVariantMap &m, const char *key);
-// A column that is read but not kept: it must be an integer or null.
+// A column that is read but not kept: it should be an integer or null.
 void checkInt(const QVariantMap &m, const char *key);
-// A text column that is read but not kept: it must be text or null.
+// A text column that is read but not kept: it should be text or null.
 void checkText(const QVariantMap &m, const char *key);
+// Counts a value that could not be read, for readers of rows that are not maps.
+void noteUnreadable();
+
+// Tells whether a value read on this thread while it lives could not be read: a record's
+// fromMap keeps one to mark the record as partly read.
+class UnreadWatch
+{
+public:
+    UnreadWatch();
+    bool any() const;
+
+private:
+    quint64 _start;
+};
 // Writes an optional id as the value or null.
 QVariant idValue(const OptId &id);
 } // namespace row
+
+// How many of `records` were read with at least one value replaced by its fallback.
+template <class R> qsizetype partlyReadCount(const QList<R> &records)
+{
+    return std::count_if(records.begin(), records.end(), [](const R &r) { return r.partlyRead; });
+}
 
 // The stored form of a moment: local time, no zone, milliseconds, and microseconds when not 0.
 QString isoText(const QDateTime &dt);
@@ -64,6 +88,9 @@ struct InvoiceLine
     QString variantLabel;
     QString notes;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static InvoiceLine fromMap(const QVariantMap &m);
 };
 
@@ -72,6 +99,9 @@ struct InvoicePayment
     QString method = QStringLiteral("cash");
     double amount = 0;
     OptId giftCardId;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static InvoicePayment fromMap(const QVariantMap &m);
 };
@@ -104,6 +134,8 @@ struct Invoice
     QString staffName;
     OptId updatedByStaffId;
     QString updatedByStaffName;
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     // Leaves lines and payments empty.
     static Invoice fromMap(const QVariantMap &m);
@@ -135,6 +167,9 @@ struct Item
     OptId updatedByStaffId;
     QString updatedByStaffName;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static Item fromMap(const QVariantMap &m);
     QVariantMap toMap() const;
     // None when there is no photo; throws RecordError when the text is not Base64.
@@ -157,6 +192,9 @@ struct Customer
     OptId updatedByStaffId;
     QString updatedByStaffName;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static Customer fromMap(const QVariantMap &m);
     QVariantMap toMap() const;
     QString fullPhone() const;
@@ -177,6 +215,9 @@ struct Promotion
     OptId updatedByStaffId;
     QString updatedByStaffName;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static Promotion fromMap(const QVariantMap &m);
     QVariantMap toMap() const;
     bool isLiveAt(const QDateTime &moment) const;
@@ -194,6 +235,9 @@ struct Staff
     QString createdByStaffName;
     OptId updatedByStaffId;
     QString updatedByStaffName;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static Staff fromMap(const QVariantMap &m);
     QVariantMap toMap() const;
@@ -219,6 +263,9 @@ struct SaleTabLine
     QString notes;
     std::optional<qint64> seat;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static SaleTabLine fromMap(const QVariantMap &m);
 };
 
@@ -230,6 +277,9 @@ struct SaleTab
     QDateTime openedAt;
     OptId tableId;
     QList<SaleTabLine> lines;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static SaleTab fromMap(const QVariantMap &m);
     double total() const;
@@ -243,6 +293,9 @@ struct RestaurantTable
     double posX = 0;
     double posY = 0;
     bool active = true;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static RestaurantTable fromMap(const QVariantMap &m);
     QVariantMap toMap() const;
@@ -258,6 +311,9 @@ struct CashSession
     QString openedByStaffName;
     QString closedByStaffName;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static CashSession fromMap(const QVariantMap &m);
 };
 
@@ -269,6 +325,9 @@ struct GiftCard
     QDateTime issuedAt;
     bool active = true;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static GiftCard fromMap(const QVariantMap &m);
 };
 
@@ -277,6 +336,9 @@ struct GiftCardLedgerEntry
     QString kind;
     double amountDelta = 0;
     QDateTime createdAt;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static GiftCardLedgerEntry fromMap(const QVariantMap &m);
 };
@@ -287,6 +349,9 @@ struct LoyaltyAccount
     double pointsBalance = 0;
     qint64 punchCount = 0;
 
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
     static LoyaltyAccount fromMap(const QVariantMap &m);
 };
 
@@ -295,6 +360,9 @@ struct LoyaltyLedgerEntry
     QString kind;
     double pointsDelta = 0;
     qint64 punchDelta = 0;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static LoyaltyLedgerEntry fromMap(const QVariantMap &m);
 };
@@ -308,6 +376,9 @@ struct PurchaseOrderLine
     double qtyOrdered = 0;
     double qtyReceived = 0;
     double unitCost = 0;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static PurchaseOrderLine fromMap(const QVariantMap &m);
     // What is still to come; never below 0.
@@ -325,6 +396,9 @@ struct PurchaseOrder
     OptId createdByStaffId;
     QString createdByStaffName;
     QList<PurchaseOrderLine> lines;
+
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
 
     static PurchaseOrder fromMap(const QVariantMap &m);
     QVariantMap toMap() const;

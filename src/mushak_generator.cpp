@@ -1,5 +1,6 @@
 #include "mushak_generator.h"
 
+#include "document_totals.h"
 #include "fonts.h"
 #include "format.h"
 #include "l10n.h"
@@ -82,7 +83,7 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
     doc.kv(u"Total Value (excl. VAT)"_s, money_(inv.subtotal));
     if (inv.discount > 0)
         doc.kv(u"Discount"_s, u"- "_s + money_(inv.discount));
-    for (const auto &[rate, tax] : inv.taxByRate())
+    for (const auto &[rate, tax] : shownTaxByRate(inv))
         doc.kv(u"VAT "_s + qtyStr(rate) + u'%', money_(tax));
     doc.divider();
     doc.kv(u"Total Payable"_s, money_(inv.total), true);

@@ -1,8 +1,11 @@
 #include "payment_qr.h"
 
 #include "einvoice/einvoice_support.h"
+#include "text_cut.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -16,18 +19,6 @@ QString withoutLineBreaks(QString s)
     return s;
 }
 
-// The first `max` UTF-16 units of `s`; a character of two units that the cut would split is
-// left out whole, so a banking app never reads half of it as a replacement sign.
-QString leftWhole(const QString &s, qsizetype max)
-{
-    if (s.size() <= max)
-        return s;
-    qsizetype n = max;
-    if (n > 0 && s.at(n - 1).isHighSurrogate())
-        --n;
-    return s.left(n);
-}
-
 } // namespace
 
 QString buildSepaQrPayload(const QString &name, const QString &bic, const QString &iban,
@@ -35,18 +26,34 @@ QString buildSepaQrPayload(const QString &name, const QString &bic, const QStrin
 {
     QString account = withoutLineBreaks(iban);
     account.remove(u' ');
-    const QStringList lines = {
-        u"BCD"_s,
-        u"002"_s,
-        u"1"_s,
-        u"SCT"_s,
-        withoutLineBreaks(bic),
-        leftWhole(withoutLineBreaks(name), 70),
-        account.toUpper(),
-        u"EUR"_s + einvoice::amountText(amount),
-        QString(),
-        QString(),
-        leftWhole(withoutLineBreaks(remittance), 140),
+    constexpr qsizetype kNoByteLimit = std::numeric_limits<qsizetype>::max();
+    QString beneficiary = leftWithin(withoutLineBreaks(name), 70, kNoByteLimit);
+    QString information = leftWithin(withoutLineBreaks(remittance), 140, kNoByteLimit);
+    const auto payload = [&] {
+        return QStringList{u"BCD"_s,
+                           u"002"_s,
+                           u"1"_s,
+                           u"SCT"_s,
+                           withoutLineBreaks(bic),
+                           beneficiary,
+                           account.toUpper(),
+                           u"EUR"_s + einvoice::amountText(amount),
+                           QString(),
+                           QString(),
+                           information}
+            .join(u'\n');
     };
-    return lines.join(u'\n');
+    // Banking apps refuse a code beyond the format's size: the remittance gives way first, then
+    // the name, each whole characters at a time.
+    qsizetype over = payload().toUtf8().size() - kSepaQrMaxBytes;
+    if (over > 0) {
+        const qsizetype bytes = information.toUtf8().size();
+        information = leftWithin(information, information.size(), std::max<qsizetype>(0, bytes - over));
+        over -= bytes - information.toUtf8().size();
+    }
+    if (over > 0) {
+        const qsizetype bytes = beneficiary.toUtf8().size();
+        beneficiary = leftWithin(beneficiary, beneficiary.size(), std::max<qsizetype>(0, bytes - over));
+    }
+    return payload();
 }

@@ -1,5 +1,6 @@
 #include "pdf_generator.h"
 
+#include "document_totals.h"
 #include "fonts.h"
 #include "format.h"
 #include "l10n.h"
@@ -112,18 +113,12 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
     // Totals.
     doc.setBoxWidth(220);
     doc.kv(L10n::t(u"subtotal"_s), money_(inv.subtotal));
-    const std::pair<const char16_t *, double> deductions[] = {
-        {u"discount", inv.discount},
-        {u"promotion", inv.promotionDiscount},
-        {u"loyaltyDiscount", inv.loyaltyDiscountAmount},
-    };
-    for (const auto &[key, amount] : deductions)
-        if (amount > 0)
-            doc.kv(L10n::t(QString::fromUtf16(key)), u"- "_s + money_(amount));
+    for (const Deduction &d : deductionsOf(inv))
+        doc.kv(L10n::t(d.key), u"- "_s + money_(d.amount));
     if (inv.reverseCharge) {
         doc.kv(L10n::t(u"reverseCharge"_s), money_(0));
     } else {
-        for (const auto &[rate, tax] : inv.taxByRate())
+        for (const auto &[rate, tax] : shownTaxByRate(inv))
             doc.kv(L10n::t(u"tax"_s) + u' ' + qtyStr(rate) + u'%', money_(tax));
     }
     doc.divider();

@@ -56,28 +56,47 @@ QFont PdfLayout::font(const Style &s) const
     return f;
 }
 
-double PdfLayout::wrapped(const QString &text, const Style &s, double width, Qt::Alignment align,
-                          const QPointF *origin) const
+PdfLayout::Lines PdfLayout::layOut(const QString &text, const Style &s, double width,
+                                   Qt::Alignment align) const
 {
     const QFont f = font(s);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(align & Qt::AlignHorizontal_Mask);
+    Lines out;
     double y = 0;
     for (const QString &paragraph : text.split(u'\n')) {
-        QTextLayout layout(paragraph, f, _writer.get());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, f, _writer.get());
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(toDevice(width));
             line.setPosition(QPointF(0, y));
+            out.lines.push_back({layout.get(), line.lineNumber(), y / _scale, line.height() / _scale});
             y += line.height();
         }
-        layout.endLayout();
-        if (origin)
-            layout.draw(_painter.get(), *origin);
+        layout->endLayout();
+        out.paragraphs.push_back(std::move(layout));
     }
-    return y / _scale;
+    return out;
+}
+
+double PdfLayout::wrapped(const QString &text, const Style &s, double width, Qt::Alignment align,
+                          const QPointF *origin) const
+{
+    const Lines lines = layOut(text, s, width, align);
+    if (origin) {
+        for (const auto &paragraph : lines.paragraphs)
+            paragraph->draw(_painter.get(), *origin);
+    }
+    return lines.height();
+}
+
+void PdfLayout::drawLine(const Lines &lines, std::size_t i, const Style &s, double x, double y)
+{
+    const Lines::Line &l = lines.lines.at(i);
+    _painter->setPen(s.color);
+    l.layout->lineAt(l.index).draw(_painter.get(), QPointF(toDevice(x), toDevice(y - l.top)));
 }
 
 PdfLayout::Style PdfLayout::fitted(const QString &text, Style s, double width) const
@@ -123,12 +142,16 @@ void PdfLayout::drawText(const QRectF &r, const QString &text, const Style &s, Q
     wrapped(text, s, r.width(), align, &origin);
 }
 
+void PdfLayout::newPage()
+{
+    _writer->newPage();
+    _y = 0;
+}
+
 void PdfLayout::ensure(double height)
 {
-    if (_y > 0 && _y + height > _height) {
-        _writer->newPage();
-        _y = 0;
-    }
+    if (_y > 0 && _y + height > _height)
+        newPage();
 }
 
 void PdfLayout::space(double points)
@@ -139,9 +162,19 @@ void PdfLayout::space(double points)
 void PdfLayout::text(const QString &t, const Style &style, Qt::Alignment align)
 {
     const double h = textHeight(t, style, contentWidth());
-    ensure(h);
-    drawText(QRectF(0, _y, contentWidth(), h), t, style, align);
-    _y += h;
+    if (h <= _height) {
+        ensure(h);
+        drawText(QRectF(0, _y, contentWidth(), h), t, style, align);
+        _y += h;
+        return;
+    }
+    // Taller than a page: it goes on over the next pages, a line at a time.
+    const Lines lines = layOut(t, style, contentWidth(), align);
+    for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+        ensure(lines.lines[i].height);
+        drawLine(lines, i, style, 0, _y);
+        _y += lines.lines[i].height;
+    }
 }
 
 PdfLayout::Piece PdfLayout::kvPiece(const QString &label, const QString &value, bool bold)
@@ -277,16 +310,76 @@ void PdfLayout::table(const Table &t, const QStringList &header, const QList<QSt
         _painter->drawLine(QPointF(0, toDevice(_y)), QPointF(toDevice(contentWidth()), toDevice(_y)));
     };
     const double headerHeight = rowHeight(header, t.headerStyle, false);
+    // A continued table starts with its header again.
+    auto continueOnNewPage = [&] {
+        newPage();
+        drawRow(header, t.headerStyle, headerHeight, false);
+    };
+    // A row taller than a page below the header: its cells go on over the next pages, each
+    // broken between two of its lines, so that nothing runs past the bottom margin.
+    auto drawTallRow = [&](const QStringList &cells) {
+        std::vector<Lines> laid;
+        for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i)
+            laid.push_back(layOut(cells.at(i), cellStyle(cells, i, t.cellStyle, true), widths.at(i) - 2 * t.padX,
+                                  t.align.value(i, Qt::AlignLeft)));
+        std::vector<std::size_t> next(laid.size(), 0);
+        auto left = [&] {
+            for (std::size_t i = 0; i < laid.size(); ++i)
+                if (next[i] < laid[i].lines.size())
+                    return true;
+            return false;
+        };
+        while (left()) {
+            const double room = _height - _y - 2 * t.padY;
+            std::vector<std::size_t> end = next;
+            bool any = false;
+            for (std::size_t i = 0; i < laid.size(); ++i) {
+                const auto &lines = laid[i].lines;
+                if (next[i] >= lines.size())
+                    continue;
+                const double from = lines[next[i]].top;
+                while (end[i] < lines.size() && lines[end[i]].top + lines[end[i]].height - from <= room)
+                    ++end[i];
+                any = any || end[i] > next[i];
+            }
+            if (!any && _y > headerHeight) {
+                continueOnNewPage();
+                continue;
+            }
+            double used = 0;
+            double x = 0;
+            for (std::size_t i = 0; i < laid.size(); ++i) {
+                const auto &lines = laid[i].lines;
+                // Progress even if one line were taller than a whole page.
+                if (!any && next[i] < lines.size())
+                    end[i] = next[i] + 1;
+                if (end[i] > next[i]) {
+                    const double from = lines[next[i]].top;
+                    for (std::size_t k = next[i]; k < end[i]; ++k)
+                        drawLine(laid[i], k, cellStyle(cells, qsizetype(i), t.cellStyle, true), x + t.padX,
+                                 _y + t.padY + lines[k].top - from);
+                    used = std::max(used, lines[end[i] - 1].top + lines[end[i] - 1].height - from);
+                }
+                next[i] = end[i];
+                x += widths.at(qsizetype(i));
+            }
+            _y += used + 2 * t.padY;
+            if (left())
+                continueOnNewPage();
+        }
+        _painter->setPen(QPen(kLineGrey, toDevice(kLineWidth)));
+        _painter->drawLine(QPointF(0, toDevice(_y)), QPointF(toDevice(contentWidth()), toDevice(_y)));
+    };
     ensure(headerHeight);
     drawRow(header, t.headerStyle, headerHeight, false);
     for (const QStringList &row : rows) {
         const double h = rowHeight(row, t.cellStyle, true);
-        if (_y + h > _height) {
-            // A continued table starts with its header again.
-            _writer->newPage();
-            _y = 0;
-            drawRow(header, t.headerStyle, headerHeight, false);
+        if (h > _height - headerHeight) {
+            drawTallRow(row);
+            continue;
         }
+        if (_y + h > _height)
+            continueOnNewPage();
         drawRow(row, t.cellStyle, h, true);
     }
 }

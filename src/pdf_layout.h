@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <QTextLayout>
 #include <memory>
+#include <vector>
 
 // A small top-to-bottom page layout for the program's A4 documents: texts, rows of two
 // blocks, tables and label/value rows, all measured in points, flowing onto new pages with
@@ -81,6 +83,26 @@ public:
     QByteArray finish();
 
 private:
+    // A text laid out in lines, kept so that its lines can be drawn one at a time where a page
+    // break falls between them.
+    struct Lines
+    {
+        struct Line
+        {
+            QTextLayout *layout;
+            int index;
+            double top;    // points from the top of the text
+            double height; // points
+        };
+        std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+        std::vector<Line> lines;
+        double height() const { return lines.empty() ? 0 : lines.back().top + lines.back().height; }
+    };
+    Lines layOut(const QString &text, const Style &s, double width, Qt::Alignment align) const;
+    // Draws line `i` of `lines` in the colour of `s`, its top at `y` points and the text's left
+    // at `x`.
+    void drawLine(const Lines &lines, std::size_t i, const Style &s, double x, double y);
+    void newPage();
     QFont font(const Style &s) const;
     double textHeight(const QString &text, const Style &s, double width) const;
     // Lays `text` out in lines no wider than `width` points, breaking between words and inside a

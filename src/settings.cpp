@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "db.h"
 #include "l10n.h"
 
 #include <QSettings>
@@ -116,6 +117,18 @@ void assign(AppSettings &s, const Key &k, const QVariant &v)
     }
 }
 
+void writeOut(QSettings &store)
+{
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        throw SettingsError("Could not write the settings store: " + store.fileName().toStdString());
+}
+
+QString numberText(const QString &prefix, qint64 n)
+{
+    return prefix + QLatin1Char('-') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
 AppSettings &AppSettings::instance()
@@ -151,29 +164,60 @@ void AppSettings::load()
     L10n::setLanguage(locale);
 }
 
+std::optional<qint64> AppSettings::storedCounter()
+{
+    // Reads what another settings object on the same store may have written since.
+    _store->sync();
+    bool ok = false;
+    const qint64 n = _store->value(QStringLiteral("nextNumber")).toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
 void AppSettings::save()
 {
+    // The counter never goes back: a save from values loaded earlier must not undo a number
+    // that another settings object on the same store has given since.
+    if (const std::optional<qint64> stored = storedCounter(); stored && *stored > nextNumber)
+        nextNumber = *stored;
     for (const Key &k : kKeys)
         _store->setValue(QString::fromLatin1(k.name), valueOf(*this, k));
     // One write of the store for all keys: a sale takes a number, and 41 file writes each
     // time would be felt at the till.
-    _store->sync();
-    if (_store->status() != QSettings::NoError)
-        throw SettingsError("Could not write the settings store: " + _store->fileName().toStdString());
+    writeOut(*_store);
     emit saved();
 }
 
 QString AppSettings::formatNumber(qint64 n) const
 {
-    return prefix + QLatin1Char('-') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    return numberText(prefix, n);
 }
 
-QString AppSettings::consumeNumber()
+QFuture<QString> AppSettings::consumeNumber(AppDb &db)
 {
-    const QString number = formatNumber(nextNumber);
-    ++nextNumber;
-    save();
-    return number;
+    return consumeNumbers(db, 1).then([](const QStringList &numbers) { return numbers.first(); });
+}
+
+QFuture<QStringList> AppSettings::consumeNumbers(AppDb &db, int count)
+{
+    const QString numberPrefix = prefix;
+    return db.highestNumberOnFile(numberPrefix)
+        .then(this, [this, numberPrefix, count](const std::optional<qint64> &highest) {
+            // Decided here, on the interface thread, with no wait before the counter moves on:
+            // two calls in a row get different numbers whatever order their reads finish in.
+            qint64 next = std::max<qint64>(nextNumber, 1);
+            if (const std::optional<qint64> stored = storedCounter())
+                next = std::max(next, *stored);
+            if (highest)
+                next = std::max(next, *highest + 1);
+            QStringList numbers;
+            for (int i = 0; i < count; ++i)
+                numbers << numberText(numberPrefix, next + i);
+            // Advanced before the save: a number taken is never given back, even when the save
+            // fails.
+            nextNumber = next + count;
+            save();
+            return numbers;
+        });
 }
 
 void AppSettings::setLocale(const QString &code)
@@ -191,4 +235,19 @@ std::optional<QByteArray> AppSettings::bizLogoBytes() const
     if (!r)
         throw SettingsError("The business logo is not valid Base64");
     return *r;
+}
+
+namespace {
+const QString kWindowGeometryKey = QStringLiteral("mainWindowGeometry");
+}
+
+QByteArray AppSettings::windowGeometry() const
+{
+    return _store->value(kWindowGeometryKey).toByteArray();
+}
+
+void AppSettings::saveWindowGeometry(const QByteArray &geometry)
+{
+    _store->setValue(kWindowGeometryKey, geometry);
+    writeOut(*_store);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <optional>
 
+class AppDb;
 class QSettings;
 
 // The program's whole configuration, kept in the per-user preferences store. Loaded once at
@@ -30,12 +32,26 @@ public:
 
     QString formatNumber(qint64 n) const;
     QString nextFormatted() const { return formatNumber(nextNumber); }
-    // The number for the current counter; advances the counter and saves.
-    QString consumeNumber();
+    // The next document number, never one already given: the counter is the largest of the one
+    // in memory, the one in the store (another settings object on the same store may have moved
+    // it) and one above the highest number of the current prefix stored in `db`. Advances the
+    // counter past it and saves. Fails (SettingsError, DbError) without a number when the store
+    // can't be written or the numbers on file can't be read.
+    QFuture<QString> consumeNumber(AppDb &db);
+    // `count` consecutive numbers taken at once, lowest first, with one save.
+    QFuture<QStringList> consumeNumbers(AppDb &db, int count);
     // Sets the language of the settings and of the interface texts, then saves.
     void setLocale(const QString &code);
     // The logo's bytes, or nullopt when there is none. Throws SettingsError on bad Base64.
     std::optional<QByteArray> bizLogoBytes() const;
+
+    // The main window's size, place and maximised state as QWidget::saveGeometry gives them
+    // (empty before the first close). They live under a key of their own that save() neither
+    // writes nor clears, so a settings save (every sale takes a number) never moves the window,
+    // and storing them neither rebuilds the application nor touches the other values.
+    QByteArray windowGeometry() const;
+    // Throws SettingsError when the store can't be written.
+    void saveWindowGeometry(const QByteArray &geometry);
 
     // The number of keys save() writes.
     static constexpr int kKeyCount = 41;
@@ -87,6 +103,9 @@ signals:
     void saved();
 
 private:
+    // The counter as the store holds it now, when it reads as a whole number.
+    std::optional<qint64> storedCounter();
+
     QSettings *_store;
 };
 

@@ -65,4 +65,29 @@ TEST(BarChartGeometry, LongNamesAreCutAfterEightCharacters)
     EXPECT_EQ(g.labels[0].text, QStringLiteral("Chocolat…"));
 }
 
+TEST(BarChartGeometry, NamesAreCountedInCharactersNotUtf16Units)
+{
+    const struct
+    {
+        QString name, want;
+    } cases[] = {
+        // The pizza is two UTF-16 units but one character: the eighth, kept whole.
+        {QStringLiteral("Pizzeri\U0001F355x"), QStringLiteral("Pizzeri\U0001F355…")},
+        {QStringLiteral("Pizzeri\U0001F355"), QStringLiteral("Pizzeri\U0001F355")},
+        // Five emoji are five characters: nothing to cut.
+        {QStringLiteral("\U0001F355\U0001F354\U0001F35F\U0001F32D\U0001F964"),
+         QStringLiteral("\U0001F355\U0001F354\U0001F35F\U0001F32D\U0001F964")},
+        // A flag is one character of four units; a vowel sign stays with its letter.
+        {QStringLiteral("Caff\U0001F1EE\U0001F1F9 bar"), QStringLiteral("Caff\U0001F1EE\U0001F1F9 ba…")},
+        {QStringLiteral("Mishti \u0995\u09BFx"), QStringLiteral("Mishti \u0995\u09BF…")},
+        {QStringLiteral("Caf\u0065\u0301 au lait"), QStringLiteral("Caf\u0065\u0301 au …")},
+    };
+    for (const auto &c : cases) {
+        const QString got = barchart::labelText(c.name);
+        EXPECT_EQ(got, c.want) << got.toStdString();
+        // No lone surrogate: the label survives a round trip through UTF-8.
+        EXPECT_EQ(QString::fromUtf8(got.toUtf8()), got);
+    }
+}
+
 } // namespace

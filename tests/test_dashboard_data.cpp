@@ -137,6 +137,9 @@ TEST(DashboardTexts, LabelsAndCardRules)
     tracked.inventory = 3;
     EXPECT_EQ(lowStockText(tracked), QStringLiteral("3"));
     EXPECT_EQ(lowStockText(Item{}), QStringLiteral("0"));
+    // The low-stock card shows stock by the same rule as points: no float noise.
+    tracked.inventory = 0.1 + 0.2;
+    EXPECT_EQ(lowStockText(tracked), QStringLiteral("0.3"));
     EXPECT_EQ(pointsText(855.0000000000001), QStringLiteral("855"));
     EXPECT_EQ(pointsText(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(pointsText(12.125), QStringLiteral("12.125"));

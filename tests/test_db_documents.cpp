@@ -517,3 +517,51 @@ TEST_F(DocumentsDb, ReturnsOfADocumentOldestFirstWithTheirLines)
 }
 
 } // namespace
+
+TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
+{
+    settings.loyaltyMode = QStringLiteral("points");
+    settings.loyaltyPointsPerCurrency = 1;
+    const qint64 sold =
+        insert(sale(2, 30, {line(1, QStringLiteral("Coffee"), 3, 10)}, {pay(QStringLiteral("cash"), 30)}));
+    Invoice returned =
+        returnOf(sold, {line(1, QStringLiteral("Coffee"), -1, 10)}, {pay(QStringLiteral("cash"), -10)}, 10);
+    returned.number = QStringLiteral("INV-0002");
+    Invoice replacement =
+        sale(2, 4, {line(1, QStringLiteral("Coffee"), 2, 2)}, {pay(QStringLiteral("card"), 4)});
+    replacement.number = QStringLiteral("INV-0003");
+    const auto documents = [this] {
+        return one("SELECT COUNT(*) FROM invoices").toInt();
+    };
+    const auto nothingOfTheExchange = [&](const char *why) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(documents(), 1);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_lines").toInt(), 1);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_payments").toInt(), 1);
+        EXPECT_EQ(stock(1).toDouble(), 2);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM loyalty_ledger").toInt(), 1) << "the sale's points only";
+        EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts").toDouble(), 30);
+    };
+
+    // The replacement's insert, or a step after it, fails inside the transaction: the return
+    // that was written before it in the same transaction goes too.
+    for (const char *trigger : {"BEFORE INSERT ON invoices WHEN NEW.number = 'INV-0003'",
+                                "BEFORE INSERT ON invoice_payments WHEN NEW.amount > 0",
+                                "BEFORE INSERT ON loyalty_ledger WHEN NEW.kind = 'earn_points'"}) {
+        testsupport::sqlExec(path, QStringLiteral("CREATE TRIGGER fail_here %1 BEGIN SELECT RAISE(ABORT, "
+                                                  "'replacement refused'); END")
+                                       .arg(QString::fromLatin1(trigger)));
+        EXPECT_THROW(await(db->insertExchange(returned, replacement)), DbError) << trigger;
+        sql("DROP TRIGGER fail_here");
+        nothingOfTheExchange(trigger);
+    }
+
+    const AppDb::ExchangeIds ids = await(db->insertExchange(returned, replacement));
+    EXPECT_GT(ids.replacementId, ids.returnId);
+    EXPECT_GT(ids.returnId, sold);
+    EXPECT_EQ(await(db->invoice(ids.returnId))->number, QStringLiteral("INV-0002"));
+    EXPECT_EQ(await(db->invoice(ids.replacementId))->number, QStringLiteral("INV-0003"));
+    EXPECT_EQ(stock(1).toDouble(), 1) << "3 sold, 1 back, 2 sold again";
+    // The return takes back the sale's 30 points; the replacement earns 4.
+    EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts").toDouble(), 4);
+}

@@ -85,6 +85,25 @@ TEST_F(OperationsTest, SavingTabLinesTwiceKeepsThemInOrderWithNewIds)
     EXPECT_TRUE(await(db.tabLines(tab)).isEmpty());
 }
 
+TEST_F(OperationsTest, ANewTabWithItsLinesIsOneWrite)
+{
+    const qint64 tab = await(db.openTab("Patio", 1, 4, {line("Soup", 2, 4.5, 7, 1, "no salt"), line("Bread", 1, 1.2)}));
+    const auto stored = await(db.tab(tab));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->name, "Patio");
+    EXPECT_EQ(stored->customerId, 1);
+    EXPECT_EQ(stored->tableId, 4);
+    ASSERT_EQ(stored->lines.size(), 2);
+    EXPECT_EQ(stored->lines.at(0).notes, "no salt");
+    EXPECT_EQ(stored->lines.at(1).name, "Bread");
+
+    // A line that can't be written leaves no tab at all.
+    testsupport::sqlExec(file, "CREATE TRIGGER no_lines BEFORE INSERT ON tab_lines BEGIN "
+                               "SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_THROW(await(db.openTab("Bar", {}, {}, {line("Tea", 1, 2)})), DbError);
+    EXPECT_EQ(count(file, "SELECT COUNT(*) AS n FROM tabs"), 1);
+}
+
 TEST_F(OperationsTest, OpenTabsComeOldestFirstWithLinesUntilClosedOrCancelled)
 {
     const qint64 a = await(db.openTab("A", 1, {}));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using testsupport::await;
+using testsupport::setFileReadOnly;
 using testsupport::sqlExec;
 using testsupport::sqlQuery;
 using testsupport::UnwritableFolder;
@@ -91,6 +92,7 @@ const QList<QPair<QString, QStringList>> kExpected = {
 const QStringList kExpectedIndexes = {
     "idx_gift_card_code CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)",
     "idx_invoice_lines_invoice CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)",
+    "idx_invoice_lines_item CREATE INDEX idx_invoice_lines_item ON invoice_lines(item_id)",
     "idx_invoice_payments_invoice CREATE INDEX idx_invoice_payments_invoice ON invoice_payments(invoice_id)",
     "idx_invoices_date CREATE INDEX idx_invoices_date ON invoices(date)",
     "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)",
@@ -126,18 +128,6 @@ QStringList indexesOf(const QString &db)
                                      "AND sql IS NOT NULL ORDER BY name")))
         out << r.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + r.value(QStringLiteral("sql")).toString();
     return out;
-}
-
-// Makes `file` one that SQLite can only read, or writable again. The file's mode does not stop
-// root, so as root the file is marked immutable instead.
-bool setReadOnly(const QString &file, bool readOnly)
-{
-    if (geteuid() != 0) {
-        const QFile::Permissions read = QFile::ReadOwner | QFile::ReadUser;
-        return QFile::setPermissions(file, readOnly ? read : read | QFile::WriteOwner | QFile::WriteUser);
-    }
-    return QProcess::execute(QStringLiteral("chattr"),
-                             {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
 }
 
 int userVersion(const QString &db)
@@ -511,7 +501,7 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
         await(db.staffList());
     }
     const QStringList speed = {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice",
-                               "idx_invoices_date", "idx_loyalty_ledger_invoice"};
+                               "idx_invoices_date", "idx_loyalty_ledger_invoice", "idx_invoice_lines_item"};
     auto dropSpeedIndexes = [&] {
         for (const QString &name : speed)
             sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
@@ -527,10 +517,18 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
     EXPECT_EQ(indexesOf(file), kExpectedIndexes);
     EXPECT_EQ(userVersion(file), 19) << "the version stays";
 
+    // A file of a version that made the others but not the item filter's index gets it too.
+    sqlExec(file, QStringLiteral("DROP INDEX idx_invoice_lines_item"));
+    {
+        AppDb db(file);
+        await(db.items());
+    }
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
+
     // A file the program may only read opens as before, without them, and is left as it was.
     dropSpeedIndexes();
     const QByteArray before = fileBytes(file);
-    if (!setReadOnly(file, true))
+    if (!setFileReadOnly(file, true))
         GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
     std::optional<QList<Item>> items;
     {
@@ -541,7 +539,7 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
             ADD_FAILURE() << e.what();
         }
     }
-    ASSERT_TRUE(setReadOnly(file, false));
+    ASSERT_TRUE(setFileReadOnly(file, false));
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1);
     EXPECT_EQ(items->first().name, QStringLiteral("Tea"));
@@ -557,7 +555,7 @@ TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilN
         await(db.staffList());
     }
     for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
-                             "idx_loyalty_ledger_invoice"})
+                             "idx_loyalty_ledger_invoice", "idx_invoice_lines_item"})
         sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
     // Another connection holds the write lock: reading works, creating the indexes can't.
     sqlite3 *other = nullptr;

@@ -39,3 +39,16 @@ TEST(DocumentFileName, PlainNamesHaveNoFolderAndNeverEndInADotOrBlank)
     EXPECT_EQ(plainFileName(QStringLiteral(" .. ")), QStringLiteral("document"));
     EXPECT_EQ(plainFileName(QString()), QStringLiteral("document"));
 }
+
+TEST(DocumentNumbers, ControlCharactersAreFound)
+{
+    for (const QString &s : {QStringLiteral("INV\t"), QStringLiteral("A\nB"), QStringLiteral("\r"),
+                             QStringLiteral("X\x1b"), QStringLiteral("\x7f"), QString(QChar(0)) + u'1'})
+        EXPECT_TRUE(hasControlCharacter(s)) << s.toStdString();
+    // Blanks, signs and letters of any script are no control characters, nor are the C1 codes,
+    // which an XML file holds as they are.
+    for (const QString &s :
+         {QString(), QStringLiteral("INV 2026/01"), QStringLiteral("FT–№7"), QStringLiteral("রসিদ"),
+          QStringLiteral("\u00a0\u0080"), QStringLiteral("A\U0001F600")})
+        EXPECT_FALSE(hasControlCharacter(s)) << s.toStdString();
+}

@@ -77,8 +77,17 @@ TEST_F(FormatTest, QtyStr)
         {0.1, "0.1"},
         {-0.75, "-0.75"},
         {1e6, "1000000"},
-        {0.1 + 0.2, "0.30000000000000004"},
         {1234.5678, "1234.5678"},
+        // The noise of sums of doubles is rounded away at the sixth decimal.
+        {0.1 + 0.2, "0.3"},
+        {15.149999999999999, "15.15"},
+        {0.7 - 0.4, "0.3"},
+        {2.0000000000000004, "2"},
+        {-1e-12, "0"},
+        {1.0 / 3.0, "0.333333"},
+        {0.0000006, "0.000001"},
+        {0.0000004, "0"},
+        {-123456789.25, "-123456789.25"},
     };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(qtyStr(value), QString::fromLatin1(expected)) << value;
@@ -86,8 +95,37 @@ TEST_F(FormatTest, QtyStr)
 
 TEST_F(FormatTest, QtyStrReadsBackAsTheSameNumber)
 {
-    for (double v : {0.3, 2.675, 1.0 / 3.0, 123.456, 1e-5})
+    // Up to six decimals nothing is lost.
+    for (double v : {0.3, 2.675, 123.456, 1e-5, 0.000001})
         EXPECT_EQ(parseNum(qtyStr(v)), v) << qtyStr(v).toStdString();
+}
+
+TEST_F(FormatTest, AFieldFilledWithQtyStrStandsForTheStoredNumberUntilEdited)
+{
+    for (double stored : {0.1 + 0.2, 1.0 / 3.0, 2.5, -0.30000000000000004}) {
+        EXPECT_EQ(unchangedOr(qtyStr(stored), stored), stored) << stored;
+        EXPECT_EQ(unchangedOr(QStringLiteral(" 0,5 "), stored), 0.5);
+        EXPECT_EQ(unchangedOr(QString(), stored), 0.0);
+    }
+    // Typed the same as shown but edited: the shown text is the stored number only as filled.
+    EXPECT_EQ(unchangedOr(QStringLiteral("0.30"), 0.1 + 0.2), 0.3);
+}
+
+TEST_F(FormatTest, ShownTextCutsWhatNoWindowCanShow)
+{
+    EXPECT_EQ(shownText(QStringLiteral("Tea")), QStringLiteral("Tea"));
+    const QString limit(kShownTextLength, QLatin1Char('a'));
+    EXPECT_EQ(shownText(limit), limit);
+    const QString huge(1 << 20, QLatin1Char('n'));
+    const QString cut = shownText(huge);
+    EXPECT_EQ(cut.size(), kShownTextLength);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(huge.startsWith(cut.chopped(1)));
+    // A character outside the basic plane at the cut is not split in half.
+    QString emoji = QString(kShownTextLength - 2, QLatin1Char('a')) + QString::fromUtf8("😀😀");
+    const QString cutEmoji = shownText(emoji);
+    EXPECT_FALSE(cutEmoji.chopped(1).back().isHighSurrogate());
+    EXPECT_LE(cutEmoji.size(), kShownTextLength);
 }
 
 TEST_F(FormatTest, DateAndTimeWithWesternDigits)

@@ -41,15 +41,18 @@ QStringList sorted(QStringList l)
 struct Reader
 {
     const char *name;
-    std::function<void(const QVariantMap &)> read;
+    // Whether a value of the row could not be read.
+    std::function<bool(const QVariantMap &)> read;
     QStringList ints, reals, texts;
     QVariantMap base; // the smallest row the record accepts
 };
 
-template <class R> std::function<void(const QVariantMap &)> reader()
+template <class R> std::function<bool(const QVariantMap &)> reader()
 {
     return [](const QVariantMap &m) {
+        const row::UnreadWatch unread;
         (void)R::fromMap(m);
+        return unread.any();
     };
 }
 
@@ -181,13 +184,14 @@ QVariantMap with(QVariantMap m, const QString &key, const QVariant &v)
 
 } // namespace
 
-// Each column takes null and a value of its own kind, and refuses every other kind: nothing is
-// converted, not even a real into an integer column.
+// Each column takes null and a value of its own kind; any other kind is not converted, not even
+// a real into an integer column: it reads as the field's fallback and counts as unreadable, and
+// the rest of the row is read as ever.
 TEST(RecordReading, KindsAreCheckedOnEveryColumn)
 {
     for (const Reader &r : readers()) {
         SCOPED_TRACE(r.name);
-        EXPECT_NO_THROW(r.read(r.base));
+        EXPECT_FALSE(r.read(r.base));
         const struct
         {
             const QStringList &cols;
@@ -201,9 +205,9 @@ TEST(RecordReading, KindsAreCheckedOnEveryColumn)
             for (const QString &col : k.cols) {
                 SCOPED_TRACE(col.toStdString());
                 for (const QVariant &v : k.good)
-                    EXPECT_NO_THROW(r.read(with(r.base, col, v))) << v.typeName();
+                    EXPECT_FALSE(r.read(with(r.base, col, v))) << v.typeName();
                 for (const QVariant &v : k.bad)
-                    EXPECT_THROW(r.read(with(r.base, col, v)), RecordError) << v.typeName();
+                    EXPECT_TRUE(r.read(with(r.base, col, v))) << v.typeName();
             }
         }
     }
@@ -311,16 +315,58 @@ TEST(RecordReading, UnreadableDates)
     for (const QVariant &v : {T("yesterday"), T("2025-13-40T10:00:00.000"), I(20250307)}) {
         SCOPED_TRACE(v.toString().toStdString());
         const QDateTime before = QDateTime::currentDateTime();
-        const QDateTime d = Invoice::fromMap({{QStringLiteral("date"), v}}).date;
+        const Invoice doc = Invoice::fromMap({{QStringLiteral("date"), v}});
+        const QDateTime d = doc.date;
         EXPECT_TRUE(d >= before && d <= QDateTime::currentDateTime()) << d.toString().toStdString();
+        EXPECT_TRUE(doc.partlyRead);
         EXPECT_GE(GiftCard::fromMap({{QStringLiteral("issued_at"), v}}).issuedAt, before);
-        EXPECT_FALSE(Promotion::fromMap({{QStringLiteral("end_date"), v}}).endDate.has_value());
+        const Promotion p = Promotion::fromMap({{QStringLiteral("end_date"), v}});
+        EXPECT_FALSE(p.endDate.has_value());
+        EXPECT_TRUE(p.partlyRead);
     }
+    // Missing dates are no damage: they read by the rule for missing values.
+    EXPECT_FALSE(Invoice::fromMap({}).partlyRead);
+    EXPECT_FALSE(Promotion::fromMap({{QStringLiteral("end_date"), Null}}).partlyRead);
     // An unreadable receipt date means not received; the stored status stands.
     const PurchaseOrder po = PurchaseOrder::fromMap(
         {{QStringLiteral("status"), T("received")}, {QStringLiteral("received_at"), T("soon")}});
     EXPECT_FALSE(po.receivedAt.has_value());
     EXPECT_EQ(po.status, QStringLiteral("received"));
+    EXPECT_TRUE(po.partlyRead);
+}
+
+// The fallback of each kind: what a missing value reads as, while the row's other values are read.
+TEST(RecordReading, AnUnreadableValueReadsAsItsFieldsFallback)
+{
+    const Item item = Item::fromMap({{QStringLiteral("name"), T("Tea")},
+                                     {QStringLiteral("price"), T("cheap")},
+                                     {QStringLiteral("inventory"), T("lots")},
+                                     {QStringLiteral("unit"), QVariant(QByteArray("\x01\x02"))},
+                                     {QStringLiteral("parent_item_id"), R(3.5)},
+                                     {QStringLiteral("barcode"), T("123")}});
+    EXPECT_TRUE(item.partlyRead);
+    EXPECT_EQ(item.name, QStringLiteral("Tea"));
+    EXPECT_EQ(item.price, 0.0);
+    EXPECT_FALSE(item.inventory.has_value());
+    EXPECT_EQ(item.unit, QStringLiteral("pc"));
+    EXPECT_FALSE(item.parentItemId.has_value());
+    EXPECT_EQ(item.barcode, QStringLiteral("123"));
+
+    const Customer c = Customer::fromMap({{QStringLiteral("name"), QVariant(QByteArray("Ann"))},
+                                          {QStringLiteral("phone"), I(333)},
+                                          {QStringLiteral("email"), T("a@b.c")}});
+    EXPECT_TRUE(c.partlyRead);
+    EXPECT_EQ(c.name, QString());
+    EXPECT_EQ(c.phone, QString());
+    EXPECT_EQ(c.email, QStringLiteral("a@b.c"));
+
+    const InvoicePayment p = InvoicePayment::fromMap({{QStringLiteral("method"), I(1)}});
+    EXPECT_EQ(p.method, QStringLiteral("cash"));
+    EXPECT_TRUE(p.partlyRead);
+    EXPECT_FALSE(Item::fromMap({{QStringLiteral("name"), T("Tea")}}).partlyRead);
+
+    QList<Item> list{item, Item::fromMap({}), item};
+    EXPECT_EQ(partlyReadCount(list), 2);
 }
 
 TEST(RecordReading, WholeNumbersAndColumnsReadButNotKept)
@@ -328,25 +374,30 @@ TEST(RecordReading, WholeNumbersAndColumnsReadButNotKept)
     EXPECT_EQ(RestaurantTable::fromMap({{QStringLiteral("seats"), R(6.0)}}).seats, 6);
     EXPECT_EQ(RestaurantTable::fromMap({{QStringLiteral("seats"), R(6.9)}}).seats, 6);
     EXPECT_EQ(RestaurantTable::fromMap({{QStringLiteral("seats"), I(2)}}).seats, 2);
-    EXPECT_THROW(RestaurantTable::fromMap({{QStringLiteral("seats"), T("6")}}), RecordError);
+    const RestaurantTable textSeats = RestaurantTable::fromMap({{QStringLiteral("seats"), T("6")}});
+    EXPECT_EQ(textSeats.seats, 4);
+    EXPECT_TRUE(textSeats.partlyRead);
     EXPECT_EQ(PromotionUsageStat::fromMap({{QStringLiteral("uses"), R(3.9)}}).uses, 3);
-    EXPECT_THROW(LoyaltyAccount::fromMap({{QStringLiteral("punch_count"), R(2.0)}}), RecordError);
+    const LoyaltyAccount realPunches = LoyaltyAccount::fromMap({{QStringLiteral("punch_count"), R(2.0)}});
+    EXPECT_EQ(realPunches.punchCount, 0);
+    EXPECT_TRUE(realPunches.partlyRead);
     EXPECT_EQ(SaleTabLine::fromMap({{QStringLiteral("seat"), I(3)}}).seat, 3);
 
-    // A card movement without its card is a damaged row.
-    EXPECT_THROW(GiftCardLedgerEntry::fromMap({}), RecordError);
-    EXPECT_THROW(GiftCardLedgerEntry::fromMap({{QStringLiteral("gift_card_id"), Null}}), RecordError);
-    EXPECT_THROW(GiftCardLedgerEntry::fromMap({{QStringLiteral("gift_card_id"), T("1")}}), RecordError);
+    // A card movement without its card is a damaged row, still listed.
+    EXPECT_TRUE(GiftCardLedgerEntry::fromMap({}).partlyRead);
+    EXPECT_TRUE(GiftCardLedgerEntry::fromMap({{QStringLiteral("gift_card_id"), Null}}).partlyRead);
+    EXPECT_TRUE(GiftCardLedgerEntry::fromMap({{QStringLiteral("gift_card_id"), T("1")}}).partlyRead);
     const GiftCardLedgerEntry e = GiftCardLedgerEntry::fromMap({{QStringLiteral("gift_card_id"), I(4)},
                                                                 {QStringLiteral("kind"), T("redeem")},
                                                                 {QStringLiteral("amount_delta"), I(-5)}});
     EXPECT_EQ(e.kind, QStringLiteral("redeem"));
     EXPECT_EQ(e.amountDelta, -5.0);
+    EXPECT_FALSE(e.partlyRead);
 
     // A dropped date column may hold any text; it only has to be text.
-    EXPECT_NO_THROW(SaleTab::fromMap({{QStringLiteral("closed_at"), T("garbage")}}));
-    EXPECT_THROW(CashSession::fromMap({{QStringLiteral("closed_at"), I(1)}}), RecordError);
-    EXPECT_THROW(GiftCard::fromMap({{QStringLiteral("expires_at"), R(1.0)}}), RecordError);
+    EXPECT_FALSE(SaleTab::fromMap({{QStringLiteral("closed_at"), T("garbage")}}).partlyRead);
+    EXPECT_TRUE(CashSession::fromMap({{QStringLiteral("closed_at"), I(1)}}).partlyRead);
+    EXPECT_TRUE(GiftCard::fromMap({{QStringLiteral("expires_at"), R(1.0)}}).partlyRead);
 }
 
 // ---------------------------------------------------------------- dates as text

@@ -129,3 +129,70 @@ TEST(SepaQrPayload, AQrCodeOfThePayloadReadsBackToTheSameBytes)
             .toUtf8();
     EXPECT_EQ(roundTrip(bytes), bytes);
 }
+
+TEST(SepaQrPayload, CutsFallBetweenCharactersAsAReaderSeesThem)
+{
+    const QString flag = QStringLiteral("\U0001F1EE\U0001F1F9"); // one flag, four UTF-16 units
+    const QString ki = QStringLiteral("\u0995\u09BF");            // a Bengali letter and its vowel sign
+    struct Row
+    {
+        const char *what;
+        QString name, want;
+    };
+    const Row rows[] = {
+        {"a flag across the cut is left out whole", QString(68, u'N') + flag, QString(68, u'N')},
+        {"a flag ending at the cut stays", QString(66, u'N') + flag + QStringLiteral("x"),
+         QString(66, u'N') + flag},
+        {"a vowel sign is never cut from its letter", QString(69, u'N') + ki, QString(69, u'N')},
+        {"a letter and its sign ending at the cut stay", QString(68, u'N') + ki + ki, QString(68, u'N') + ki},
+        {"a combining accent stays with its letter", QString(69, u'N') + QStringLiteral("e\u0301"),
+         QString(69, u'N')},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(fields(buildSepaQrPayload(r.name, {}, {}, {}, 1)).at(5), r.want);
+        // The same in the remittance, at 140.
+        const QString pad(70, u'R');
+        EXPECT_EQ(fields(buildSepaQrPayload({}, {}, {}, pad + r.name, 1)).at(10), pad + r.want);
+    }
+}
+
+TEST(SepaQrPayload, ThePayloadNeverExceeds331Bytes)
+{
+    const QString euro = QStringLiteral("€"); // three bytes in UTF-8
+    const QString iban = QStringLiteral("IT60X0542811101000000123456");
+    const QString bic = QStringLiteral("BPMOIT22XXX");
+
+    // 140 euro signs in the name: the name's own limit of 70 already keeps it within the size.
+    const QString name140 = euro.repeated(140);
+    const QByteArray p1 = buildSepaQrPayload(name140, bic, iban, QStringLiteral("INV-0042"), 12.5).toUtf8();
+    EXPECT_LE(p1.size(), 331);
+    EXPECT_EQ(fields(QString::fromUtf8(p1)).at(5), euro.repeated(70));
+    EXPECT_EQ(fields(QString::fromUtf8(p1)).at(10), QStringLiteral("INV-0042"));
+
+    // A long name and a long remittance: the remittance gives way first, whole signs at a time.
+    // 3+3+1+3+11+27+8 bytes of the other fields, 10 line feeds and 210 of the name leave 55.
+    const QByteArray p2 = buildSepaQrPayload(euro.repeated(70), bic, iban, euro.repeated(140), 12.5).toUtf8();
+    EXPECT_LE(p2.size(), 331);
+    EXPECT_EQ(fields(QString::fromUtf8(p2)).at(5), euro.repeated(70));
+    EXPECT_EQ(fields(QString::fromUtf8(p2)).at(10), euro.repeated(18));
+    EXPECT_EQ(p2.size(), 330);
+
+    // Then the name: with a BIC far longer than a real one the remittance is gone entirely.
+    const QString longBic(100, u'B');
+    const QByteArray p3 =
+        buildSepaQrPayload(euro.repeated(70), longBic, iban, QStringLiteral("INV-1"), 12.5).toUtf8();
+    EXPECT_LE(p3.size(), 331);
+    EXPECT_EQ(fields(QString::fromUtf8(p3)).at(10), QString());
+    EXPECT_EQ(fields(QString::fromUtf8(p3)).at(5), euro.repeated(58));
+    EXPECT_EQ(p3.count('\n'), 10);
+
+    // Flags in the remittance are shortened whole as well, and the code still reads back.
+    const QString flags = QStringLiteral("\U0001F1EE\U0001F1F9").repeated(35); // 140 units, 280 bytes
+    const QByteArray p4 = buildSepaQrPayload(QStringLiteral("Bottega"), bic, iban, flags, 12.5).toUtf8();
+    EXPECT_LE(p4.size(), 331);
+    const QString rem = fields(QString::fromUtf8(p4)).at(10);
+    EXPECT_EQ(rem.size() % 4, 0) << "whole flags only";
+    EXPECT_TRUE(flags.startsWith(rem));
+    EXPECT_EQ(roundTrip(p4), p4);
+}

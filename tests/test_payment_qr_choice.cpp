@@ -5,7 +5,9 @@
 #include "settings.h"
 #include "test_support.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -56,4 +58,41 @@ TEST_F(PaymentQrChoice, OnlyABkashNumberGivesTheWalletTextWithTheTotal)
 {
     settings.bkashNumber = QStringLiteral("01811111111");
     EXPECT_EQ(paymentQrPayload(settings, doc), "bKash: 01811111111 — " + money(123.45, settings.currency));
+}
+
+TEST_F(PaymentQrChoice, NoCodeForAReturnOrAnAmountATransferCannotCarry)
+{
+    settings.businessIban = QStringLiteral("IT60X0542811101000000123456");
+    settings.paymentLinkUrl = QStringLiteral("https://pay.example");
+    Invoice ret = doc;
+    ret.docType = QStringLiteral("return");
+    EXPECT_FALSE(payableByQr(ret));
+    EXPECT_EQ(paymentQrPayload(settings, ret), std::nullopt);
+    settings.businessIban.clear();
+    EXPECT_EQ(paymentQrPayload(settings, ret), std::nullopt) << "no way of paying asks for a refund";
+    settings.businessIban = QStringLiteral("IT60X0542811101000000123456");
+
+    const struct
+    {
+        double total;
+        bool payable;
+    } amounts[] = {{0.01, true},         {0.005, true}, // rounds to 0.01
+                   {0.004, false},       {0, false},
+                   {-5, false},          {999999999.99, true},
+                   {999999999.994, true}, {999999999.996, false},
+                   {1e9, false},         {1e300, false},
+                   {std::nan(""), false}, {std::numeric_limits<double>::infinity(), false}};
+    for (const auto &a : amounts) {
+        SCOPED_TRACE(a.total);
+        Invoice d = doc;
+        d.total = a.total;
+        EXPECT_EQ(payableByQr(d), a.payable);
+        EXPECT_EQ(paymentQrPayload(settings, d).has_value(), a.payable);
+    }
+}
+
+TEST_F(PaymentQrChoice, AnIbanTooLongForTheCodeGivesNoCode)
+{
+    settings.businessIban = QString(400, QLatin1Char('X'));
+    EXPECT_EQ(paymentQrPayload(settings, doc), std::nullopt);
 }

@@ -381,23 +381,25 @@ struct Word
 {
     QString text;
     double xMin, xMax;
+    double yMin = 0, yMax = 0;
 };
 
 // The words of a PDF with their horizontal extent in points, as pdftotext places them.
 QList<Word> words(const Pdf &pdf)
 {
     static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     const QString html =
         poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf.path, QStringLiteral("-")});
     QList<Word> out;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         // Ligatures such as "ﬀ" read as their letters.
-        out << Word{m.captured(3)
+        out << Word{m.captured(5)
                         .replace(QStringLiteral("&amp;"), QStringLiteral("&"))
                         .normalized(QString::NormalizationForm_KC),
-                    m.captured(1).toDouble(), m.captured(2).toDouble()};
+                    m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(),
+                    m.captured(4).toDouble()};
     }
     return out;
 }
@@ -490,4 +492,99 @@ TEST_F(PdfTest, LongNamesWrapInTheirColumnAndLargeAmountsShrinkToFit)
     // Not on an ordinary invoice.
     inv.reverseCharge = false;
     EXPECT_FALSE(Pdf(invoicePdf(inv, customer)).text().contains(QStringLiteral("VAT number")));
+}
+
+TEST_F(PdfTest, ANameTallerThanAPageContinuesOnTheNextPages)
+{
+    // 5,000 characters: words of a spelling alphabet, and a run of 400 letters without a blank
+    // that has to break inside itself.
+    const QStringList vocabulary = QStringLiteral("alfa bravo charlie delta echo foxtrot golf hotel india "
+                                                  "juliett kilo lima mike november oscar papa quebec romeo "
+                                                  "sierra tango uniform victor whiskey xray yankee zulu")
+                                       .split(u' ');
+    QString name;
+    for (int i = 0; name.size() < 2000; ++i)
+        name += vocabulary.at(i % vocabulary.size()) + u' ';
+    for (int i = 0; i < 400; ++i)
+        name += QChar(u'a' + i % 26);
+    for (int i = 3; name.size() < 5000; ++i)
+        name += u' ' + vocabulary.at(i % vocabulary.size());
+    name.truncate(5000);
+    if (name.endsWith(u' '))
+        name.back() = u'z';
+    ASSERT_EQ(name.size(), 5000);
+    QString letters = name;
+    letters.remove(u' ');
+
+    Invoice inv = document({line(QStringLiteral("Primo"), 1, 2, 22), line(name, 1, 3, 22),
+                            line(QStringLiteral("Ultimo"), 1, 4, 22)});
+    const Pdf invoiceFile(invoicePdf(inv, customer));
+    const Pdf mushakFile(mushakPdf(inv, customer));
+    if (qEnvironmentVariableIsSet("TILLORA_KEEP_PDF")) {
+        QFile::copy(invoiceFile.path, qEnvironmentVariable("TILLORA_KEEP_PDF") + QStringLiteral("-tall-invoice.pdf"));
+        QFile::copy(mushakFile.path, qEnvironmentVariable("TILLORA_KEEP_PDF") + QStringLiteral("-tall-mushak.pdf"));
+    }
+    struct Doc
+    {
+        const char *what;
+        const Pdf &pdf;
+        QString closing;
+    };
+    const Doc docs[] = {{"invoice", invoiceFile, QStringLiteral("Thank you for your business!")},
+                        {"mushak", mushakFile, QStringLiteral("Document only")}};
+    for (const Doc &d : docs) {
+        SCOPED_TRACE(d.what);
+        EXPECT_GE(d.pdf.pages(), 3);
+        const QList<Word> all = words(d.pdf);
+        ASSERT_FALSE(all.isEmpty());
+        for (const Word &w : all) {
+            EXPECT_GE(w.xMin, 36 - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.xMax, 595.28 - 36 + 0.5) << w.text.toStdString();
+            EXPECT_GE(w.yMin, 36 - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.yMax, 841.89 - 36 + 0.5) << w.text.toStdString();
+        }
+        // Every character of the name, in order, across the pages.
+        QString joined;
+        for (const Word &w : all)
+            if (!w.text.isEmpty() && letters.startsWith(joined + w.text))
+                joined += w.text;
+        EXPECT_EQ(joined.size(), letters.size());
+        EXPECT_EQ(joined, letters);
+        // The lines before and after it and the end of the document are there, in order.
+        EXPECT_TRUE(inOrder(d.pdf.text(), {QStringLiteral("Primo"), QStringLiteral("alfa bravo"),
+                                           QStringLiteral("Ultimo"), d.closing}));
+    }
+}
+
+TEST_F(PdfTest, ThePunchCardRewardAndAReturnsTaxAddUp)
+{
+    // 40.00 - 0.80 - 12.50 - 1.00 + 7.12 = 32.82: the reward is the cheapest line's price.
+    Invoice inv = document({line(QStringLiteral("Pizza"), 2, 12.5, 22), line(QStringLiteral("Acqua"), 1, 1, 22),
+                            line(QStringLiteral("Torta"), 1, 14, 10)});
+    inv.discount = 0.8;
+    inv.promotionDiscount = 12.5;
+    inv.punchCardRedeemed = true;
+    inv.total = 40 - 0.8 - 12.5 - 1 + inv.taxAmount();
+    EXPECT_TRUE(inOrder(Pdf(invoicePdf(inv, customer)).text(),
+                        {QStringLiteral("Subtotal"), QStringLiteral("€40.00"), QStringLiteral("Discount"),
+                         QStringLiteral("- €0.80"), QStringLiteral("Promotion"), QStringLiteral("- €12.50"),
+                         QStringLiteral("Punch-card reward"), QStringLiteral("- €1.00"), QStringLiteral("Tax 22%"),
+                         QStringLiteral("€5.72"), QStringLiteral("Tax 10%"), QStringLiteral("€1.40"),
+                         QStringLiteral("Total"), QStringLiteral("€32.82")}));
+
+    // A return: positive subtotal and total, negative lines; the tax rows read positive too.
+    Invoice ret = document({line(QStringLiteral("Tazza"), -2, 8, 22)});
+    ret.docType = QStringLiteral("return");
+    ret.subtotal = 16;
+    ret.total = 19.52;
+    const QString invoiceText = Pdf(invoicePdf(ret, customer)).text();
+    EXPECT_TRUE(inOrder(invoiceText, {QStringLiteral("€-16.00"), QStringLiteral("Subtotal"), QStringLiteral("€16.00"),
+                                      QStringLiteral("Tax 22%"), QStringLiteral("€3.52"), QStringLiteral("Total"),
+                                      QStringLiteral("€19.52")}))
+        << invoiceText.toStdString();
+    EXPECT_FALSE(invoiceText.contains(QStringLiteral("-3.52")));
+    const QString mushakText = Pdf(mushakPdf(ret, customer)).text();
+    EXPECT_TRUE(inOrder(mushakText, {QStringLiteral("€16.00"), QStringLiteral("VAT 22%"), QStringLiteral("€3.52"),
+                                     QStringLiteral("Total Payable"), QStringLiteral("€19.52")}));
+    EXPECT_FALSE(mushakText.contains(QStringLiteral("-3.52")));
 }

@@ -82,6 +82,25 @@ TEST(CountryCodes, ListAndUniqueDialCodes)
     EXPECT_EQ(unique.last().iso2, QStringLiteral("NZ"));
 }
 
+TEST(CountryCodes, IsoCodesAreTheAssignedOnes)
+{
+    for (const CountryCode &c : countryCodes())
+        EXPECT_TRUE(isIsoCountryCode(c.iso2)) << c.iso2.toStdString();
+    for (const char *code : {"NO", "is", "JP", "CH", "GB", "US", "SM", "AQ", "PS"})
+        EXPECT_TRUE(isIsoCountryCode(QString::fromLatin1(code))) << code;
+    // Reserved, user-assigned or no code at all.
+    for (const char *code :
+         {"EU", "XK", "XI", "EL", "UK", "IC", "AC", "ZZ", "QO", "AA", "N0", "NOR", "N", ""})
+        EXPECT_FALSE(isIsoCountryCode(QString::fromLatin1(code))) << code;
+    // The standard assigns 249 codes.
+    int assigned = 0;
+    for (char a = 'A'; a <= 'Z'; ++a) {
+        for (char b = 'A'; b <= 'Z'; ++b)
+            assigned += isIsoCountryCode(QString(QLatin1Char(a)) + QLatin1Char(b));
+    }
+    EXPECT_EQ(assigned, 249);
+}
+
 TEST(BusinessCountry, EuMembership)
 {
     EXPECT_EQ(euCountryCodes().size(), 27);

@@ -1,3 +1,4 @@
+#include "db.h"
 #include "l10n.h"
 #include "settings.h"
 #include "test_support.h"
@@ -5,6 +6,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+using testsupport::await;
 
 namespace {
 
@@ -78,19 +81,149 @@ TEST_F(SettingsTest, SaveWritesAllKeysAndAReloadGivesTheSameValues)
 
 TEST_F(SettingsTest, DocumentNumbersSurviveARestart)
 {
+    AppDb db(tmp.path("korvanta.db"));
     {
         AppSettings s(store());
         s.load();
         QSignalSpy spy(&s, &AppSettings::saved);
-        EXPECT_EQ(s.consumeNumber(), "INV-0001");
+        EXPECT_EQ(await(s.consumeNumber(db)), "INV-0001");
         EXPECT_EQ(s.nextNumber, 2);
         EXPECT_EQ(spy.count(), 1) << "taking a number saves and notifies";
     }
     AppSettings s(store());
     s.load();
     EXPECT_EQ(s.nextFormatted(), "INV-0002");
-    EXPECT_EQ(s.consumeNumber(), "INV-0002");
-    EXPECT_EQ(s.consumeNumber(), "INV-0003");
+    EXPECT_EQ(await(s.consumeNumber(db)), "INV-0002");
+    EXPECT_EQ(await(s.consumeNumber(db)), "INV-0003");
+    EXPECT_EQ(await(s.consumeNumbers(db, 2)), QStringList({"INV-0004", "INV-0005"}));
+    EXPECT_EQ(s.nextNumber, 6);
+}
+
+namespace {
+
+// The counter is only a hint: what is on file decides too.
+class NumberingTest : public SettingsTest
+{
+protected:
+    QString dbPath() const { return tmp.path("korvanta.db"); }
+    AppDb db{dbPath()};
+    void SetUp() override { await(db.invoices()); }
+    void file(const QStringList &numbers)
+    {
+        for (const QString &n : numbers)
+            testsupport::sqlExec(dbPath(),
+                                 QStringLiteral("INSERT INTO invoices (number, doc_type) VALUES ('%1', "
+                                                "'receipt')")
+                                     .arg(n));
+    }
+    void storeCounter(const QVariant &value)
+    {
+        QSettings raw(store(), QSettings::IniFormat);
+        if (value.isValid())
+            raw.setValue("nextNumber", value);
+        else
+            raw.remove("nextNumber");
+    }
+    qint64 storedCounter()
+    {
+        QSettings raw(store(), QSettings::IniFormat);
+        return raw.value("nextNumber").toLongLong();
+    }
+};
+
+} // namespace
+
+TEST_F(NumberingTest, TheNextNumberIsAboveEveryNumberOnFileWhateverTheCounterSays)
+{
+    // Numbers of another prefix, of a prefix that merely starts alike, and texts that are no
+    // counter of this prefix do not count.
+    file({"INV-0040", "INV-0041", "INV-0007", "R-0900", "INVX-0500", "INV-0099x", "INV-", "INV-12 ",
+          "INV-123456789012345678901", "inv-0800"});
+    const struct
+    {
+        const char *why;
+        QVariant stored;
+        const char *want;
+        qint64 after;
+    } cases[] = {
+        {"unreadable", QStringLiteral("forty"), "INV-0042", 43},
+        {"lost", QVariant(), "INV-0042", 43},
+        {"below the highest", 3, "INV-0042", 43},
+        {"zero", 0, "INV-0042", 43},
+        {"negative", -5, "INV-0042", 43},
+        {"at the next", 42, "INV-0042", 43},
+        {"above", 100, "INV-0100", 101},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        storeCounter(c.stored);
+        AppSettings s(store());
+        s.load();
+        EXPECT_EQ(await(s.consumeNumber(db)), c.want);
+        EXPECT_EQ(s.nextNumber, c.after);
+        EXPECT_EQ(storedCounter(), c.after) << "the counter is never written below a number on file";
+    }
+}
+
+TEST_F(NumberingTest, OnlyTheCurrentPrefixCountsAndItsSignsAreTakenAsTheyAre)
+{
+    file({"INV-0041", "A%_-0009", "AB_-0030", "-0005"});
+    const struct
+    {
+        const char *prefix;
+        const char *want;
+    } cases[] = {{"R", "R-0001"}, {"A%_", "A%_-0010"}, {"A_", "A_-0001"}, {"", "-0006"}, {"INV", "INV-0042"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prefix);
+        storeCounter(1);
+        AppSettings s(store());
+        s.load();
+        s.prefix = c.prefix;
+        EXPECT_EQ(await(s.consumeNumber(db)), c.want);
+    }
+}
+
+TEST_F(NumberingTest, CallsInARowAndTwoSettingsObjectsOnOneStoreNeverShareANumber)
+{
+    AppSettings a(store());
+    a.load();
+    AppSettings b(store());
+    b.load();
+
+    // Asked one after the other without waiting: different numbers.
+    QFuture<QString> first = a.consumeNumber(db);
+    QFuture<QString> second = a.consumeNumber(db);
+    EXPECT_EQ(await(first), "INV-0001");
+    EXPECT_EQ(await(second), "INV-0002");
+
+    // `b` loaded the counter at 1 and nothing is on file yet: the store it shares says 3.
+    EXPECT_EQ(await(b.consumeNumber(db)), "INV-0003");
+    file({"INV-0003"});
+    // A save from values loaded earlier (`a` still holds 3) does not move the stored counter back.
+    a.bizName = "Rossi";
+    a.save();
+    EXPECT_EQ(storedCounter(), 4);
+    EXPECT_EQ(await(a.consumeNumber(db)), "INV-0004");
+    EXPECT_EQ(await(b.consumeNumbers(db, 2)), QStringList({"INV-0005", "INV-0006"}));
+
+    QSet<QString> given;
+    for (int i = 0; i < 5; ++i) {
+        given << await((i % 2 ? a : b).consumeNumber(db));
+        given << await((i % 2 ? b : a).consumeNumber(db));
+    }
+    EXPECT_EQ(given.size(), 10);
+    EXPECT_FALSE(given.contains("INV-0006"));
+}
+
+TEST_F(NumberingTest, NumbersOnFileThatCannotBeReadGiveNoNumber)
+{
+    AppSettings s(store());
+    s.load();
+    testsupport::sqlExec(dbPath(), "ALTER TABLE invoices RENAME TO elsewhere");
+    QSignalSpy spy(&s, &AppSettings::saved);
+    EXPECT_THROW(await(s.consumeNumber(db)), DbError);
+    EXPECT_EQ(s.nextNumber, 1);
+    EXPECT_EQ(spy.count(), 0);
 }
 
 TEST_F(SettingsTest, NumberFormat)
@@ -173,3 +306,31 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenFailsTheSaveWithoutNotifying)
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(s.bizName, "kept in memory");
 }
+
+// The main window's place has a key of its own: every save (each sale takes a number) leaves it
+// as it is, and it is no part of the settings that save writes.
+TEST_F(SettingsTest, TheWindowPlaceOutlivesEverySave)
+{
+    const QByteArray geometry = QByteArray::fromHex("01d9d0cb000300000000ff");
+    {
+        AppDb db(tmp.path("korvanta.db"));
+        AppSettings s(store());
+        s.load();
+        EXPECT_TRUE(s.windowGeometry().isEmpty());
+        s.save();
+        QSignalSpy spy(&s, &AppSettings::saved);
+        s.saveWindowGeometry(geometry);
+        EXPECT_EQ(spy.count(), 0) << "storing the place rebuilds nothing";
+        s.bizName = "Bar Sport";
+        await(s.consumeNumber(db));
+        EXPECT_EQ(s.windowGeometry(), geometry);
+    }
+    QSettings raw(store(), QSettings::IniFormat);
+    EXPECT_EQ(raw.allKeys().size(), AppSettings::kKeyCount + 1);
+    AppSettings again(store());
+    again.load();
+    EXPECT_EQ(again.windowGeometry(), geometry);
+    EXPECT_EQ(again.bizName, "Bar Sport");
+    EXPECT_EQ(again.nextNumber, 2);
+}
+

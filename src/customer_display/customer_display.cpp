@@ -49,7 +49,8 @@ public:
         _reader = new InputReader(_screen, this);
         // Closing the window hides it; the display ends only with its input.
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        _screen->show();
+        // The main window's first line is the place on the second monitor when there is one.
+        _screen->showOnFirstMessage();
         _reader->start();
     }
     ~CustomerDisplayApp() override

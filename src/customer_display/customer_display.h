@@ -24,9 +24,10 @@ public:
     ~CustomerDisplay() override;
 
     // Start of every instance, given the start arguments without the program name. True when
-    // this instance is the customer display: its window is then shown, on top, and the caller
-    // runs the event loop, which ends when the standard input closes. No database is opened and
-    // no settings are loaded here. False for the main window.
+    // this instance is the customer display: its window shows, on top, with the first message
+    // (on its monitor when that is a placement), and the caller runs the event loop, which
+    // ends when the standard input closes. No database is opened and no settings are loaded
+    // here. False for the main window.
     static bool bootstrap(const QStringList &args);
 
     // Starts the display if it has not been started in this run. The handle is kept even when

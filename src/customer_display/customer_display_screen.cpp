@@ -32,6 +32,11 @@ CustomerDisplayScreen::CustomerDisplayScreen(const QString &currencySymbol, QWid
 {
     setObjectName(QStringLiteral("customerDisplay"));
     setWindowTitle(QStringLiteral("Customer display"));
+    // It only shows: the keyboard stays with the editor in the main window, also when the
+    // display first appears.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
     // The display's own dark scheme, whatever the system's.
     QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(0x12, 0x14, 0x16));
@@ -58,8 +63,14 @@ CustomerDisplayScreen::CustomerDisplayScreen(const QString &currencySymbol, QWid
 
 void CustomerDisplayScreen::applyLine(const QByteArray &line)
 {
-    if (const auto m = display::readMessage(line))
-        apply(*m);
+    const auto m = display::readMessage(line);
+    if (!m)
+        return;
+    apply(*m);
+    if (_showOnMessage) {
+        _showOnMessage = false;
+        show();
+    }
 }
 
 void CustomerDisplayScreen::apply(const display::Message &message)

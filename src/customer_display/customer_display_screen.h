@@ -17,6 +17,9 @@ public:
 
     // One line of input; a line that is no message is ignored and the screen stays as it was.
     void applyLine(const QByteArray &line);
+    // The window shows with the first message, so a placement sent first puts it straight on
+    // its monitor instead of moving it there once it is on view.
+    void showOnFirstMessage() { _showOnMessage = true; }
     void apply(const display::Message &message);
 
     const display::Totals &totals() const { return _totals; }
@@ -27,6 +30,7 @@ private:
     void place(const display::Placement &placement);
 
     QString _symbol;
+    bool _showOnMessage = false;
     display::Totals _totals;
     QLabel *_thanks;
     QLabel *_count;

@@ -1,5 +1,6 @@
 #include "einvoice/einvoice_support.h"
 
+#include "country_codes.h"
 #include "models.h"
 
 #include <QHash>
@@ -229,6 +230,13 @@ bool isKnownPrefix(const QString &prefix)
     return unionPrefixes().contains(prefix) || vatEndpointScheme(prefix).has_value();
 }
 
+// A buyer may be anywhere: any country's code starts a VAT number, as do the prefixes that
+// stand for a country inside the Union.
+bool isBuyerPrefix(const QString &prefix)
+{
+    return unionPrefixes().contains(prefix) || isIsoCountryCode(prefix);
+}
+
 QString normalisedId(const QString &typed)
 {
     static const QRegularExpression blanks(u"[\\s.\\-]"_s);
@@ -273,7 +281,7 @@ TaxId readTaxId(const QString &typed, const QString &homeCountry)
     }
     if (startsWithTwoLetters(v)) {
         const QString prefix = v.left(2);
-        if (isKnownPrefix(prefix))
+        if (isBuyerPrefix(prefix))
             out.vat = VatNumber{prefix, countryOfPrefix(prefix), v.mid(2)};
         return out;
     }

@@ -79,15 +79,15 @@ struct TaxId
 };
 
 // Upper-cases the id and drops blanks, dots and dashes. An Italian personal tax code is
-// recognised first; then two leading letters are a VAT prefix when they are one of a country
-// this program can write (the member states, "EL", "XI" and the countries of the electronic
-// address schemes); an id that does not start with two letters takes `homeCountry` as its
-// prefix. Anything else, and the empty id, holds neither.
+// recognised first; then two leading letters are a VAT prefix when they are a country code of
+// ISO 3166 ("NO 923 609 016 MVA" is Norway's) or "EL" or "XI"; an id that does not start with
+// two letters takes `homeCountry` as its prefix. Anything else, and the empty id, holds neither.
 TaxId readTaxId(const QString &typed, const QString &homeCountry);
 // The VAT number of readTaxId, when there is one.
 std::optional<VatNumber> readVatNumber(const QString &vatId, const QString &homeCountry);
-// The business's own VAT number, read by the same rule, except that an id without a known
-// prefix is taken whole under the business country's prefix, so that a prefix typed with it is
+// The business's own VAT number, read by the same rule, except that only the prefixes of the
+// member states, "XI" and the countries of the electronic address schemes count, and an id
+// without one is taken whole under the business country's prefix, so that a prefix typed with it is
 // never doubled ("ATU12345675" and "U12345675" both give ATU12345675).
 VatNumber readSellerVat(const QString &taxId, const QString &country);
 // True for the 16 letters and digits of an Italian personal tax code (already upper-cased).

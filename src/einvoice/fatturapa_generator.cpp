@@ -1,5 +1,6 @@
 #include "einvoice/fatturapa_generator.h"
 
+#include "document_file_name.h"
 #include "models.h"
 #include "settings.h"
 
@@ -107,6 +108,8 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     const QString number = foldTypography(invoice.number);
 
     checkLines(invoice, LineRules::FatturaPa, out.reasons);
+    if (hasControlCharacter(invoice.number))
+        out.reasons << u"eInvoiceNumberControl"_s;
     if (settings.bizName.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsBizName"_s;
     if (taxId.isEmpty())
@@ -127,6 +130,12 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     if (!buyerId.vat && !(buyerTaxCode && !invoice.reverseCharge))
         out.reasons << u"eInvoiceNeedsCustomerVatId"_s;
     const QString buyerCountry = buyerId.vat ? buyerId.vat->country : u"IT"_s;
+    // A trader of Northern Ireland is named by the "XI" of its VAT number, as Italy asks since
+    // 2021; its seat stays in the United Kingdom.
+    const QString buyerIdCountry = buyerId.vat && buyerId.vat->prefix == u"XI"_s ? u"XI"_s : buyerCountry;
+    // A buyer abroad has no address in the exchange system: the file goes to the code for
+    // foreign buyers, never to the shop's own code or PEC, which would send it back to the shop.
+    const bool buyerAbroad = buyerIdCountry != u"IT"_s;
     Seat buyerSeat;
     if ((buyerId.vat || buyerTaxCode) && !customer.address.trimmed().isEmpty()) {
         buyerSeat = seatOf(customer.address, buyerCountry);
@@ -175,9 +184,9 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeEndElement();
     w.writeTextElement(u"ProgressivoInvio"_s, progressiveOf(invoice));
     w.writeTextElement(u"FormatoTrasmissione"_s, u"FPR12"_s);
-    w.writeTextElement(u"CodiceDestinatario"_s,
-                       settings.businessSdiCode.isEmpty() ? u"0000000"_s : settings.businessSdiCode);
-    if (!settings.businessPec.isEmpty())
+    const QString ownCode = settings.businessSdiCode.isEmpty() ? u"0000000"_s : settings.businessSdiCode;
+    w.writeTextElement(u"CodiceDestinatario"_s, buyerAbroad ? u"XXXXXXX"_s : ownCode);
+    if (!buyerAbroad && !settings.businessPec.isEmpty())
         w.writeTextElement(u"PECDestinatario"_s, settings.businessPec);
     w.writeEndElement();
 
@@ -200,7 +209,7 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeStartElement(u"DatiAnagrafici"_s);
     if (buyerId.vat) {
         w.writeStartElement(u"IdFiscaleIVA"_s);
-        w.writeTextElement(u"IdPaese"_s, buyerId.vat->country);
+        w.writeTextElement(u"IdPaese"_s, buyerIdCountry);
         w.writeTextElement(u"IdCodice"_s, buyerId.vat->code);
         w.writeEndElement();
     } else {

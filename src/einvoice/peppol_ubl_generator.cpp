@@ -1,6 +1,7 @@
 #include "einvoice/peppol_ubl_generator.h"
 
 #include "einvoice/currency.h"
+#include "document_file_name.h"
 #include "format.h"
 #include "models.h"
 #include "settings.h"
@@ -73,6 +74,8 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     const QString buyerAddress = customer.address.trimmed();
 
     checkLines(invoice, LineRules::Peppol, out.reasons);
+    if (hasControlCharacter(invoice.number))
+        out.reasons << u"eInvoiceNumberControl"_s;
     if (settings.bizName.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsBizName"_s;
     if (taxId.isEmpty())

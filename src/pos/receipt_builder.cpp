@@ -1,5 +1,6 @@
 #include "pos/receipt_builder.h"
 
+#include "document_totals.h"
 #include "format.h"
 #include "l10n.h"
 #include "payment_method.h"
@@ -85,11 +86,10 @@ void Generator::row(const QList<Column> &columns)
             const Column &c = columns[i];
             const double start = gridPosition(unit);
             const double end = gridPosition(unit + c.width);
-            unit += c.width;
             const int charDots = 12 * c.style.width;
             // At least one byte, so that a column too narrow for its style still comes to an end.
-            const qsizetype capacity =
-                std::max<qsizetype>(1, qsizetype(std::floor((end - 5 - start) / charDots)));
+            const qsizetype capacity = std::max<qsizetype>(1, columnCapacity(unit, c.width, c.style.width));
+            unit += c.width;
             const QByteArray now = rest[i].left(capacity);
             rest[i] = rest[i].mid(now.size());
             if (c.style.align == Align::Right)
@@ -106,6 +106,11 @@ void Generator::row(const QList<Column> &columns)
 qsizetype Generator::lineCapacity(int charWidth) const
 {
     return qsizetype(std::floor((gridPosition(12) - 5) / (12 * charWidth)));
+}
+
+qsizetype Generator::columnCapacity(int unit, int width, int charWidth) const
+{
+    return qsizetype(std::floor((gridPosition(unit + width) - 5 - gridPosition(unit)) / (12 * charWidth)));
 }
 
 void Generator::rightPart(const QByteArray &bytes, const Style &style)
@@ -198,7 +203,6 @@ namespace {
 
 using escpos::Align;
 using escpos::Style;
-using receipt::_col;
 using receipt::_esc;
 
 const Style kCentre{Align::Center, false, 1, 1};
@@ -221,10 +225,22 @@ QString quantityText(const InvoiceLine &l)
     return q;
 }
 
+// An amount is never split over two rows: when it is wider than the right part, the label
+// takes a row of its own and the amount follows whole, right-aligned, on the next. A line's
+// label holds the unit price, an amount too, so it does the same when that label is wider
+// than the left part.
 void amountRow(escpos::Generator &g, const QString &label, const QString &amount, const Style &left = {},
-               const Style &right = kRight)
+               const Style &right = kRight, bool labelHoldsAmount = false)
 {
-    g.row({_col(label, 8, left), _col(amount, 4, right)});
+    const QByteArray labelBytes = _esc(label);
+    const QByteArray bytes = _esc(amount);
+    const bool labelFits = !labelHoldsAmount || labelBytes.size() <= g.columnCapacity(0, 8, left.width);
+    if (labelFits && bytes.size() <= g.columnCapacity(8, 4, right.width)) {
+        g.row({{labelBytes, 8, left}, {bytes, 4, right}});
+        return;
+    }
+    g.text(labelBytes, left);
+    g.rightText(bytes, right);
 }
 
 // The total is what the customer pays, so its amount is never split over two lines: at double
@@ -290,21 +306,18 @@ QByteArray buildReceiptBytes(const Invoice &inv, const std::optional<Customer> &
         g.text(_esc(l.name));
         if (!l.variantLabel.isEmpty())
             g.text(_esc(l.variantLabel));
-        amountRow(g, quantityText(l) + QStringLiteral(" x ") + money(l.price), money(l.qty * l.price));
+        amountRow(g, quantityText(l) + QStringLiteral(" x ") + money(l.price), money(l.qty * l.price), {},
+                  kRight, true);
     }
     g.rule();
 
     amountRow(g, tr("subtotal"), money(inv.subtotal));
-    if (inv.discount > 0)
-        amountRow(g, tr("discount"), QStringLiteral("- ") + money(inv.discount));
-    if (inv.promotionDiscount > 0)
-        amountRow(g, tr("promotion"), QStringLiteral("- ") + money(inv.promotionDiscount));
-    if (inv.loyaltyDiscountAmount > 0)
-        amountRow(g, tr("loyaltyDiscount"), QStringLiteral("- ") + money(inv.loyaltyDiscountAmount));
+    for (const Deduction &d : deductionsOf(inv))
+        amountRow(g, L10n::t(d.key), QStringLiteral("- ") + money(d.amount));
     if (inv.reverseCharge) {
         amountRow(g, tr("reverseCharge"), money(0));
     } else {
-        for (const auto &[rate, tax] : inv.taxByRate())
+        for (const auto &[rate, tax] : shownTaxByRate(inv))
             amountRow(g, tr("tax") + QLatin1Char(' ') + qtyStr(rate) + QLatin1Char('%'), money(tax));
     }
     totalRow(g, _esc(tr("total")), _esc(money(inv.total)));

@@ -71,6 +71,9 @@ public:
     void rightText(const QByteArray &bytes, const Style &style);
     // The bytes a whole line holds at this character width, by the geometry of the column rows.
     qsizetype lineCapacity(int charWidth) const;
+    // The bytes one row of the column from `unit` that is `width` units wide holds at this
+    // character width.
+    qsizetype columnCapacity(int unit, int width, int charWidth) const;
     // A line of "-" across the paper in the default style.
     void rule();
     void feed(int lines);

@@ -171,10 +171,12 @@ void Cart::setRedeemPunchCard(bool on)
     emit saleChanged();
 }
 
-void Cart::setManualDiscount(double amount)
+double Cart::setManualDiscount(double amount)
 {
-    _manualDiscount = std::max(0.0, amount);
+    // Capped where it is typed: what the sale can't take off is never kept, shown or stored.
+    _manualDiscount = std::clamp(amount, 0.0, manualDiscountRoom(pricingInput()));
     emit saleChanged();
+    return _manualDiscount;
 }
 
 void Cart::loadTab(const SaleTab &tab, const QList<CartLine> &lines, const std::optional<Customer> &customer)
@@ -214,9 +216,13 @@ void Cart::reset()
 QSet<qint64> Cart::itemIds() const
 {
     QSet<qint64> ids;
-    for (const CartLine &l : _lines)
+    for (const CartLine &l : _lines) {
         if (l.item.id)
             ids.insert(*l.item.id);
+        // A promotion on the parent covers its variants, so the picker offers it too.
+        if (l.item.parentItemId)
+            ids.insert(*l.item.parentItemId);
+    }
     return ids;
 }
 
@@ -238,6 +244,7 @@ PricingInput Cart::pricingInput() const
     for (const CartLine &l : _lines) {
         PriceLine p;
         p.itemId = l.item.id;
+        p.parentItemId = l.item.parentItemId;
         p.qty = l.qty;
         p.price = l.price;
         p.taxPercent = l.taxPercent;
@@ -275,9 +282,10 @@ SaleSnapshot Cart::snapshot() const
         s.lines << il;
     }
     s.customer = _customer;
-    s.manualDiscount = _manualDiscount;
-    s.promotionId = _promotion ? _promotion->id : OptId();
     s.amounts = pricing();
+    // The discount the sale counts, which lines removed after typing it may have lowered.
+    s.manualDiscount = s.amounts.manualDiscount;
+    s.promotionId = _promotion ? _promotion->id : OptId();
     s.tabId = _tab ? _tab->id : OptId();
     return s;
 }

@@ -104,8 +104,10 @@ public:
     void setRedeemPunchCard(bool on);
 
     double manualDiscount() const { return _manualDiscount; }
-    // Raised to 0 when below; no upper limit.
-    void setManualDiscount(double amount);
+    // Raised to 0 when below and lowered to what the sale can take off now (the subtotal less
+    // the promotion and the punch-card reward); answers the discount kept. The pricing caps it
+    // again whenever lines change afterwards.
+    double setManualDiscount(double amount);
 
     const std::optional<SaleTab> &currentTab() const { return _tab; }
     // In one change: the tab's lines replace the cart, its customer becomes the customer, and
@@ -121,7 +123,8 @@ public:
     // customer stays until the caller sets the walk-in customer.
     void reset();
 
-    // The ids of the items in the cart (the promotion picker offers what applies to them).
+    // The ids of the items in the cart and of the parents of its variants (the promotion picker
+    // offers what applies to them).
     QSet<qint64> itemIds() const;
     // Per seat: qty × price with its tax over the seated lines; no discounts.
     QMap<qint64, double> seatTotals() const;

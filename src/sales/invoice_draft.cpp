@@ -58,6 +58,7 @@ DraftRow DraftRow::catalog(const Item &item, double defaultRate)
 {
     DraftRow r;
     r.itemId = item.id;
+    r.parentItemId = item.parentItemId;
     r.name = item.name;
     r.qty = NumberText::typed(QStringLiteral("1"));
     r.price = NumberText::prefilled(item.price);
@@ -82,8 +83,9 @@ DraftRow DraftRow::fromLine(const InvoiceLine &line)
     DraftRow r;
     r.itemId = line.itemId;
     r.name = line.name;
-    // qtyStr reads back as the same number, so the quantity needs no stored value.
-    r.qty = NumberText::typed(qtyStr(line.qty));
+    // qtyStr rounds for display, so the field stands for the stored quantity until it is edited.
+    r.qty.text = r.qty.prefill = qtyStr(line.qty);
+    r.qty.prefilledValue = line.qty;
     r.price = NumberText::prefilled(line.price);
     r.taxPercent = line.taxPercent;
     r.unit = line.unit;
@@ -110,6 +112,11 @@ DraftPayment DraftPayment::fromStored(const InvoicePayment &p)
     d.giftCardId = p.giftCardId;
     d.carriedGiftCard = p.method == PaymentMethod::GiftCard;
     return d;
+}
+
+double InvoiceDraft::tipAmount() const
+{
+    return std::max(0.0, tip.value());
 }
 
 InvoiceDraft InvoiceDraft::fromStored(const Invoice &doc)
@@ -164,7 +171,7 @@ PricingInput pricingInputOf(const InvoiceDraft &draft, const DraftRules &rules)
     PricingInput in;
     in.lines.reserve(draft.rows.size());
     for (const DraftRow &r : draft.rows)
-        in.lines << PriceLine{r.itemId, r.qty.value(), r.price.value(), r.taxPercent};
+        in.lines << PriceLine{r.itemId, r.parentItemId, r.qty.value(), r.price.value(), r.taxPercent};
     in.manualDiscount = draft.discount.value();
     in.pointValue = rules.pointValue;
     in.punchCardTarget = rules.punchCardTarget;
@@ -199,7 +206,7 @@ QList<PendingPayment> pendingPaymentsOf(const InvoiceDraft &draft)
 
 std::optional<double> addPaymentAmount(const InvoiceDraft &draft, const PricingResult &amounts)
 {
-    const double left = remainingOf(amounts.total, draft.tip.value(), pendingPaymentsOf(draft));
+    const double left = remainingOf(amounts.total, draft.tipAmount(), pendingPaymentsOf(draft));
     if (left > 0)
         return left;
     return std::nullopt;
@@ -212,7 +219,7 @@ std::optional<double> giftCardPrefill(const InvoiceDraft &draft, int index, cons
     if (index >= 0 && index < others.size())
         others.removeAt(index);
     // What the other rows leave open of the total plus the tip.
-    const double open = std::max(0.0, grandTotal(amounts.total, draft.tip.value()) - paidSoFar(others));
+    const double open = std::max(0.0, grandTotal(amounts.total, draft.tipAmount()) - paidSoFar(others));
     // The card's other rows take their part of its balance first.
     const double room = card.id ? giftCardRoom(*card.id, card.balance, others) : card.balance;
     const double a = std::min(room, open);
@@ -296,12 +303,12 @@ Invoice composeInvoice(const InvoiceDraft &draft, const DraftRules &rules, const
     doc.docType = draft.docType;
     doc.customerId = draft.customer ? draft.customer->id : OptId();
     doc.customerName = customerLabel;
-    doc.discount = draft.discount.value();
+    doc.discount = amounts.manualDiscount;
     doc.taxPercent = 0;
     doc.subtotal = amounts.subtotal;
     doc.total = amounts.total;
     doc.reverseCharge = reverseCharge;
-    doc.tipAmount = draft.tip.value();
+    doc.tipAmount = draft.tipAmount();
 
     for (const DraftRow &r : draft.rows) {
         if (!r.isKept())

@@ -37,6 +37,7 @@ struct NumberText
 struct DraftRow
 {
     OptId itemId;          // none for a row typed by hand (and a stored line without an item)
+    OptId parentItemId;    // the parent of a variant's row, whose promotion covers the row
     bool isCustom = false; // typed by hand: becomes a catalog item when saved
     QString name;
     NumberText qty;
@@ -102,6 +103,8 @@ struct InvoiceDraft
     std::optional<bool> reverseChargeOverride;
 
     bool isNew() const { return !stored.has_value(); }
+    // The tip that counts: one typed below 0 would lower what is due, so it counts as 0.
+    double tipAmount() const;
     bool isReturn() const { return stored && stored->docType == QLatin1String("return"); }
 
     // The draft of a stored document, as the editor opens it. The customer is left to the caller

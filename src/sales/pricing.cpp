@@ -41,7 +41,8 @@ bool isEligible(const PriceLine &line, const QList<qint64> &eligibleItemIds)
 {
     if (eligibleItemIds.isEmpty())
         return true;
-    return line.itemId && eligibleItemIds.contains(*line.itemId);
+    return (line.itemId && eligibleItemIds.contains(*line.itemId)) ||
+           (line.parentItemId && eligibleItemIds.contains(*line.parentItemId));
 }
 
 namespace {
@@ -121,6 +122,42 @@ double cheapestPrice(const QList<PriceLine> &lines)
     return lowest;
 }
 
+namespace {
+
+// The discounts that do not depend on the manual discount, so it can be capped by them.
+struct FixedDeductions
+{
+    double promotion = 0;
+    bool punchCardReady = false;
+    bool punchCardInEffect = false;
+    double punchCard = 0;
+    double storedLoyalty = 0;
+};
+
+FixedDeductions fixedDeductionsOf(const PricingInput &in)
+{
+    FixedDeductions d;
+    d.promotion = in.stored ? in.stored->promotionDiscount
+                            : promotionDiscountOf(in.promotion, in.lines, in.eligibleItemIds);
+    d.punchCardReady = punchCardReadyFor(in.loyaltyAccount, in.punchCardTarget);
+    d.punchCardInEffect = in.stored ? in.stored->punchCardRedeemed : (in.redeemPunchCard && d.punchCardReady);
+    d.punchCard = d.punchCardInEffect ? cheapestPrice(in.lines) : 0;
+    d.storedLoyalty = in.stored ? in.stored->loyaltyDiscount : 0;
+    return d;
+}
+
+double roomOf(double subtotal, const FixedDeductions &d)
+{
+    return std::max(0.0, subtotal - d.promotion - d.punchCard - d.storedLoyalty);
+}
+
+} // namespace
+
+double manualDiscountRoom(const PricingInput &in)
+{
+    return roomOf(subtotalOf(in.lines), fixedDeductionsOf(in));
+}
+
 PricingResult computePricing(const PricingInput &in)
 {
     PricingResult r;
@@ -144,11 +181,17 @@ PricingResult computePricing(const PricingInput &in)
 
     r.eligibleSubtotal = eligibleSubtotalOf(in.lines, in.eligibleItemIds);
     r.buy2Get1Discount = buy2Get1DiscountOf(in.lines, in.eligibleItemIds);
-    r.promotionDiscount = in.stored ? in.stored->promotionDiscount
-                                    : promotionDiscountOf(in.promotion, in.lines, in.eligibleItemIds);
+    const FixedDeductions fixed = fixedDeductionsOf(in);
+    r.promotionDiscount = fixed.promotion;
+    r.punchCardReady = fixed.punchCardReady;
+    r.punchCardInEffect = fixed.punchCardInEffect;
+    r.punchCardDiscount = fixed.punchCard;
+    // A discount below 0 would raise the bill under the name of a discount; one above what is
+    // left would be stored and printed while the sale never took it off.
+    r.manualDiscount = std::clamp(in.manualDiscount, 0.0, roomOf(r.subtotal, fixed));
 
     if (in.loyaltyAccount) {
-        const double room = std::max(0.0, r.subtotal - in.manualDiscount - r.promotionDiscount);
+        const double room = std::max(0.0, r.subtotal - r.manualDiscount - r.promotionDiscount);
         const double value = in.loyaltyAccount->pointsBalance * in.pointValue;
         r.maxLoyaltyDiscount = std::min(std::max(value, 0.0), room);
     }
@@ -160,12 +203,8 @@ PricingResult computePricing(const PricingInput &in)
     if (!in.stored && in.redeemPoints && in.pointValue > 0)
         r.loyaltyPointsToRedeem = r.loyaltyDiscount / in.pointValue;
 
-    r.punchCardReady = punchCardReadyFor(in.loyaltyAccount, in.punchCardTarget);
-    r.punchCardInEffect = in.stored ? in.stored->punchCardRedeemed : (in.redeemPunchCard && r.punchCardReady);
-    r.punchCardDiscount = r.punchCardInEffect ? cheapestPrice(in.lines) : 0;
-
     const double net =
-        r.subtotal - in.manualDiscount - r.promotionDiscount - r.loyaltyDiscount - r.punchCardDiscount;
+        r.subtotal - r.manualDiscount - r.promotionDiscount - r.loyaltyDiscount - r.punchCardDiscount;
     r.total = std::max(0.0, net) + r.taxTotal;
     return r;
 }

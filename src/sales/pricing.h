@@ -15,6 +15,7 @@ namespace sales {
 struct PriceLine
 {
     OptId itemId; // none for a row typed by hand
+    OptId parentItemId; // the item whose variant the line sells; a promotion on it covers the line
     double qty = 0;
     double price = 0; // unit price
     double taxPercent = 0;
@@ -33,7 +34,7 @@ struct StoredRewards
 struct PricingInput
 {
     QList<PriceLine> lines;
-    double manualDiscount = 0;
+    double manualDiscount = 0; // as typed; see PricingResult::manualDiscount
     std::optional<Promotion> promotion;
     QList<qint64> eligibleItemIds; // the promotion's items; empty means every line
     std::optional<LoyaltyAccount> loyaltyAccount;
@@ -52,6 +53,10 @@ struct PricingInput
 struct PricingResult
 {
     double subtotal = 0;
+    // The manual discount in effect: the typed one, at least 0 and at most what is left of the
+    // subtotal after the promotion, the punch-card reward and a stored loyalty discount. It is the
+    // discount that is shown and stored, so a document never names more than it took off.
+    double manualDiscount = 0;
     QList<QPair<double, double>> taxByRate; // (rate, tax), rates above 0, highest rate first
     double taxTotal = 0;
     double eligibleSubtotal = 0;
@@ -76,7 +81,8 @@ double subtotalOf(const QList<PriceLine> &lines);
 QList<QPair<double, double>> taxByRateOf(const QList<PriceLine> &lines);
 
 // Whether a line counts for the promotion: every line when `eligibleItemIds` is empty, else a
-// line whose item id is listed.
+// line whose item id or whose parent item's id is listed (a promotion on an item covers its
+// variants).
 bool isEligible(const PriceLine &line, const QList<qint64> &eligibleItemIds);
 
 // Every third unit price of the eligible units sorted from the most expensive: in each run of
@@ -93,6 +99,10 @@ bool punchCardReadyFor(const std::optional<LoyaltyAccount> &account, qint64 targ
 
 // The lowest unit price among the lines (one unit of the cheapest line is free); 0 without lines.
 double cheapestPrice(const QList<PriceLine> &lines);
+
+// The most a manual discount can take off the sale described by `in`: the subtotal less the
+// promotion, the punch-card reward and a stored loyalty discount, never below 0.
+double manualDiscountRoom(const PricingInput &in);
 
 // Every amount of the sale described by `in`. With `stored` rewards, the points to redeem are 0:
 // the stored document keeps the points it booked.

@@ -66,21 +66,22 @@ QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSe
         promise->finish();
     };
 
-    // The number first, outside the document's transaction: a number taken is never given back.
-    QString number;
-    try {
-        number = settings.consumeNumber();
-    } catch (...) {
-        fail(std::current_exception());
-        return promise->future();
-    }
-    const Invoice doc = saleInvoice(sale, checkout, number, session.current(), nowFrom(clock));
+    const std::optional<Staff> member = session.current();
     const OptId tabId = sale.tabId;
-
     // The application object as context: the steps go on after the register has gone.
     QObject *context = QCoreApplication::instance();
-    db.insertInvoice(doc).then(
-        context, [promise, fail, number, tabId, &db, context](QFuture<qint64> inserted) {
+
+    // The number first, outside the document's transaction: a number taken is never given back.
+    settings.consumeNumber(db).then(context, [=, &db](QFuture<QString> taken) {
+        QString number;
+        try {
+            number = taken.result();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        const Invoice doc = saleInvoice(sale, checkout, number, member, nowFrom(clock));
+        db.insertInvoice(doc, tabId).then(context, [promise, fail, number](QFuture<qint64> inserted) {
             RecordedSale done;
             done.number = number;
             try {
@@ -89,22 +90,10 @@ QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSe
                 fail(std::current_exception());
                 return;
             }
-            if (!tabId) {
-                promise->addResult(done);
-                promise->finish();
-                return;
-            }
-            // A statement of its own after the sale's transaction: the sale stands even if it fails.
-            db.closeTab(*tabId, done.invoiceId).then(context, [promise, done](QFuture<void> closed) mutable {
-                try {
-                    closed.waitForFinished();
-                } catch (...) {
-                    done.tabCloseError = errorMessage(std::current_exception());
-                }
-                promise->addResult(done);
-                promise->finish();
-            });
+            promise->addResult(done);
+            promise->finish();
         });
+    });
     return promise->future();
 }
 

@@ -27,15 +27,13 @@ struct RecordedSale
 {
     qint64 invoiceId = 0;
     QString number;
-    // Set when the sale is stored but its tab could not be closed: why. The tab stays open.
-    std::optional<QString> tabCloseError;
 };
 
-// Takes the next number (the settings are saved), reads the active member, writes the document
-// in one transaction and then closes the loaded tab. Runs to its end whatever becomes of the
-// screen that asked. Fails (through the future, with the error's message) when the number
-// can't be taken, in which case nothing is written, or when the document can't be written, in
-// which case the number stays used and nothing else is left behind.
+// Takes the next number (the settings are saved), reads the active member, and writes the
+// document and the close of the loaded tab in one transaction. Runs to its end whatever
+// becomes of the screen that asked. Fails (through the future, with the error's message) when
+// the number can't be taken, in which case nothing is written, or when the document or the
+// close can't be written, in which case the number stays used and nothing else is left behind.
 QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSession &session,
                                  const SaleSnapshot &sale, const CheckoutResult &checkout,
                                  const Clock &clock = {});

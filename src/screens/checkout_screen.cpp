@@ -9,6 +9,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/focused_button.h"
 #include "widgets/gift_card_lookup.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/numpad.h"
@@ -406,7 +407,9 @@ void CheckoutScreen::confirm()
 void CheckoutScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        confirm();
+        // Only the confirm button confirms: Enter on a tip, method or remove button presses
+        // that button, and Enter with no button focused does nothing.
+        pressFocusedButton(this);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -42,6 +42,8 @@ QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kRed(0xC6, 0x28, 0x28);
 const QColor kGrey(0x6b, 0x72, 0x80);
+// The red of returns in the document list, so a return reads the same on both.
+const QColor kReturnRed(0xB3, 0x26, 0x1E);
 
 QFrame *card(QWidget *parent, const QString &name)
 {
@@ -66,7 +68,7 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 QLabel *plain(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(shownText(text), parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -105,21 +107,28 @@ protected:
     }
 };
 
-// A row of the purchase history: number and date on the left, the amount at the end. Painted
-// by itself, so a regular customer's hundreds of documents build quickly.
+// A row of the purchase history: number and date on the left, the amount at the end; a return
+// is marked as in the document list, with the return mark in front and the amount over "Return /
+// Refund", both red. Painted by itself, so a regular customer's hundreds of documents build
+// quickly.
 class PurchaseRow : public QAbstractButton
 {
 public:
     PurchaseRow(const Invoice &doc, bool divider, QWidget *parent)
         : QAbstractButton(parent), _number(doc.number), _date(dateStr(doc.date)),
-          _amount(money(doc.total + doc.tipAmount)), _divider(divider)
+          _amount(money(doc.total + doc.tipAmount)),
+          _type(doc.docType == QLatin1String("return") ? L10n::t(QStringLiteral("returnRefund")) : QString()),
+          _divider(divider)
     {
         setObjectName(QStringLiteral("purchaseRow_%1").arg(doc.id.value_or(0)));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setAccessibleName(_number + QLatin1Char(' ') + _date + QLatin1Char(' ') + _amount);
+        setAccessibleName(_number + QLatin1Char(' ') + _date + QLatin1Char(' ') + _amount +
+                          (_type.isEmpty() ? QString() : QString(QLatin1Char(' ') + _type)));
     }
+    bool isReturn() const { return !_type.isEmpty(); }
+    QString typeText() const { return _type; }
     QString amountText() const { return _amount; }
     QString dateText() const { return _date; }
     QString numberText() const { return _number; }
@@ -129,20 +138,38 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QRect r = rect().adjusted(16, 0, -16, 0);
+        QRect r = rect().adjusted(16, 0, -16, 0);
+        const int dividerLeft = r.left();
         if (underMouse() || hasFocus())
             p.fillRect(rect(), palette().color(QPalette::AlternateBase));
+        if (isReturn()) {
+            const QRect icon(r.left(), r.center().y() - 12, 24, 24);
+            appIcon(QStringLiteral("return")).paint(&p, icon);
+            r.setLeft(icon.right() + 16);
+        }
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
         const QFontMetrics bm(bold);
-        const int amountWidth = bm.horizontalAdvance(_amount);
-        p.setFont(bold);
-        p.setPen(palette().color(QPalette::Text));
-        p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()),
-                   Qt::AlignVCenter | Qt::AlignRight, _amount);
-        const int textWidth = std::max(0, r.width() - amountWidth - 16);
+        QFont typeFont = font();
+        typeFont.setPointSizeF(font().pointSizeF() * 0.85);
+        const QFontMetrics sm(typeFont);
+        const int amountWidth = std::max(bm.horizontalAdvance(_amount), sm.horizontalAdvance(_type));
         const int lines = bm.height() + fontMetrics().height() + 2;
         const int top = r.top() + (r.height() - lines) / 2;
+        p.setFont(bold);
+        p.setPen(isReturn() ? kReturnRed : palette().color(QPalette::Text));
+        if (isReturn()) {
+            p.drawText(QRect(r.right() - amountWidth, top, amountWidth, bm.height()), Qt::AlignRight, _amount);
+            p.setFont(typeFont);
+            p.drawText(QRect(r.right() - amountWidth, top + bm.height() + 2, amountWidth, sm.height()),
+                       Qt::AlignRight, _type);
+            p.setFont(bold);
+            p.setPen(palette().color(QPalette::Text));
+        } else {
+            p.drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()),
+                       Qt::AlignVCenter | Qt::AlignRight, _amount);
+        }
+        const int textWidth = std::max(0, r.width() - amountWidth - 16);
         p.drawText(QRect(r.left(), top, textWidth, bm.height()), Qt::AlignLeft,
                    bm.elidedText(_number, Qt::ElideRight, textWidth));
         p.setFont(font());
@@ -151,7 +178,7 @@ protected:
                    _date);
         if (_divider) {
             p.setPen(QColor(0xd0, 0xd5, 0xd4));
-            p.drawLine(r.left(), height() - 1, r.right(), height() - 1);
+            p.drawLine(dividerLeft, height() - 1, r.right(), height() - 1);
         }
     }
     void keyPressEvent(QKeyEvent *e) override
@@ -164,7 +191,7 @@ protected:
     }
 
 private:
-    QString _number, _date, _amount;
+    QString _number, _date, _amount, _type;
     bool _divider;
 };
 
@@ -361,6 +388,8 @@ void CustomerDetailScreen::load()
 
 void CustomerDetailScreen::present(const Page &page)
 {
+    _unread.note(this, partlyReadCount(page.documents) + partlyReadCount(page.ledger) +
+                           (page.customer.partlyRead ? 1 : 0) + (page.account && page.account->partlyRead ? 1 : 0));
     _customer = page.customer;
     _header->setTitle(page.customer.displayName(L10n::t(QStringLiteral("customer"))));
     _edit->show();

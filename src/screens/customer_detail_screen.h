@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/unread_rows.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -96,4 +97,5 @@ private:
     QStackedWidget *_stack;
     QScrollArea *_scroll;
     bool _busy = false;
+    UnreadRowsNotice _unread;
 };

@@ -90,6 +90,7 @@ void CustomersScreen::load()
 
 void CustomersScreen::present(const QList<Customer> &customers)
 {
+    _unread.note(this, customers);
     _customers = customers;
     _list->beginRows();
     for (const Customer &c : customers) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/unread_rows.h"
 
 #include <QWidget>
 
@@ -45,4 +46,5 @@ private:
     QList<Customer> _customers;
     bool _busy = false;
     bool _loaded = false;
+    UnreadRowsNotice _unread;
 };

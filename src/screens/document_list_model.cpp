@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QThreadPool>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -33,6 +34,15 @@ DocumentListModel::DocumentListModel(QObject *parent) : QAbstractListModel(paren
 
 void DocumentListModel::setDocuments(QList<Invoice> documents)
 {
+    ++_generation;
+    _reader = nullptr;
+    _more = false;
+    _fetching = false;
+    replace(std::move(documents));
+}
+
+void DocumentListModel::replace(QList<Invoice> documents)
+{
     beginResetModel();
     QList<Invoice> old = std::exchange(_documents, std::move(documents));
     endResetModel();
@@ -40,6 +50,72 @@ void DocumentListModel::setDocuments(QList<Invoice> documents)
     // well over 100 ms): the list read before goes away on a worker.
     if (old.size() > 1000)
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
+}
+
+void DocumentListModel::read(PageReader reader, int pageSize, std::optional<qint64> throughId)
+{
+    ++_generation;
+    _reader = std::move(reader);
+    _pageSize = std::max(pageSize, 1);
+    request(std::nullopt, throughId, true);
+}
+
+void DocumentListModel::request(std::optional<qint64> belowId, std::optional<qint64> throughId, bool first)
+{
+    const quint64 generation = _generation;
+    // No fetching meanwhile, from this list or (for a new read) the old one.
+    _fetching = true;
+    _more = false;
+    _reader(belowId, _pageSize, throughId)
+        .then(this,
+              [this, generation, first](AppDb::DocumentPage page) {
+                  if (generation == _generation)
+                      takePage(page, first);
+              })
+        .onFailed(this,
+                  [this, generation](const std::exception &e) {
+                      // Fetching ends, so a failing page is not asked for again at every turn of
+                      // the wheel; the next read of the list tries again.
+                      if (generation == _generation) {
+                          _fetching = false;
+                          emit readFailed(QString::fromUtf8(e.what()));
+                      }
+                  })
+        .onFailed(this, [] {});
+}
+
+void DocumentListModel::takePage(const AppDb::DocumentPage &page, bool first)
+{
+    _fetching = false;
+    _more = page.more;
+    if (first) {
+        replace(page.documents);
+    } else if (!page.documents.isEmpty()) {
+        const int at = int(_documents.size());
+        beginInsertRows({}, at, at + int(page.documents.size()) - 1);
+        _documents += page.documents;
+        endInsertRows();
+    }
+    emit pageRead(first);
+}
+
+bool DocumentListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && _more && !_fetching;
+}
+
+void DocumentListModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent) && !_documents.isEmpty())
+        request(_documents.last().id, std::nullopt, false);
+}
+
+int DocumentListModel::rowOf(qint64 id) const
+{
+    for (qsizetype i = 0; i < _documents.size(); ++i)
+        if (_documents.at(i).id == id)
+            return int(i);
+    return -1;
 }
 
 int DocumentListModel::rowCount(const QModelIndex &parent) const

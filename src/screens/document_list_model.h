@@ -1,16 +1,28 @@
 #pragma once
 
+#include "db.h"
 #include "models.h"
 
 #include <QAbstractListModel>
+#include <QFuture>
 #include <QList>
 #include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
 
-// The documents of the list, in the order read (documents without lines and payments).
+// The documents of the list, in the order read (documents without lines and payments). Either a
+// whole list is given, or the list is read page by page: the first page when it is read, the
+// next ones as the view scrolls to the end (canFetchMore/fetchMore), so a long list holds only
+// what was scrolled through.
 class DocumentListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    // Reads the entries older than `belowId` (none: from the newest), at most `limit` of them,
+    // and on to `throughId` when given (AppDb::documentPage).
+    using PageReader = std::function<QFuture<AppDb::DocumentPage>(std::optional<qint64> belowId, int limit,
+                                                                  std::optional<qint64> throughId)>;
+
     enum Role
     {
         IdRole = Qt::UserRole + 1,
@@ -22,14 +34,39 @@ public:
 
     explicit DocumentListModel(QObject *parent = nullptr);
 
+    // A whole list: nothing more to fetch. A read under way is dropped.
     void setDocuments(QList<Invoice> documents);
     const QList<Invoice> &documents() const { return _documents; }
 
+    // Reads the list afresh through `reader`, `pageSize` entries a page, down to the entry
+    // `throughId` at least (the one the view shows as current, so a list read again keeps it).
+    // The entries shown stay until the first page arrives (`pageRead` with `first` set); a read
+    // under way is dropped. A failure keeps what is shown and ends the fetching until the next read.
+    void read(PageReader reader, int pageSize, std::optional<qint64> throughId = {});
+    // The row of a document, or -1 when it is not among the entries read.
+    int rowOf(qint64 id) const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // A page has been read and shown; `first` for the page that replaced the list.
+    void pageRead(bool first);
+    void readFailed(const QString &message);
 
 private:
+    void replace(QList<Invoice> documents);
+    void request(std::optional<qint64> belowId, std::optional<qint64> throughId, bool first);
+    void takePage(const AppDb::DocumentPage &page, bool first);
+
     QList<Invoice> _documents;
+    PageReader _reader;
+    int _pageSize = 0;
+    quint64 _generation = 0;
+    bool _more = false;
+    bool _fetching = false;
 };
 
 // The label of a document type: "Return / Refund", "Receipt", or "Invoice" for any other.

@@ -241,6 +241,7 @@ void FloorPlanScreen::load()
                                 for (const SaleTab &t : tabs)
                                     if (t.tableId)
                                         _tabsByTable.insert(*t.tableId, t);
+                                _unread.note(this, partlyReadCount(tables) + partlyReadCount(tabs));
                                 showTables();
                             })
                       .onFailed(this, fail);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/unread_rows.h"
 #include "screens/tab_answer.h"
 
 #include <QAbstractButton>
@@ -126,6 +127,7 @@ private:
     QLabel *_empty;
     QList<RestaurantTable> _tables;
     QHash<qint64, SaleTab> _tabsByTable;
+    UnreadRowsNotice _unread;
     QHash<qint64, TableTile *> _tiles;
     // Where a dragged table stood before its drag, to go back to if storing it fails.
     QHash<qint64, QPointF> _dragStart;

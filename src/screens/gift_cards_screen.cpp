@@ -225,6 +225,7 @@ void GiftCardsScreen::load()
 
 void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
 {
+    _unread.note(this, cards);
     _cards = cards;
     clearLayout(_rowsLayout);
     _empty->setVisible(cards.isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/unread_rows.h"
 #include "widgets/bottom_sheet.h"
 
 #include <QDialog>
@@ -83,4 +84,5 @@ private:
     bool _issuing = false;
     bool _opening = false;
     bool _deactivating = false;
+    UnreadRowsNotice _unread;
 };

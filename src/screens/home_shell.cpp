@@ -1,6 +1,7 @@
 #include "screens/home_shell.h"
 #include "widgets/app_icons.h"
 
+#include "db.h"
 #include "l10n.h"
 #include "screens/lock_screen.h"
 #include "settings.h"
@@ -123,6 +124,22 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     logout->setAutoRaise(true);
     bannerLayout->addWidget(logout);
     mainLayout->addWidget(banner);
+
+    // A file that may only be read is said before the first sale fails, for as long as the
+    // shell is shown.
+    _readOnlyBanner = new QLabel(_main);
+    _readOnlyBanner->setObjectName(QStringLiteral("readOnlyBanner"));
+    _readOnlyBanner->setWordWrap(true);
+    _readOnlyBanner->setTextFormat(Qt::PlainText);
+    _readOnlyBanner->setContentsMargins(12, 8, 12, 8);
+    _readOnlyBanner->setStyleSheet(QStringLiteral("background: #f9dedc; color: #410e0b;"));
+    _readOnlyBanner->hide();
+    mainLayout->addWidget(_readOnlyBanner);
+    _db.isReadOnly()
+        .then(this, [this](bool readOnly) { _readOnlyBanner->setVisible(readOnly); })
+        .onFailed(this, [] {
+            // A file that doesn't open says so at every operation; nothing to add here.
+        });
 
     // Rail, divider, section.
     auto *middle = new QHBoxLayout();
@@ -265,6 +282,7 @@ void HomeShell::retext()
     }
     _lock->setToolTip(L10n::t(QStringLiteral("lockScreen")));
     _logout->setToolTip(L10n::t(QStringLiteral("logout")));
+    _readOnlyBanner->setText(L10n::t(QStringLiteral("dbReadOnly")));
     updateBanner();
 }
 

@@ -80,6 +80,7 @@ private:
     QStackedLayout *_covers;
     QWidget *_main;
     ElidedLabel *_bannerName;
+    QLabel *_readOnlyBanner;
     QToolButton *_lock;
     QToolButton *_logout;
     QWidget *_rail;

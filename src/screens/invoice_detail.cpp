@@ -2,6 +2,7 @@
 
 #include "business_country.h"
 #include "db.h"
+#include "document_totals.h"
 #include "format.h"
 #include "l10n.h"
 #include "payment_method.h"
@@ -35,7 +36,7 @@ const char *kGrey = "color: gray;";
 
 QLabel *label(const QString &text, QWidget *parent, const QString &name = {}, const char *style = nullptr)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(shownText(text), parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!name.isEmpty())
@@ -353,7 +354,8 @@ void InvoiceDetailScreen::updateActions()
     _returnButton->setVisible(_doc && _doc->docType != QStringLiteral("return"));
     // Read now, so the buttons follow the settings as they are when the document is drawn.
     const QString country = _settings.businessCountryCode;
-    _qrButton->setVisible(offersPaymentQr(_settings));
+    // A return, or a total no transfer can carry, asks nobody to pay.
+    _qrButton->setVisible(offersPaymentQr(_settings) && (!_doc || payableByQr(*_doc)));
     _eInvoiceButton->setVisible(isEuCountry(country));
     _mushakButton->setVisible(country == QStringLiteral("BD"));
 }
@@ -479,25 +481,14 @@ void InvoiceDetailScreen::rebuildInfo()
         return L10n::t(QString::fromLatin1(key));
     };
     totals->addWidget(totalRow(t("subtotal"), money(d.subtotal), false, QStringLiteral("subtotal"), _info));
-    const struct
-    {
-        const char *key;
-        double value;
-    } less[] = {{"discount", d.discount},
-                {"promotion", d.promotionDiscount},
-                {"loyaltyDiscount", d.loyaltyDiscountAmount}};
-    for (const auto &l : less)
-        if (l.value > 0)
-            totals->addWidget(totalRow(t(l.key), QStringLiteral("- ") + money(l.value), false,
-                                       QString::fromLatin1(l.key), _info));
-    if (d.punchCardRedeemed)
+    for (const Deduction &l : deductionsOf(d))
         totals->addWidget(
-            totalRow(t("freeItemEarned"), t("redeemed"), false, QStringLiteral("punchCard"), _info));
+            totalRow(L10n::t(l.key), QStringLiteral("- ") + money(l.amount), false, l.key, _info));
     if (d.reverseCharge) {
         totals->addWidget(
             totalRow(t("reverseCharge"), money(0), false, QStringLiteral("reverseCharge"), _info));
     } else {
-        const auto byRate = d.taxByRate();
+        const auto byRate = shownTaxByRate(d);
         for (int i = 0; i < byRate.size(); ++i)
             totals->addWidget(
                 totalRow(t("tax") + QLatin1Char(' ') + qtyStr(byRate[i].first) + QLatin1Char('%'),

@@ -293,7 +293,11 @@ void InvoiceDetailScreen::exportEInvoice()
     if (_exportingEInvoice)
         return;
     if (!canExportEInvoice()) {
-        toast(L10n::t(QStringLiteral("eInvoiceNeedsRealCustomer")));
+        // A receipt or a return is no invoice whoever its customer is: that is the reason to give.
+        const QString type = _doc ? _doc->docType : QString();
+        toast(L10n::t(type == QStringLiteral("receipt")  ? QStringLiteral("eInvoiceReceipt")
+                      : type == QStringLiteral("return") ? QStringLiteral("eInvoiceReturn")
+                                                         : QStringLiteral("eInvoiceNeedsRealCustomer")));
         return;
     }
     _exportingEInvoice = true;

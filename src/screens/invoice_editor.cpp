@@ -499,10 +499,14 @@ void InvoiceEditorScreen::applyPromotion()
 {
     if (!_draft.isNew())
         return;
+    // A variant's row counts for a promotion on its parent, so the picker offers that one too.
     QSet<qint64> ids;
-    for (const DraftRow &r : _draft.rows)
+    for (const DraftRow &r : _draft.rows) {
         if (r.itemId)
             ids.insert(*r.itemId);
+        if (r.parentItemId)
+            ids.insert(*r.parentItemId);
+    }
     showPromotionPicker(this, _db, ids)
         .then(this,
               [this](const std::optional<Promotion> &promotion) {

@@ -45,9 +45,10 @@ struct InvoiceEditorOptions
 // The invoice editor: composes a new invoice or receipt, or corrects a stored document, over the
 // whole window. Rows come from the item list, the quick-sale tiles, a scanned code or are typed
 // by hand; the totals follow every keystroke (and feed the customer display when it is on);
-// Save asks for "sell", then writes the document in one transaction. A new document is then
-// replaced by its detail screen; an edited one returns to the screen below. A stored return
-// opens read-only: a return is changed by recording a new return.
+// Save asks for "sell" (an edit for "deleteInvoice"), then writes the document in one
+// transaction. A new document is then replaced by its detail screen; an edited one returns to
+// the screen below. A stored return opens read-only: a return is changed by recording a new
+// return.
 class InvoiceEditorScreen : public QWidget
 {
     Q_OBJECT
@@ -80,7 +81,7 @@ public:
     void applyPromotion();
     void addPaymentRow();
     void save();
-    // Back: drops every change without a question.
+    // Back: drops every change without a question; waits while a save runs.
     void closeScreen();
 
 signals:
@@ -124,6 +125,7 @@ private:
     void writeDocument();
     void saveFailed(const QString &message);
     void endSave();
+    void finish();
 
     AppDb &_db;
     ActiveStaffSession &_session;
@@ -169,6 +171,7 @@ private:
     QLabel *_reverseNote;
     QLabel *_subtotal;
     QLineEdit *_discount;
+    QLabel *_discountNote;
     QWidget *_promotionArea;
     QPushButton *_applyPromotion;
     QWidget *_promotionChosen;
@@ -179,6 +182,7 @@ private:
     QList<QPair<QLabel *, QLabel *>> _extraLabels;
     QLabel *_total;
     QLineEdit *_tip;
+    QLabel *_tipNote;
     QWidget *_collectRow;
     QLabel *_collect;
     QVBoxLayout *_paymentsLayout;

@@ -28,6 +28,8 @@ namespace {
 QLabel *smallLabel(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    // Units, names and amounts come from data: never read as markup.
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     l->setFont(f);
@@ -206,7 +208,8 @@ void EditorLineCard::setAmountText(const QString &text)
 void EditorLineCard::setRate(double rate, bool enabled)
 {
     _rate->setValue(rate);
-    _rate->setEnabled(enabled && isEnabled());
+    // Within a disabled editor (a save running) the field stays disabled and comes back with it.
+    _rate->setEnabled(enabled);
 }
 
 void EditorLineCard::setPhoto(const QString &base64)

@@ -181,8 +181,10 @@ void InvoiceEditorScreen::save()
     // Nothing changes while the save runs, so what is written is what was shown.
     _editable->setEnabled(false);
     refreshSaveEnabled();
-    // Asked for an edit too: rewriting a past sale and its payments is selling.
-    requirePermission(this, QStringLiteral("sell"), _db, _session)
+    // Rewriting a stored sale's prices and payments undoes it as much as removing it does, so an
+    // edit asks the right that guards removing it; a new document is a sale.
+    const QString permission = _draft.isNew() ? QStringLiteral("sell") : QStringLiteral("deleteInvoice");
+    requirePermission(this, permission, _db, _session)
         .then(this,
               [this](bool allowed) {
                   if (!allowed) {
@@ -220,21 +222,20 @@ void InvoiceEditorScreen::createItemsFrom(int index)
 void InvoiceEditorScreen::writeDocument()
 {
     if (_draft.isNew()) {
-        QString number;
-        try {
-            number = _settings.consumeNumber();
-        } catch (...) {
-            saveFailed(sales::errorMessage(std::current_exception()));
-            return;
-        }
-        const Invoice doc =
-            sales::composeInvoice(_draft, _rules, number, _session.current(), customerLabel());
-        _db.insertInvoice(doc)
+        _settings.consumeNumber(_db)
             .then(this,
-                  [this](qint64 id) {
-                      emit saved(id);
-                      openDocumentDetail(this, _db, _session, id);
-                      closeScreen();
+                  [this](const QString &number) {
+                      const Invoice doc =
+                          sales::composeInvoice(_draft, _rules, number, _session.current(), customerLabel());
+                      _db.insertInvoice(doc)
+                          .then(this,
+                                [this](qint64 id) {
+                                    emit saved(id);
+                                    openDocumentDetail(this, _db, _session, id);
+                                    finish();
+                                })
+                          .onFailed(this,
+                                    [this] { saveFailed(sales::errorMessage(std::current_exception())); });
                   })
             .onFailed(this, [this] { saveFailed(sales::errorMessage(std::current_exception())); });
         return;
@@ -245,7 +246,7 @@ void InvoiceEditorScreen::writeDocument()
         .then(this,
               [this, id] {
                   emit saved(id);
-                  closeScreen();
+                  finish();
               })
         .onFailed(this, [this] { saveFailed(sales::errorMessage(std::current_exception())); });
 }
@@ -268,6 +269,15 @@ void InvoiceEditorScreen::endSave()
 }
 
 void InvoiceEditorScreen::closeScreen()
+{
+    // A save that runs keeps the screen open: its answers must arrive, or typed rows could stay
+    // behind as items of no document.
+    if (_saving)
+        return;
+    finish();
+}
+
+void InvoiceEditorScreen::finish()
 {
     if (_closing)
         return;

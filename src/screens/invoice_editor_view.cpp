@@ -13,6 +13,7 @@
 #include "screens/invoice_editor_support.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "vat_rate_choice.h"
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
 #include "widgets/editor_icons.h"
@@ -288,6 +289,32 @@ void InvoiceEditorScreen::build()
     });
 }
 
+namespace {
+
+// The line under an amount field that says why it counts otherwise than typed.
+QLabel *fieldNote(const QString &name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette warn = l->palette();
+    warn.setColor(QPalette::WindowText, QColor(0xb3, 0x26, 0x1e));
+    l->setPalette(warn);
+    l->hide();
+    return l;
+}
+
+void showNote(QLabel *note, const QString &text)
+{
+    if (note->text() != text)
+        note->setText(text);
+    note->setVisible(!text.isEmpty());
+}
+
+} // namespace
+
 void InvoiceEditorScreen::buildTotals(QVBoxLayout *into)
 {
     auto *totals = card(_editable);
@@ -310,6 +337,8 @@ void InvoiceEditorScreen::buildTotals(QVBoxLayout *into)
     _discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _discount->setMaximumWidth(140);
     layout->addLayout(pair(t("discount"), _discount));
+    _discountNote = fieldNote(QStringLiteral("editorDiscountNote"), totals);
+    layout->addWidget(_discountNote);
     connect(_discount, &QLineEdit::textEdited, this, [this](const QString &text) {
         _draft.discount.text = text;
         refreshTotals();
@@ -386,6 +415,8 @@ void InvoiceEditorScreen::buildTotals(QVBoxLayout *into)
     _tip->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _tip->setMaximumWidth(140);
     layout->addLayout(pair(t("tip"), _tip));
+    _tipNote = fieldNote(QStringLiteral("editorTipNote"), totals);
+    layout->addWidget(_tipNote);
     connect(_tip, &QLineEdit::textEdited, this, [this](const QString &text) {
         _draft.tip.text = text;
         refreshTotals();
@@ -509,6 +540,14 @@ void InvoiceEditorScreen::refreshTotals()
 {
     _amounts = sales::pricingOf(_draft, _rules);
     const sales::PricingResult &a = _amounts;
+    // Every redraw shows each row's rate: a "Custom…" left without a typed rate goes back to the
+    // rate the row counts, and a typed rate of the country's list becomes its entry. Only a field
+    // on "Custom…" can differ from its row (any other entry is the rate it set), so only those
+    // are redrawn on a keystroke; refreshChrome redraws them all.
+    const bool ratesOpen = !reverseCharge() && !_readOnly;
+    for (int i = 0; i < _cards.size(); ++i)
+        if (_cards[i]->rateField()->selectedKey() == kVatCustomKey)
+            _cards[i]->setRate(_draft.rows[i].taxPercent, ratesOpen);
     _subtotal->setText(money(a.subtotal));
 
     // The switches of a new document, shown as the loyalty state allows.
@@ -549,8 +588,16 @@ void InvoiceEditorScreen::refreshTotals()
         _extraLabels[i].second->setObjectName(QString());
     }
 
+    // A typed amount that counts otherwise says why, as it is typed.
+    const double typedDiscount = _draft.discount.value();
+    showNote(_discountNote, typedDiscount < 0 ? t("discountBelowZero")
+                            : typedDiscount > a.manualDiscount
+                                ? withError("discountCapped", money(a.manualDiscount))
+                                : QString());
+    showNote(_tipNote, _draft.tip.value() < 0 ? t("tipBelowZero") : QString());
+
     _total->setText(money(a.total));
-    const double tip = _draft.tip.value();
+    const double tip = _draft.tipAmount();
     _collectRow->setVisible(tip > 0);
     _collect->setText(money(a.total + tip));
 

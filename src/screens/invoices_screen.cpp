@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
@@ -90,8 +91,9 @@ QWidget *chip(const QString &text, const QString &deleteName, QWidget *parent, s
 
 } // namespace
 
-InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent, Clock clock)
-    : QWidget(parent), _db(db), _session(session), _clock(std::move(clock))
+InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent, Clock clock,
+                               int pageSize)
+    : QWidget(parent), _db(db), _session(session), _clock(std::move(clock)), _pageSize(pageSize)
 {
     setObjectName(QStringLiteral("invoicesScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -134,6 +136,13 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _list->setObjectName(QStringLiteral("documentList"));
     _model = new DocumentListModel(this);
     _list->setModel(_model);
+    connect(_model, &DocumentListModel::pageRead, this, [this](bool first) {
+        _unread.note(this, _model->documents());
+        if (first)
+            showDocuments();
+    });
+    connect(_model, &DocumentListModel::readFailed, this,
+            [this](const QString &message) { showToast(this, message); });
     _list->setItemDelegate(new DocumentListDelegate(_list));
     // Every entry has the same height, so the view never measures a long list row by row.
     _list->setUniformItemSizes(true);
@@ -165,31 +174,39 @@ const QList<Invoice> &InvoicesScreen::documents() const
 
 void InvoicesScreen::load()
 {
-    const quint64 generation = ++_generation;
     AppDb::InvoiceQuery query;
     if (_dateRange) {
         query.fromText = dayStartText(_dateRange->first);
         query.toText = dayEndText(_dateRange->last);
     }
     query.itemId = _filterItemId;
-    _db.invoices(query)
-        .then(this,
-              [this, generation](QList<Invoice> documents) {
-                  if (generation == _generation)
-                      showDocuments(std::move(documents));
-              })
-        .onFailed(this,
-                  [this, generation](const std::exception &e) {
-                      if (generation == _generation)
-                          showToast(this, QString::fromUtf8(e.what()));
-                  })
-        .onFailed(this, [] {});
+    const QModelIndex current = _list->currentIndex();
+    _keepId.reset();
+    if (current.isValid()) {
+        _keepId = current.data(DocumentListModel::IdRole).toLongLong();
+        _keepOffset = _list->visualRect(current).top();
+    }
+    AppDb *db = &_db;
+    _model->read([db, query](std::optional<qint64> below, int limit,
+                             std::optional<qint64> through) { return db->documentPage(query, below, limit, through); },
+                 _pageSize, _keepId);
 }
 
-void InvoicesScreen::showDocuments(QList<Invoice> documents)
+void InvoicesScreen::showDocuments()
 {
-    _model->setDocuments(std::move(documents));
     _stack->setCurrentWidget(_model->rowCount() ? static_cast<QWidget *>(_list) : _empty);
+    // The entry that was current stays so, where it stood, when it is still listed.
+    const int row = _keepId ? _model->rowOf(*_keepId) : -1;
+    if (row >= 0) {
+        const QModelIndex index = _model->index(row, 0);
+        _list->setCurrentIndex(index);
+        _list->doItemsLayout();
+        QScrollBar *bar = _list->verticalScrollBar();
+        bar->setValue(bar->value() + _list->visualRect(index).top() - _keepOffset);
+        _list->scrollTo(index);
+    } else {
+        _list->scrollToTop();
+    }
     ++_loads;
     emit loaded();
 }

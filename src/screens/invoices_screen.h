@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "models.h"
+#include "widgets/unread_rows.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/date_range_picker.h"
 
@@ -21,6 +22,8 @@ class QToolButton;
 // range of days and a filter by item. Its filters start empty each time the section is shown.
 // The list is read when the screen opens, after every filter change and whenever a screen
 // opened over it closes (a document may have been saved, edited, returned or deleted there).
+// It is read a page at a time, the next page when the view scrolls to the end; a list read
+// again reaches at least the current entry, which stays current and in its place.
 class InvoicesScreen : public QWidget
 {
     Q_OBJECT
@@ -29,14 +32,20 @@ public:
     static QDate firstSelectableDay() { return QDate(2020, 1, 1); }
     static QDate lastSelectableDay() { return QDate(2100, 1, 1); }
 
-    InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr, Clock clock = {});
+    // Entries a page: enough to fill a tall window and a few turns of the wheel, few enough to
+    // read in a blink from a file of any size.
+    static constexpr int kPageSize = 200;
 
+    InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr, Clock clock = {},
+                   int pageSize = kPageSize);
+
+    // The entries read so far, in the order shown.
     const QList<Invoice> &documents() const;
     const std::optional<DateRange> &dateRange() const { return _dateRange; }
     std::optional<qint64> filterItemId() const { return _filterItemId; }
     const std::optional<QString> &filterItemName() const { return _filterItemName; }
     bool hasFilter() const { return _dateRange || _filterItemId; }
-    // How many reads have answered since the screen was built.
+    // How many reads have answered since the screen was built (later pages not counted).
     int loadCount() const { return _loads; }
 
     void setDateRange(const std::optional<DateRange> &range);
@@ -61,7 +70,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showDocuments(QList<Invoice> documents);
+    void showDocuments();
     void rebuildChips();
     void openDocument(const QModelIndex &index);
     void newDocument();
@@ -75,7 +84,11 @@ private:
     std::optional<DateRange> _dateRange;
     std::optional<qint64> _filterItemId;
     std::optional<QString> _filterItemName;
-    quint64 _generation = 0;
+    int _pageSize;
+    // The entry current when the list was read again, and how far below the view's top it stood.
+    std::optional<qint64> _keepId;
+    int _keepOffset = 0;
+    UnreadRowsNotice _unread;
     int _loads = 0;
     bool _covered = false;
 

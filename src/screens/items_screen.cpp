@@ -104,6 +104,7 @@ void ItemsScreen::load()
 
 void ItemsScreen::present(const QList<Item> &items)
 {
+    _unread.note(this, items);
     _items = items;
     _list->beginRows();
     QHash<qint64, Picture> kept;

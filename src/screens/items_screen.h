@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/unread_rows.h"
 
 #include <QColor>
 #include <QHash>
@@ -74,4 +75,5 @@ private:
     QHash<qint64, Picture> _pictures;
     bool _busy = false;
     bool _loaded = false;
+    UnreadRowsNotice _unread;
 };

@@ -133,6 +133,8 @@ void LoyaltySettingsScreen::store()
     const std::optional<double> pointValue = parsePointNum(_pointValue->text());
     bool targetOk = false;
     const qint64 target = _punchTarget->text().trimmed().toLongLong(&targetOk);
+    // With 0 every sale would earn a free item, and a negative target adds punches on redemption.
+    const bool targetTooSmall = targetOk && target < 1;
 
     const QString numberError = t("loyaltyNumberInvalid");
     const QString wholeError = t("loyaltyWholeNumberInvalid");
@@ -148,10 +150,11 @@ void LoyaltySettingsScreen::store()
     const bool punch = mode == QStringLiteral("punchcard");
     mark(!perCurrency, _perCurrencyError, numberError, points, "loyaltyPointsPerCurrency");
     mark(!pointValue, _pointValueError, numberError, points, "loyaltyPointValueInCurrency");
-    mark(!targetOk, _punchTargetError, wholeError, punch, "punchCardTarget");
+    mark(!targetOk || targetTooSmall, _punchTargetError, targetTooSmall ? t("punchTargetTooSmall") : wholeError,
+         punch, "punchCardTarget");
     _hiddenError->setText(hidden.join(QLatin1Char('\n')));
     _hiddenError->setVisible(!hidden.isEmpty());
-    if (!perCurrency || !pointValue || !targetOk)
+    if (!perCurrency || !pointValue || !targetOk || targetTooSmall)
         return;
 
     const QString oldMode = _settings.loyaltyMode;

@@ -178,6 +178,7 @@ void ManageTablesScreen::load()
 
 void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
 {
+    _unread.note(this, list);
     _tables = list;
     clearLayout(_rowsLayout);
     _empty->setVisible(list.isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/unread_rows.h"
 
 #include <QDialog>
 #include <QPointF>
@@ -79,4 +80,5 @@ private:
     QToolButton *_add;
     bool _busy = false;
     bool _loaded = false;
+    UnreadRowsNotice _unread;
 };

@@ -8,6 +8,8 @@
 #include "widgets/app_icons.h"
 #include "widgets/mnemonic_text.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -247,7 +249,18 @@ void CartLinesView::insertRow(int index)
     draw(index);
     renameRows();
     updateEmpty();
-    ensureWidgetVisible(row, 0, 0);
+}
+
+void CartLinesView::showLine(int index)
+{
+    CartRow *r = row(index);
+    if (!r)
+        return;
+    // The rows are placed now rather than at the next layout pass, so the row's place is known.
+    _layout->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &relayout);
+    ensureWidgetVisible(r, 0, 0);
 }
 
 void CartLinesView::removeRow(int index)

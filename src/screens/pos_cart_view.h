@@ -55,6 +55,8 @@ public:
     // How many times a row was drawn since the view was built (tests check that one change
     // redraws one row).
     int drawCount() const { return _draws; }
+    // Scrolls the row of line `index` into view (a line just added or grown).
+    void showLine(int index);
 
 signals:
     void priceTapped(int index);

@@ -23,6 +23,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/toast.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -32,9 +33,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <type_traits>
 
 namespace {
 
@@ -66,6 +70,38 @@ private:
     std::function<void()> _fn;
 };
 
+// A footer button or switch whose label ends in an ellipsis where the cart is too narrow for it
+// (a long promotion name, a longer language), instead of being cut off; the whole label is its
+// tooltip. text() keeps the whole label.
+template <class Button> class ElidedButton : public Button
+{
+public:
+    using Button::Button;
+    void setLabel(const QString &text)
+    {
+        Button::setText(text);
+        QString plain = text;
+        Button::setToolTip(plain.replace(QStringLiteral("&&"), QStringLiteral("&")));
+    }
+    QSize minimumSizeHint() const override { return {0, Button::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr bool isSwitch = std::is_same_v<Button, QCheckBox>;
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        this->initStyleOption(&option);
+        const QRect room = this->style()->subElementRect(
+            isSwitch ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, this);
+        option.text = this->fontMetrics().elidedText(option.text, Qt::ElideRight,
+                                                     room.width() - (isSwitch ? 2 : 8), Qt::TextShowMnemonic);
+        painter.drawControl(isSwitch ? QStyle::CE_CheckBox : QStyle::CE_PushButton, option);
+    }
+};
+using ElidedPushButton = ElidedButton<QPushButton>;
+using ElidedSwitch = ElidedButton<QCheckBox>;
+
 QLabel *iconLabel(const QString &icon, int size, QWidget *parent)
 {
     auto *l = new QLabel(parent);
@@ -76,7 +112,7 @@ QLabel *iconLabel(const QString &icon, int size, QWidget *parent)
 
 QPushButton *footerButton(const QString &name, QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
+    auto *b = new ElidedPushButton(parent);
     b->setObjectName(name);
     b->setMinimumHeight(38);
     // A click leaves the keyboard in the barcode field; Tab still reaches the button.
@@ -202,6 +238,11 @@ void PosScreen::buildCatalogPane(QWidget *pane)
     layout->addWidget(_catalogStack, 1);
 
     connect(_search, &QLineEdit::textChanged, this, &PosScreen::loadCatalog);
+    // A scanner typing into the search field after a click there: its Enter still sells.
+    connect(_search, &QLineEdit::returnPressed, this, &PosScreen::searchEntered);
+    // The field's own clear button: the search is over, the next scan goes where it belongs.
+    if (auto *clear = _search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        connect(clear, &QAction::triggered, this, [this] { _barcode->setFocus(Qt::OtherFocusReason); });
     connect(_barcode, &QLineEdit::returnPressed, this, [this] {
         const QString text = _barcode->text();
         _barcode->clear();
@@ -209,6 +250,9 @@ void PosScreen::buildCatalogPane(QWidget *pane)
     });
     connect(_scanButton, &QToolButton::clicked, this, &PosScreen::scan);
     connect(_tiles, &CatalogGrid::tileClicked, this, [this](int row) {
+        // The tiles take no focus, so a tap after a click in the search field would leave the
+        // keyboard there.
+        _barcode->setFocus(Qt::OtherFocusReason);
         if (row >= 0 && row < _catalog->rowCount() &&
             !sales::CatalogModel::isOutOfStock(_catalog->itemAt(row)))
             addItem(_catalog->itemAt(row));
@@ -313,11 +357,13 @@ void PosScreen::buildCartPane(QWidget *pane)
     buttons->addWidget(_discountButton);
     buttons->addWidget(_promotionButton);
     f->addLayout(buttons);
-    _pointsSwitch = new QCheckBox(footer);
+    _pointsSwitch = new ElidedSwitch(footer);
     _pointsSwitch->setObjectName(QStringLiteral("posRedeemPoints"));
     _pointsSwitch->setFocusPolicy(Qt::TabFocus);
     f->addWidget(_pointsSwitch);
-    _punchSwitch = new QCheckBox(mnemonicSafe(L10n::t(QStringLiteral("freeItemEarned"))), footer);
+    auto *punch = new ElidedSwitch(footer);
+    punch->setLabel(mnemonicSafe(L10n::t(QStringLiteral("freeItemEarned"))));
+    _punchSwitch = punch;
     _punchSwitch->setObjectName(QStringLiteral("posRedeemPunchCard"));
     _punchSwitch->setFocusPolicy(Qt::TabFocus);
     f->addWidget(_punchSwitch);
@@ -413,6 +459,8 @@ void PosScreen::addTotalLine(const QString &label, const QString &amount, const 
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *l = new QLabel(label, row);
+    // A long label (the punch-card reward, a longer language) wraps; the amount stays whole.
+    l->setWordWrap(true);
     auto *a = new QLabel(amount, row);
     a->setObjectName(name);
     for (QLabel *x : {l, a}) {
@@ -429,11 +477,12 @@ void PosScreen::addTotalLine(const QString &label, const QString &amount, const 
 void PosScreen::refreshFooter()
 {
     const sales::PricingResult r = _cart.pricing();
-    const double manual = _cart.manualDiscount();
+    // The discount the sale counts, which removing lines may have lowered since it was typed.
+    const double manual = r.manualDiscount;
     const QString discount = L10n::t(QStringLiteral("discount"));
-    _discountButton->setText(
+    static_cast<ElidedPushButton *>(_discountButton)->setLabel(
         mnemonicSafe(manual > 0 ? discount + QStringLiteral(": ") + money(manual) : discount));
-    _promotionButton->setText(mnemonicSafe(_cart.promotion() ? _cart.promotion()->name
+    static_cast<ElidedPushButton *>(_promotionButton)->setLabel(mnemonicSafe(_cart.promotion() ? _cart.promotion()->name
                                                              : L10n::t(QStringLiteral("applyPromotion"))));
 
     const auto &account = _cart.loyaltyAccount();
@@ -441,7 +490,7 @@ void PosScreen::refreshFooter()
         account && _settings.loyaltyMode == QLatin1String("points") && account->pointsBalance > 0;
     _pointsSwitch->setVisible(points);
     if (points)
-        _pointsSwitch->setText(mnemonicSafe(L10n::t(QStringLiteral("redeemPoints")) + QStringLiteral(" (") +
+        static_cast<ElidedSwitch *>(_pointsSwitch)->setLabel(mnemonicSafe(L10n::t(QStringLiteral("redeemPoints")) + QStringLiteral(" (") +
                                             qtyStr(account->pointsBalance) + QLatin1Char(' ') +
                                             L10n::t(QStringLiteral("points")) + QStringLiteral(")")));
     _punchSwitch->setVisible(r.punchCardReady);
@@ -475,7 +524,9 @@ void PosScreen::refreshFooter()
     _totalValue->setText(money(r.total));
     _chargeButton->setText(
         mnemonicSafe(L10n::t(QStringLiteral("charge")) + QStringLiteral("  ") + money(r.total)));
-    _chargeButton->setEnabled(!_cart.isEmpty() && !_selling);
+    _chargeButton->setEnabled(!_cart.isEmpty() && !_selling && !_loadingTab);
+    if (_saveTabButton)
+        _saveTabButton->setEnabled(!_loadingTab);
 }
 
 void PosScreen::failed(const QString &message)
@@ -496,6 +547,24 @@ void PosScreen::scan()
         if (text)
             lookUpBarcode(*text);
     });
+}
+
+void PosScreen::searchEntered()
+{
+    const QString code = _search->text().trimmed();
+    if (code.isEmpty())
+        return;
+    _db.itemByBarcode(code)
+        .then(this,
+              [this, code](const std::optional<Item> &item) {
+                  // Only for the text still searched; an ordinary search text stays as it is.
+                  if (!item || _search->text().trimmed() != code)
+                      return;
+                  _search->clear();
+                  _barcode->setFocus(Qt::OtherFocusReason);
+                  addItem(*item);
+              })
+        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
 }
 
 void PosScreen::lookUpBarcode(const QString &text)
@@ -529,9 +598,12 @@ void PosScreen::addItem(const Item &item)
                       putInCart(item);
                       return;
                   }
+                  if (!takesItem(item))
+                      return;
                   showVariantPicker(this, _db, item)
                       .then(this,
                             [this](const std::optional<Item> &variant) {
+                                restoreDefaultFocus(this);
                                 if (variant)
                                     putInCart(*variant);
                             })
@@ -543,8 +615,22 @@ void PosScreen::addItem(const Item &item)
 
 void PosScreen::putInCart(const Item &item)
 {
+    if (!takesItem(item))
+        return;
     // The default rate as the settings say at this moment.
-    _cart.addItem(item, sales::defaultTaxPercent(_settings.businessCountryCode));
+    const sales::Cart::Added added = _cart.addItem(item, sales::defaultTaxPercent(_settings.businessCountryCode));
+    _lines->showLine(added.index);
+}
+
+bool PosScreen::takesItem(const Item &item)
+{
+    // A scan or tap answered late would change a sale already charged, or be replaced by the tab.
+    if (!_selling && !_loadingTab)
+        return true;
+    showToast(this, L10n::t(_selling ? QStringLiteral("itemNotAddedWhileCharging")
+                                     : QStringLiteral("itemNotAddedWhileTabLoads")) +
+                        QStringLiteral(": ") + item.name);
+    return false;
 }
 
 // ---------------------------------------------------------------- keypads
@@ -579,8 +665,11 @@ void PosScreen::editManualDiscount()
 {
     showNumpad(this, L10n::t(QStringLiteral("discount")), _cart.manualDiscount())
         .then(this, [this](std::optional<double> amount) {
-            if (amount)
-                _cart.setManualDiscount(*amount);
+            if (!amount)
+                return;
+            const double kept = _cart.setManualDiscount(*amount);
+            if (kept < *amount)
+                showToast(this, L10n::t(QStringLiteral("discountCapped")) + QLatin1Char(' ') + money(kept));
         });
 }
 
@@ -679,8 +768,9 @@ void PosScreen::resetSale()
 
 void PosScreen::openCheckout()
 {
-    // One sale at a time: Charge again while a checkout or a recording runs does nothing.
-    if (_selling || _cart.isEmpty())
+    // One sale at a time: Charge again while a checkout or a recording runs does nothing, and
+    // nothing is charged while a tab from the floor plan is still replacing the cart.
+    if (_selling || _loadingTab || _cart.isEmpty())
         return;
     _selling = true;
     refreshFooter();
@@ -708,9 +798,12 @@ void PosScreen::openCheckout()
 
 void PosScreen::showCheckout()
 {
-    ::openCheckout(this, _db, _cart.pricing().total, _cart.currentTab().has_value(), _cart.seatTotals())
+    // The sale charged is the sale stored, whatever answers arrive while the checkout is open.
+    _charged = _cart.snapshot();
+    ::openCheckout(this, _db, _charged->amounts.total, _charged->tabId.has_value(), _cart.seatTotals())
         .then(this, [this](const std::optional<sales::CheckoutResult> &result) {
             if (!result) {
+                _charged.reset();
                 _selling = false;
                 refreshFooter();
                 return;
@@ -724,13 +817,15 @@ void PosScreen::showCheckout()
 void PosScreen::completeSale(const sales::CheckoutResult &result)
 {
     requirePermission(this, QStringLiteral("sell"), _db, _session).then(this, [this, result](bool allowed) {
-        if (!allowed) {
+        if (!allowed || !_charged) {
             // Nothing stored, no number taken; the cart stays, the checkout's payments go.
+            _charged.reset();
             _selling = false;
             refreshFooter();
             return;
         }
-        const sales::SaleSnapshot sale = _cart.snapshot();
+        const sales::SaleSnapshot sale = *_charged;
+        _charged.reset();
         sales::recordSale(_db, _settings, _session, sale, result, _clock)
             .then(this, [this](QFuture<sales::RecordedSale> f) {
                 _selling = false;
@@ -745,8 +840,6 @@ void PosScreen::completeSale(const sales::CheckoutResult &result)
                     return;
                 }
                 resetSale();
-                if (done.tabCloseError)
-                    showToast(this, withError(QStringLiteral("tabStillOpen"), *done.tabCloseError));
                 openDocumentDetail(this, _db, _session, done.invoiceId);
             });
     });

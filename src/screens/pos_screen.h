@@ -82,6 +82,13 @@ private:
     void buildCatalogPane(QWidget *pane);
     void buildCartPane(QWidget *pane);
     void putInCart(const Item &item);
+    // Whether an item that has just been found may go into the cart: not while the sale is
+    // being charged or a tab is replacing the cart (a short message says why, naming `item`).
+    bool takesItem(const Item &item);
+    // Enter in the search field: a text that is exactly an item's barcode adds that item.
+    void searchEntered();
+    // A tab chosen on the floor plan is being read into the cart: Charge and Save tab wait.
+    void setLoadingTab(bool loading);
     void showCheckout();
     void completeSale(const sales::CheckoutResult &result);
     void refreshHeader();
@@ -94,7 +101,10 @@ private:
     void showOpenTabCount();
     // `forgetGone`: a loaded tab that the answer no longer lists leaves the cart (its lines stay).
     void countOpenTabs(bool forgetGone);
-    void writeTabLines(const SaleTab &tab, bool wasLoaded);
+    // Save tab into the loaded tab: its lines, then its name and customer.
+    void writeTabLines(const SaleTab &tab);
+    void tabSaved(const SaleTab &tab);
+    void tabSaveFailed(const std::exception &e);
     void loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList<sales::CartLine>> lines);
     void finishTabLoad(const SaleTab &tab, const QList<sales::CartLine> &lines,
                        const std::optional<Customer> &customer);
@@ -106,10 +116,13 @@ private:
     sales::Cart _cart;
     sales::CatalogModel *_catalog;
     bool _selling = false;
+    // The sale as it stood when Charge was pressed: what the checkout charges and the receipt stores.
+    std::optional<sales::SaleSnapshot> _charged;
     bool _restaurant = false;
     int _openTabCount = 0;
     bool _savingTab = false;
     bool _pickingTab = false;
+    bool _loadingTab = false;
 
     QLineEdit *_search;
     QLineEdit *_barcode;

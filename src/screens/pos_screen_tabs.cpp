@@ -22,16 +22,24 @@ QString withError(const QString &key, const std::exception &e)
     return L10n::t(key) + QStringLiteral(": ") + QString::fromUtf8(e.what());
 }
 
+QList<SaleTabLine> tabLinesOf(const sales::Cart &cart)
+{
+    QList<SaleTabLine> lines;
+    for (const sales::CartLine &l : cart.lines())
+        lines << sales::tabLineFromCart(l);
+    return lines;
+}
+
 } // namespace
 
 void PosScreen::saveAsTab()
 {
     // One save at a time: a second press while one runs would open a second tab.
-    if (!_restaurant || _savingTab)
+    if (!_restaurant || _savingTab || _loadingTab)
         return;
     _savingTab = true;
     if (const auto &loaded = _cart.currentTab()) {
-        writeTabLines(*loaded, true);
+        writeTabLines(*loaded);
         return;
     }
     promptTabName(this).then(this, [this](const std::optional<QString> &text) {
@@ -42,56 +50,52 @@ void PosScreen::saveAsTab()
         }
         const QString name = text->trimmed();
         const OptId customerId = _cart.isWalkIn() ? std::nullopt : _cart.customer()->id;
-        _db.openTab(name, customerId, std::nullopt)
+        // The tab and its lines in one write: leaving the register meanwhile, or a failure,
+        // leaves no empty tab open.
+        _db.openTab(name, customerId, std::nullopt, tabLinesOf(_cart))
             .then(this,
                   [this, name, customerId](qint64 id) {
                       SaleTab opened;
                       opened.id = id;
                       opened.name = name;
                       opened.customerId = customerId;
-                      // Loaded from here on: should its lines fail, a retry writes into this tab
-                      // instead of opening a second, empty one.
-                      _cart.setCurrentTab(opened);
-                      writeTabLines(opened, false);
+                      tabSaved(opened);
                   })
-            .onFailed(this, [this](const std::exception &e) {
-                _savingTab = false;
-                showToast(this, withError(QStringLiteral("tabNotSaved"), e));
-                emit tabSaveEnded();
-            });
+            .onFailed(this, [this](const std::exception &e) { tabSaveFailed(e); });
     });
 }
 
-void PosScreen::writeTabLines(const SaleTab &tab, bool wasLoaded)
+void PosScreen::tabSaveFailed(const std::exception &e)
+{
+    // The cart stays as it is.
+    _savingTab = false;
+    showToast(this, withError(QStringLiteral("tabNotSaved"), e));
+    emit tabSaveEnded();
+}
+
+void PosScreen::tabSaved(const SaleTab &tab)
+{
+    _savingTab = false;
+    if (isVisible()) {
+        showToast(this, L10n::t(QStringLiteral("saveTab")) + QStringLiteral(": ") + tabTitle(tab));
+        resetSale();
+    }
+    emit tabSaveEnded();
+}
+
+void PosScreen::writeTabLines(const SaleTab &tab)
 {
     const qint64 id = tab.id.value_or(0);
-    QList<SaleTabLine> lines;
-    for (const sales::CartLine &l : _cart.lines())
-        lines << sales::tabLineFromCart(l);
-    auto fail = [this](const std::exception &e) {
-        // The cart stays as it is, its tab still loaded.
-        _savingTab = false;
-        showToast(this, withError(QStringLiteral("tabNotSaved"), e));
-        emit tabSaveEnded();
-    };
-    auto done = [this, tab] {
-        _savingTab = false;
-        if (isVisible()) {
-            showToast(this, L10n::t(QStringLiteral("saveTab")) + QStringLiteral(": ") + tabTitle(tab));
-            resetSale();
-        }
-        emit tabSaveEnded();
-    };
+    const QList<SaleTabLine> lines = tabLinesOf(_cart);
+    auto fail = [this](const std::exception &e) { tabSaveFailed(e); };
     _db.saveTabLines(id, lines)
         .then(this,
-              [this, id, tab, wasLoaded, done, fail] {
-                  if (!wasLoaded) {
-                      done();
-                      return;
-                  }
+              [this, id, tab, fail] {
                   // The customer chosen at the register goes with the tab; the walk-in is none.
                   const OptId customerId = _cart.isWalkIn() ? std::nullopt : _cart.customer()->id;
-                  _db.renameTab(id, tab.name, customerId).then(this, done).onFailed(this, fail);
+                  _db.renameTab(id, tab.name, customerId)
+                      .then(this, [this, tab] { tabSaved(tab); })
+                      .onFailed(this, fail);
               })
         .onFailed(this, fail);
 }
@@ -131,8 +135,15 @@ void PosScreen::openTabsPicker()
         });
 }
 
+void PosScreen::setLoadingTab(bool loading)
+{
+    _loadingTab = loading;
+    refreshFooter();
+}
+
 void PosScreen::loadTabIntoCart(const SaleTab &tab)
 {
+    setLoadingTab(true);
     loadTabLines(tab, 0, std::make_shared<QList<sales::CartLine>>());
 }
 
@@ -141,6 +152,7 @@ void PosScreen::loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList
     auto fail = [this](const std::exception &e) {
         // The cart stays as it was.
         _pickingTab = false;
+        setLoadingTab(false);
         showToast(this, withError(QStringLiteral("tabNotLoaded"), e));
         countOpenTabs(true);
         emit tabLoadEnded();
@@ -170,6 +182,7 @@ void PosScreen::loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList
             .then(this, [this, tab, lines](const Customer &walkIn) { finishTabLoad(tab, *lines, walkIn); })
             .onFailed(this, [this](const std::exception &e) {
                 _pickingTab = false;
+                setLoadingTab(false);
                 showToast(this, withError(QStringLiteral("tabNotLoaded"), e));
                 countOpenTabs(true);
                 emit tabLoadEnded();
@@ -187,6 +200,7 @@ void PosScreen::finishTabLoad(const SaleTab &tab, const QList<sales::CartLine> &
 {
     _pickingTab = false;
     _cart.loadTab(tab, lines, customer);
+    setLoadingTab(false);
     refreshLoyaltyAccount();
     // A tab cancelled in the open-tabs list may still have been clicked on the plan, which does
     // not read again: it is forgotten here.

@@ -662,8 +662,9 @@ void PurchaseOrderDetailScreen::receive(const PurchaseOrderLine &line)
                   auto *dialog = new ReceiveQtyDialog(line, this);
                   dialogs::answerOf<QString>(dialog, [dialog] {
                       return std::optional<QString>(dialog->text());
-                  }).then(this, [this, lineId, failed](const std::optional<QString> &text) {
-                      const double qty = text ? parseNum(*text) : 0;
+                  }).then(this, [this, lineId, failed, remaining = line.remaining()](const std::optional<QString> &text) {
+                      // The fill shows the remaining quantity rounded; left as it is, it takes all of it.
+                      const double qty = text ? unchangedOr(*text, remaining) : 0;
                       if (!(qty > 0)) {
                           _busy = false;
                           return;

@@ -467,8 +467,6 @@ void ReturnEditorScreen::removePaymentRow(bool refund, QWidget *row)
     QList<PaymentRow> &rows = refund ? _refundRows : _replacementPays;
     if (_saving || rows.size() < 2)
         return;
-    if (refund && _returnId)
-        return;
     for (int i = 0; i < rows.size(); ++i) {
         if (rows[i].row == row) {
             rows.removeAt(i);
@@ -616,13 +614,12 @@ void ReturnEditorScreen::updateState()
         _saveBottom->setEnabled(!_saving);
     if (!_reason)
         return;
-    // What was stored stays as it was stored; a running save freezes what it is writing.
-    const bool returnLocked = _returnId.has_value() || _saving;
-    const bool replacementLocked = _saving;
+    // A running save freezes what it is writing.
+    const bool frozen = _saving;
     for (QLineEdit *qty : _lineQty)
-        setLocked(qty, returnLocked);
-    _reason->setEnabled(!returnLocked);
-    _exchange->setEnabled(!returnLocked);
+        setLocked(qty, frozen);
+    _reason->setEnabled(!frozen);
+    _exchange->setEnabled(!frozen);
     auto paymentRows = [](QList<PaymentRow> &rows, bool locked) {
         for (PaymentRow &r : rows) {
             r.method->setEnabled(!locked);
@@ -631,20 +628,20 @@ void ReturnEditorScreen::updateState()
             r.remove->setEnabled(!locked);
         }
     };
-    paymentRows(_refundRows, returnLocked);
-    _refundAdd->setEnabled(!returnLocked);
+    paymentRows(_refundRows, frozen);
+    _refundAdd->setEnabled(!frozen);
     _replacementSection->setVisible(_exchange->isChecked());
     _replacementPaySection->setVisible(!_replacements.isEmpty());
     for (ReplacementRow &r : _replacements) {
-        setLocked(r.qty, replacementLocked);
-        setLocked(r.price, replacementLocked);
-        r.remove->setEnabled(!replacementLocked);
+        setLocked(r.qty, frozen);
+        setLocked(r.price, frozen);
+        r.remove->setEnabled(!frozen);
     }
-    _replacementAddItem->setEnabled(!replacementLocked);
-    paymentRows(_replacementPays, replacementLocked);
+    _replacementAddItem->setEnabled(!frozen);
+    paymentRows(_replacementPays, frozen);
     for (QPushButton *b :
          _replacementPaySection->findChildren<QPushButton *>(QStringLiteral("replacementAddPayment")))
-        b->setEnabled(!replacementLocked);
+        b->setEnabled(!frozen);
 }
 
 void ReturnEditorScreen::updateFigures()
@@ -691,7 +688,7 @@ QWidget *ReturnEditorScreen::defaultFocusTarget() const
     };
     if (usable(_focusHint))
         return _focusHint;
-    if (!_returnId && !_lineQty.isEmpty() && usable(_lineQty.first()))
+    if (!_lineQty.isEmpty() && usable(_lineQty.first()))
         return _lineQty.first();
     if (!_replacements.isEmpty() && usable(_replacements.last().qty))
         return _replacements.last().qty;
@@ -704,11 +701,6 @@ void ReturnEditorScreen::save()
 {
     if (_saving)
         return;
-    if (_returnId) {
-        // The return is stored: only the replacement is left to write.
-        saveReplacement();
-        return;
-    }
     const ReturnDraft d = draft();
     if (!hasReturnLine(d)) {
         showToast(this, L10n::t(QStringLiteral("needOneLine")));
@@ -716,48 +708,40 @@ void ReturnEditorScreen::save()
     }
     _saving = true;
     updateState();
-    QString number;
-    try {
-        number = _settings.consumeNumber();
-    } catch (const std::exception &e) {
-        failed(QString::fromUtf8(e.what()));
-        return;
-    }
-    const Invoice doc = composeReturn(_related, d, number, nowFrom(_clock));
-    _db.insertInvoice(doc).then(this, [this](QFuture<qint64> f) {
-        if (const std::optional<QString> error = failureOf(f)) {
-            failed(*error);
-            return;
-        }
-        _returnId = f.result();
-        saveReplacement();
-    });
-}
-
-void ReturnEditorScreen::saveReplacement()
-{
-    _saving = true;
-    updateState();
-    const ReturnDraft d = draft();
-    if (!hasReplacement(d)) {
-        finish();
-        return;
-    }
-    QString number;
-    try {
-        number = _settings.consumeNumber();
-    } catch (const std::exception &e) {
-        failed(QString::fromUtf8(e.what()));
-        return;
-    }
-    const Invoice doc = composeReplacement(_related, d, number, nowFrom(_clock), _session.current());
-    _db.insertInvoice(doc).then(this, [this](QFuture<qint64> f) {
-        if (const std::optional<QString> error = failureOf(f)) {
-            failed(*error);
-            return;
-        }
-        finish();
-    });
+    // Both numbers before anything is written, the return's the lower one; then the return and
+    // its replacement in one transaction, so neither stands without the other.
+    const bool exchange = hasReplacement(d);
+    _settings.consumeNumbers(_db, exchange ? 2 : 1)
+        .then(this, [this, d, exchange](QFuture<QStringList> taken) {
+            if (const std::optional<QString> error = failureOf(taken)) {
+                failed(*error);
+                return;
+            }
+            const QStringList numbers = taken.result();
+            const QDateTime now = nowFrom(_clock);
+            const Invoice returned = composeReturn(_related, d, numbers.first(), now);
+            if (!exchange) {
+                _db.insertInvoice(returned).then(this, [this](QFuture<qint64> f) {
+                    if (const std::optional<QString> error = failureOf(f)) {
+                        failed(*error);
+                        return;
+                    }
+                    _returnId = f.result();
+                    finish();
+                });
+                return;
+            }
+            const Invoice replacement =
+                composeReplacement(_related, d, numbers.last(), now, _session.current());
+            _db.insertExchange(returned, replacement).then(this, [this](QFuture<AppDb::ExchangeIds> f) {
+                if (const std::optional<QString> error = failureOf(f)) {
+                    failed(*error);
+                    return;
+                }
+                _returnId = f.result().returnId;
+                finish();
+            });
+        });
 }
 
 void ReturnEditorScreen::failed(const QString &message)

@@ -29,9 +29,8 @@ template <class T> class QPromise;
 
 // Takes goods of an earlier document back: how much of each line, why, and how the money goes
 // back; switched to an exchange, it also rings up the replacement with its own payments. Saving
-// writes the return document and, for an exchange, the replacement receipt, each once: when
-// the replacement fails after the return was stored, the return part turns read-only and the
-// next Save writes only the replacement.
+// writes the return document and, for an exchange, the replacement receipt together: a failure
+// leaves neither and the form as it was, and the next Save writes both.
 class ReturnEditorScreen : public QWidget
 {
     Q_OBJECT
@@ -86,7 +85,6 @@ private:
     QWidget *defaultFocusTarget() const;
 
     void save();
-    void saveReplacement();
     void failed(const QString &message);
     void finish();
 

@@ -1,5 +1,6 @@
 #include "screens/row_list.h"
 
+#include "format.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/floating_add_button.h"
@@ -126,9 +127,10 @@ RowList::RowList(QWidget *parent) : QListWidget(parent)
 
 QListWidgetItem *RowList::addRow(const QString &title, const QString &subtitle)
 {
-    auto *row = new QListWidgetItem(title, this);
+    // Cut once here, so painting a row never measures a megabyte-long name.
+    auto *row = new QListWidgetItem(shownText(title), this);
     if (!subtitle.isEmpty())
-        row->setData(SubtitleRole, subtitle);
+        row->setData(SubtitleRole, shownText(subtitle));
     return row;
 }
 

@@ -2,6 +2,7 @@
 
 #include "business_country.h"
 #include "country_codes.h"
+#include "document_file_name.h"
 #include "l10n.h"
 #include "screens/gift_cards_screen.h"
 #include "screens/home_shell.h"
@@ -378,6 +379,11 @@ void SettingsScreen::save()
                   _saving = false;
                   if (!ok)
                       return;
+                  if (hasControlCharacter(
+                          _typed.value(QStringLiteral("settingsPrefix"), _settings.prefix).trimmed())) {
+                      showToast(this, t("prefixControlCharacter"));
+                      return;
+                  }
                   QString *targets[] = {&_settings.currency,   &_settings.prefix,   &_settings.bizName,
                                         &_settings.bizAddress, &_settings.bizPhone, &_settings.bizEmail,
                                         &_settings.taxId};

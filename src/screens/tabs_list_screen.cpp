@@ -97,6 +97,7 @@ void TabsListScreen::failed(const std::exception &e)
 
 void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
 {
+    _unread.note(this, tabs);
     clearLayout(_rowsLayout);
     _empty->setVisible(tabs.isEmpty());
     for (int i = 0; i < tabs.size(); ++i) {

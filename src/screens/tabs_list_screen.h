@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/unread_rows.h"
 #include "screens/tab_answer.h"
 
 #include <QFuture>
@@ -48,4 +49,5 @@ private:
     QPushButton *_new;
     bool _busy = false;
     bool _loaded = false;
+    UnreadRowsNotice _unread;
 };

@@ -6,6 +6,7 @@
 #include "dialog_answer.h"
 #include "l10n.h"
 #include "settings.h"
+#include "single_line_fields.h"
 #include "staff_session.h"
 
 #include <QComboBox>
@@ -17,8 +18,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QValidator>
+#include <algorithm>
 
 QFuture<std::optional<Customer>> showCustomerForm(QWidget *screen, AppDb &db,
                                                   const std::optional<Customer> &existing,
@@ -30,13 +34,14 @@ QFuture<std::optional<Customer>> showCustomerForm(QWidget *screen, AppDb &db,
 
 namespace {
 
-// Turns what is typed into capitals as it is typed.
+// Turns what is typed into capitals as it is typed, on one line like every other field.
 class UpperCaseValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
+        flattenLineBreaks(input, pos);
         input = input.toUpper();
         return Acceptable;
     }
@@ -119,6 +124,18 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     _notes->setObjectName(QStringLiteral("customerNotes"));
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 2 * _notes->frameWidth() + 8);
+    // A text edit has no length limit of its own: what is typed or pasted past it is taken back.
+    const int notesLimit = std::max(kNotesMaxLength, int(start.notes.size()));
+    connect(_notes, &QPlainTextEdit::textChanged, this, [this, notesLimit] {
+        const int excess = _notes->document()->characterCount() - 1 - notesLimit;
+        if (excess <= 0)
+            return;
+        QTextCursor cursor = _notes->textCursor();
+        const int end = cursor.position();
+        cursor.setPosition(std::max(0, end - excess));
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
     form->addRow(caption(QStringLiteral("notes"), this), _notes);
 
     if (isEuCountry(_settings.businessCountryCode)) {

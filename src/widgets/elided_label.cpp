@@ -1,5 +1,7 @@
 #include "widgets/elided_label.h"
 
+#include "format.h"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,7 +19,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
 void ElidedLabel::setText(const QString &text)
 {
     QLabel::setText(text);
-    setToolTip(text);
+    setToolTip(shownText(text));
 }
 
 QRect ElidedLabel::textRect() const
@@ -36,7 +38,7 @@ QRect ElidedLabel::textRect() const
 QString ElidedLabel::displayedText() const
 {
     // One line: line breaks in the data show as blanks.
-    QString line = text();
+    QString line = shownText(text());
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return fontMetrics().elidedText(line, Qt::ElideRight, qMax(0, textRect().width()));
 }
@@ -45,7 +47,7 @@ QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
     const QMargins cm = contentsMargins();
-    return {fm.horizontalAdvance(text()) + cm.left() + cm.right() + 2 * margin(),
+    return {fm.horizontalAdvance(shownText(text())) + cm.left() + cm.right() + 2 * margin(),
             fm.height() + cm.top() + cm.bottom() + 2 * margin()};
 }
 
@@ -69,8 +71,8 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 ElidedLabel *ElidedLabel::fill(QAbstractButton *button, const QString &text)
 {
     button->setText(QString());
-    button->setToolTip(text);
-    button->setAccessibleName(text);
+    button->setToolTip(shownText(text));
+    button->setAccessibleName(shownText(text));
     auto *layout = new QHBoxLayout(button);
     layout->setContentsMargins(12, 0, 12, 0);
     auto *label = new ElidedLabel(text, button);

@@ -71,6 +71,8 @@ QuickSaleEditorScreen::QuickSaleEditorScreen(AppDb &db, QWidget *parent) : QWidg
     _stack->addWidget(_list);
     layout->addWidget(_stack, 1);
 
+    _add = add;
+    _saveButton = saveButton;
     connect(add, &QToolButton::clicked, this, &QuickSaleEditorScreen::addItem);
     connect(saveButton, &QToolButton::clicked, this, &QuickSaleEditorScreen::save);
     // A drag inside the list moves its rows; the list then tells the new order.
@@ -80,6 +82,7 @@ QuickSaleEditorScreen::QuickSaleEditorScreen(AppDb &db, QWidget *parent) : QWidg
     });
     DefaultFocus::set(this, [this]() -> QWidget * { return _tiles.isEmpty() ? nullptr : _list; });
     rebuild();
+    refreshActions();
     load();
 }
 
@@ -89,9 +92,23 @@ void QuickSaleEditorScreen::load()
         .then(this,
               [this](const QList<Item> &items) {
                   _tiles = items;
+                  _loaded = true;
                   rebuild();
+                  refreshActions();
               })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+        .onFailed(this, [this] {
+            // The stored tiles are unknown: saving now would replace them with an empty list.
+            const QString message = L10n::t(QStringLiteral("quickSaleReadFailed")) + QStringLiteral(" ") +
+                                    sales::errorMessage(std::current_exception());
+            _empty->setText(message);
+            showToast(this, message);
+        });
+}
+
+void QuickSaleEditorScreen::refreshActions()
+{
+    _add->setEnabled(_loaded && !_saving);
+    _saveButton->setEnabled(_loaded && !_saving);
 }
 
 void QuickSaleEditorScreen::addItem()
@@ -107,6 +124,8 @@ void QuickSaleEditorScreen::addItem()
 
 void QuickSaleEditorScreen::addTile(const Item &item)
 {
+    if (!_loaded)
+        return;
     for (const Item &t : _tiles)
         if (t.id == item.id)
             return; // an item is never on two tiles
@@ -238,7 +257,9 @@ bool QuickSaleEditorScreen::eventFilter(QObject *watched, QEvent *event)
 
 void QuickSaleEditorScreen::goBack()
 {
-    if (_dirty)
+    if (_saving)
+        return;
+    if (_dirty && _loaded)
         save();
     else
         finish(false);
@@ -246,15 +267,18 @@ void QuickSaleEditorScreen::goBack()
 
 void QuickSaleEditorScreen::save()
 {
-    if (_saving)
+    // Until the stored tiles are read, the list shown is not theirs: writing it would lose them.
+    if (_saving || !_loaded)
         return;
     _saving = true;
+    refreshActions();
     QList<qint64> ids;
     for (const Item &t : _tiles)
         if (t.id)
             ids << *t.id;
     _db.setQuickSaleTiles(ids).then(this, [this] { finish(true); }).onFailed(this, [this] {
         _saving = false;
+        refreshActions();
         showToast(this, sales::errorMessage(std::current_exception()));
     });
 }

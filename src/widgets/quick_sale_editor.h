@@ -16,7 +16,8 @@ class ScreenHeader;
 // The editor of the quick-sale tiles: the ordered list of catalog items the invoice editor shows
 // as tiles. Items are added with the item picker, reordered by dragging (or Ctrl+Up and
 // Ctrl+Down) and removed with their close button. Save writes the list; going back after a
-// change saves it too, so changes are never discarded. Emits closed(true) when it closes after
+// change saves it too, so changes are never discarded. Nothing is written until the stored list
+// has been read, so a failed or slow read never replaces it. Emits closed(true) when it closes after
 // saving, closed(false) otherwise, then deletes itself.
 class QuickSaleEditorScreen : public QWidget
 {
@@ -26,6 +27,7 @@ public:
 
     const QList<Item> &tiles() const { return _tiles; }
     bool isDirty() const { return _dirty; }
+    bool isLoaded() const { return _loaded; }
 
     // Adds an item at the end unless it already is a tile.
     void addTile(const Item &item);
@@ -49,13 +51,18 @@ private:
     void rebuild();
     void syncFromList();
     void finish(bool saved);
+    void refreshActions();
 
     AppDb &_db;
     ScreenHeader *_header;
     QStackedWidget *_stack;
     QLabel *_empty;
     QListWidget *_list;
+    QToolButton *_add;
+    QToolButton *_saveButton;
     QList<Item> _tiles;
+    // The stored tiles have been read; until then nothing is added, saved or written.
+    bool _loaded = false;
     bool _dirty = false;
     bool _saving = false;
     bool _rebuilding = false;

@@ -1,5 +1,6 @@
 #include "widgets/screen_header.h"
 
+#include "format.h"
 #include "l10n.h"
 #include "widgets/app_icons.h"
 
@@ -23,7 +24,7 @@ ScreenHeader::ScreenHeader(const QString &title, QWidget *screen, const QString 
     _back->setFocusPolicy(Qt::TabFocus);
     _back->setToolTip(L10n::t(QStringLiteral("back")));
     _layout->addWidget(_back);
-    _title = new QLabel(title, this);
+    _title = new QLabel(shownText(title), this);
     _title->setObjectName(namePrefix + QStringLiteral("Title"));
     QFont f = _title->font();
     f.setPointSizeF(f.pointSizeF() * 1.4);
@@ -45,7 +46,7 @@ ScreenHeader::ScreenHeader(const QString &title, QWidget *screen, const QString 
 
 void ScreenHeader::setTitle(const QString &title)
 {
-    _title->setText(title);
+    _title->setText(shownText(title));
 }
 
 void ScreenHeader::addAction(QWidget *action)

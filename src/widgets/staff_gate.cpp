@@ -24,6 +24,8 @@ QString databaseProblemText(const std::exception &e)
         return L10n::t(QStringLiteral("dbProblemUnreadable"));
     case DbProblem::NotWritable:
         return L10n::t(QStringLiteral("dbProblemNotWritable"));
+    case DbProblem::Busy:
+        return L10n::t(QStringLiteral("dbBusy"));
     case DbProblem::Other:
         break;
     }

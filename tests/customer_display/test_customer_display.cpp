@@ -197,6 +197,49 @@ TEST(CustomerDisplay, PlacedOnTheSecondMonitor)
     EXPECT_EQ(screen.geometry(), QRect(QPoint(1280, 0), QSize(800, 600)));
 }
 
+// The display first appears with the main window's first line: placed on its monitor before it
+// shows, and never taking the keyboard from the editor.
+TEST(CustomerDisplay, OpensStraightOnItsMonitorWithoutTakingTheKeyboard)
+{
+    if (!kTwoScreens || QGuiApplication::screens().size() < 2)
+        GTEST_SKIP() << "needs the two offscreen monitors of this program";
+    QScreen *customer = screenNamed(QStringLiteral("customer"));
+    ASSERT_NE(customer, nullptr);
+    CustomerDisplayScreen screen(QStringLiteral("€"));
+    screen.showOnFirstMessage();
+    QList<QScreen *> shownOn;
+    struct ShowSpy : QObject
+    {
+        QList<QScreen *> *out;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show)
+                *out << static_cast<QWidget *>(o)->windowHandle()->screen();
+            return false;
+        }
+    } spy;
+    spy.out = &shownOn;
+    screen.installEventFilter(&spy);
+    waitFor([] { return false; }, 50);
+    EXPECT_FALSE(screen.isVisible()) << "nothing shows before the first line";
+
+    screen.applyLine(display::placementLine({customer->availableGeometry().topLeft(), customer->size()}));
+    ASSERT_TRUE(screen.isVisible());
+    ASSERT_EQ(shownOn.size(), 1) << "shown once, not moved after";
+    EXPECT_EQ(shownOn.first(), customer);
+    EXPECT_EQ(screen.geometry(), customer->geometry());
+    // The window system neither activates it when it appears nor gives it the keyboard.
+    EXPECT_TRUE(screen.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(screen.testAttribute(Qt::WA_ShowWithoutActivating));
+
+    // With one monitor the first line is the totals: the display shows where the system puts it.
+    CustomerDisplayScreen single(QStringLiteral("€"));
+    single.showOnFirstMessage();
+    single.applyLine(display::totalsLine(2, 5, 6));
+    EXPECT_TRUE(single.isVisible());
+    EXPECT_EQ(single.findChild<QLabel *>("displayCount")->text(), QStringLiteral("2 items"));
+}
+
 TEST(CustomerDisplay, TheRealDisplayProcessEndsWithItsInput)
 {
     TempDir folder;

@@ -127,8 +127,17 @@ TEST(EInvoiceSupport, TaxIdsOfBuyersAndSellers)
         {"RSSMRA80A01H501U", "IT", "", "", "", "RSSMRA80A01H501U"},
         {"rss mra 80a01 h501u", "DE", "", "", "", "RSSMRA80A01H501U"},
         {"RSSMRALMA01H501U", "IT", "", "", "", "RSSMRALMA01H501U"},
-        // Two letters that are no country this program writes.
+        // Buyers outside the Union: any country code of ISO 3166 is a prefix.
+        {"NO 923 609 016 MVA", "IT", "NO", "NO", "923609016MVA", ""},
+        {"US 12-3456789", "DE", "US", "US", "123456789", ""},
+        {"IS123456", "IT", "IS", "IS", "123456", ""},
+        {"jp 1234567890123", "IT", "JP", "JP", "1234567890123", ""},
+        {"GB123456789", "IT", "GB", "GB", "123456789", ""},
+        // Two letters that are no country: reserved, user-assigned or unassigned codes.
         {"ZZ123456", "IT", "", "", "", ""},
+        {"EU372000041", "IT", "", "", "", ""},
+        {"XK123456", "IT", "", "", "", ""},
+        {"UK123456789", "IT", "", "", "", ""},
         {"RSSMRA80A01H501", "IT", "RS", "RS", "SMRA80A01H501", ""},
         {"  ", "IT", "", "", "", ""},
     };

@@ -78,9 +78,15 @@ TEST(FatturaPa, PecIbanAndAForeignBuyer)
             customer(QStringLiteral("Schmidt GmbH"), QStringLiteral("Königsallee 20, 40212 Düsseldorf"),
                      QStringLiteral("DE123456789")),
             *b);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<CodiceDestinatario>ABC1234</CodiceDestinatario>\n      "
-                                            "<PECDestinatario>fatture@pec.rossi.it</PECDestinatario>")));
+    // A buyer abroad: the code for foreign buyers and no PEC, never the shop's own code and PEC.
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<CodiceDestinatario>XXXXXXX</CodiceDestinatario>\n    </DatiTrasmissione>")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("PECDestinatario")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<IBAN>IT60X0542811101000000123456</IBAN>")));
+    // An Italian buyer keeps the business's code, followed by its PEC.
+    EXPECT_TRUE(fpa(inv, kItBuyer, *b)
+                    .contains(QStringLiteral("<CodiceDestinatario>ABC1234</CodiceDestinatario>\n      "
+                                             "<PECDestinatario>fatture@pec.rossi.it</PECDestinatario>")));
     EXPECT_EQ(block(xml, QStringLiteral("Sede"), 1),
               QStringLiteral("<Sede>\n        <Indirizzo>Königsallee 20</Indirizzo>\n        "
                              "<CAP>00000</CAP>\n        <Comune>Düsseldorf</Comune>\n"
@@ -197,4 +203,51 @@ TEST(FatturaPa, TypographicSignsAreFoldedToLatin1)
         xml.contains(QStringLiteral("<Denominazione>L'Osteria &quot;Da Mario&quot;</Denominazione>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Descrizione>Menù - 20 EUR ...</Descrizione>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<Numero>INV-7</Numero>")));
+}
+
+TEST(FatturaPa, BuyersOutsideTheUnionAndInNorthernIrelandKeepTheirVatNumbers)
+{
+    Business b(QStringLiteral("IT"));
+    b->businessSdiCode = QStringLiteral("ABC1234");
+    b->businessPec = QStringLiteral("fatture@pec.rossi.it");
+    struct Row
+    {
+        const char *vat, *address;
+        const char *idCountry, *idCode, *seatCountry;
+    };
+    const Row rows[] = {
+        {"NO 923 609 016 MVA", "Karl Johans gate 1, 0154 Oslo", "NO", "923609016MVA", "NO"},
+        {"CHE-123.456.789 MWST", "Bahnhofstrasse 1, 8001 Zürich", "CH", "E123456789MWST", "CH"},
+        {"US 12-3456789", "1 Main Street, Springfield, IL 62701", "US", "123456789", "US"},
+        {"IS 123456", "Laugavegur 1, 101 Reykjavík", "IS", "123456", "IS"},
+        {"GB 123 4567 89", "10 Downing Street, London SW1A 2AA", "GB", "123456789", "GB"},
+        // Northern Ireland: its own prefix in the identity, the United Kingdom as the seat.
+        {"XI 123 4567 89", "1 Donegall Square, Belfast BT1 5GS", "XI", "123456789", "GB"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.vat);
+        const QString xml = fpa(
+            invoice(QStringLiteral("INV-8"), {line(QStringLiteral("Olio"), 2, 10, 22)}),
+            customer(QStringLiteral("Buyer Ltd"), QString::fromUtf8(r.address), QString::fromLatin1(r.vat)),
+            *b);
+        const QString buyer = block(xml, QStringLiteral("CessionarioCommittente"));
+        EXPECT_TRUE(
+            buyer.contains(QStringLiteral("<IdFiscaleIVA>\n          <IdPaese>%1</IdPaese>\n          "
+                                          "<IdCodice>%2</IdCodice>\n        </IdFiscaleIVA>")
+                               .arg(QString::fromLatin1(r.idCountry), QString::fromLatin1(r.idCode))))
+            << buyer.toStdString();
+        EXPECT_TRUE(buyer.contains(QStringLiteral("<CAP>00000</CAP>")));
+        EXPECT_TRUE(
+            buyer.contains(QStringLiteral("<Nazione>%1</Nazione>").arg(QString::fromLatin1(r.seatCountry))));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<CodiceDestinatario>XXXXXXX</CodiceDestinatario>")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("PECDestinatario")));
+    }
+    // An Italian consumer named by the tax code is no buyer abroad.
+    const QString consumer =
+        fpa(invoice(QStringLiteral("INV-9"), {line(QStringLiteral("Olio"), 2, 10, 22)}),
+            customer(QStringLiteral("Mario Rossi"), QStringLiteral("Via Po 2, 10123 Torino TO"),
+                     QStringLiteral("RSSMRA80A01H501U")),
+            *b);
+    EXPECT_TRUE(consumer.contains(QStringLiteral("<CodiceDestinatario>ABC1234</CodiceDestinatario>")));
+    EXPECT_TRUE(consumer.contains(QStringLiteral("<PECDestinatario>fatture@pec.rossi.it</PECDestinatario>")));
 }

@@ -183,6 +183,36 @@ TEST(EInvoiceRefusals, EachMissingDatumIsNamed)
              c.vatId = QStringLiteral("RSSMRA80A01H501U");
          },
          keys({"eInvoiceNeedsCustomerVatId"}), keys({"eInvoiceNeedsCustomerVatId"})},
+        // Buyers outside the Union keep their VAT numbers: PEPPOL has an address only for some
+        // of their countries, FatturaPA names each by its country.
+        {"Norwegian buyer",
+         QStringLiteral("IT"),
+         [](Invoice &, Customer &c, AppSettings &) { c.vatId = QStringLiteral("NO 923 609 016 MVA"); },
+         keys({"eInvoiceNoCustomerScheme"}),
+         {}},
+        {"US buyer",
+         QStringLiteral("IT"),
+         [](Invoice &, Customer &c, AppSettings &) { c.vatId = QStringLiteral("US123456789"); },
+         keys({"eInvoiceNoCustomerScheme"}),
+         {}},
+        {"Swiss buyer",
+         QStringLiteral("IT"),
+         [](Invoice &, Customer &c, AppSettings &) { c.vatId = QStringLiteral("CHE-123.456.789 MWST"); },
+         {},
+         {}},
+        // Dropping a control character would give the number of another document.
+        {"tab in the number", QStringLiteral("IT"),
+         [](Invoice &i, Customer &, AppSettings &) { i.number = QStringLiteral("INV\t-0001"); },
+         keys({"eInvoiceNumberControl"}), keys({"eInvoiceNumberControl"})},
+        {"line break in the number", QStringLiteral("IT"),
+         [](Invoice &i, Customer &, AppSettings &) { i.number = QStringLiteral("INV\n-0001"); },
+         keys({"eInvoiceNumberControl"}), keys({"eInvoiceNumberControl"})},
+        {"start-of-heading in the number", QStringLiteral("IT"),
+         [](Invoice &i, Customer &, AppSettings &) { i.number = QStringLiteral("INV\x01-0001"); },
+         keys({"eInvoiceNumberControl"}), keys({"eInvoiceNumberControl"})},
+        {"delete in the number", QStringLiteral("IT"),
+         [](Invoice &i, Customer &, AppSettings &) { i.number = QStringLiteral("INV\x7f-0001"); },
+         keys({"eInvoiceNumberControl"}), keys({"eInvoiceNumberControl"})},
         {"two letters of no country", QStringLiteral("IT"),
          [](Invoice &, Customer &c, AppSettings &) { c.vatId = QStringLiteral("ZZ123456789"); },
          keys({"eInvoiceNeedsCustomerVatId"}), keys({"eInvoiceNeedsCustomerVatId"})},
@@ -290,7 +320,9 @@ TEST(EInvoiceRefusals, EveryReasonHasItsTextInAllThreeLanguages)
                                       "eInvoiceFpaBizAddress",
                                       "eInvoiceFpaCustomerName",
                                       "eInvoiceFpaCustomerAddress",
-                                      "eInvoiceFpaLineName"});
+                                      "eInvoiceFpaLineName",
+                                      "eInvoiceNumberControl",
+                                      "eInvoiceReceipt"});
     for (const QString &k : reasons) {
         for (const QString &lang : L10n::languages())
             EXPECT_FALSE(L10n::lookup(lang, k).isEmpty()) << k.toStdString() << " " << lang.toStdString();

@@ -1,6 +1,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "pos/receipt_builder.h"
+#include "sales/pricing.h"
 #include "settings.h"
 #include "test_support.h"
 
@@ -60,6 +61,26 @@ std::string diff(const QByteArray &want, const QByteArray &got)
     return "first difference at byte " + std::to_string(at) +
            "\nwant: " + want.mid(std::max<qsizetype>(0, at - 16), 48).toHex(' ').toStdString() +
            "\ngot:  " + got.mid(std::max<qsizetype>(0, at - 16), 48).toHex(' ').toStdString();
+}
+
+// One file of a family of golden streams: "<stem>_58_en.hex" and the like.
+struct GoldenCase
+{
+    QString file;
+    PaperWidth paper;
+    QString language;
+};
+
+// Both papers in English, then both in Italian.
+QList<GoldenCase> papersAndLanguages(const char *stem)
+{
+    QList<GoldenCase> out;
+    for (const char *language : {"en", "it"})
+        for (const auto &[paper, mm] : {std::pair{PaperWidth::Mm58, "58"}, std::pair{PaperWidth::Mm80, "80"}})
+            out << GoldenCase{QStringLiteral("%1_%2_%3.hex").arg(QLatin1String(stem), QLatin1String(mm),
+                                                                QLatin1String(language)),
+                              paper, QString::fromLatin1(language)};
+    return out;
 }
 
 InvoiceLine line(const QString &name, double qty, double price, double tax, const QString &unit,
@@ -197,21 +218,9 @@ TEST_F(ReceiptBuilderTest, TheTotalPrintsWholeOnOneLineOnBothPapersAndInItalian)
     // Totals of 1 to 6 digits before the point, then 11 and 14 digits, which only fit the
     // line at double size on its own or at the normal size.
     const double totals[] = {7.5, 19.76, 123.45, 1234.5, 12345.67, 123456.78, 12345678901, 12345678901234};
-    struct Case
-    {
-        const char *file;
-        PaperWidth paper;
-        const char *language;
-    };
-    const Case cases[] = {
-        {"total_58_en.hex", PaperWidth::Mm58, "en"},
-        {"total_80_en.hex", PaperWidth::Mm80, "en"},
-        {"total_58_it.hex", PaperWidth::Mm58, "it"},
-        {"total_80_it.hex", PaperWidth::Mm80, "it"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        L10n::setLanguage(QString::fromLatin1(c.language));
+    for (const GoldenCase &c : papersAndLanguages("total")) {
+        SCOPED_TRACE(c.file.toStdString());
+        L10n::setLanguage(c.language);
         QByteArray got;
         for (double total : totals) {
             // No rate and no payment: the total rows stand between the subtotal row and the feed.
@@ -231,7 +240,7 @@ TEST_F(ReceiptBuilderTest, TheTotalPrintsWholeOnOneLineOnBothPapersAndInItalian)
             ASSERT_GT(to, from);
             got += bytes.mid(from + subtotal.size(), to - from - subtotal.size());
         }
-        const QByteArray want = readHex(QString::fromLatin1(c.file));
+        const QByteArray want = readHex(c.file);
         EXPECT_EQ(want, got) << diff(want, got);
     }
     L10n::setLanguage(QStringLiteral("en"));
@@ -283,14 +292,112 @@ TEST_F(ReceiptBuilderTest, InvoiceTitleAndSingleRateFromDocument)
     EXPECT_FALSE(bytes.contains("Cash"));
 }
 
-TEST_F(ReceiptBuilderTest, LongAmountContinuesAcrossSeveralRows)
+TEST_F(ReceiptBuilderTest, NoAmountIsSplitOverTwoRowsOnEitherPaperOrLanguage)
 {
+    // Amounts of 4 to 11 digits before the point, each with a tenth of it as discount,
+    // promotion, tip and second payment, and a line at 10 %.
+    const std::pair<double, double> amounts[] = {
+        {1234.5, 123.45},          {12345.67, 1234.56},           {123456.78, 12345.67},
+        {1234567.89, 123456.78},   {12345678.9, 1234567.89},      {123456789.01, 12345678.9},
+        {1234567890.12, 123456789.01}, {12345678901.23, 1234567890.12}};
+    for (const GoldenCase &c : papersAndLanguages("amounts")) {
+        SCOPED_TRACE(c.file.toStdString());
+        L10n::setLanguage(c.language);
+        QByteArray got;
+        for (const auto &[a, d] : amounts) {
+            Invoice inv;
+            inv.number = QStringLiteral("R-1");
+            inv.date = kDate;
+            inv.lines = {line(QStringLiteral("Pane"), 1, a, 10, QString())};
+            inv.subtotal = a;
+            inv.discount = d;
+            inv.promotionDiscount = d;
+            inv.total = a - 2 * d + a * 10 / 100;
+            inv.tipAmount = d;
+            inv.payments = {InvoicePayment{QStringLiteral("cash"), inv.total, {}},
+                            InvoicePayment{QStringLiteral("card"), d, {}}};
+            const QByteArray bytes = buildReceiptBytes(inv, std::nullopt, c.paper, *settings);
+            // From the line row, which follows the name, to the feed.
+            const qsizetype from = bytes.indexOf("Pane\n") + 5;
+            const qsizetype to = bytes.indexOf("\x1b\x64\x01", from);
+            ASSERT_GE(from, 5);
+            ASSERT_GT(to, from);
+            got += bytes.mid(from, to - from);
+        }
+        const QByteArray want = readHex(c.file);
+        EXPECT_EQ(want, got) << diff(want, got);
+    }
+    L10n::setLanguage(QStringLiteral("en"));
+}
+
+TEST_F(ReceiptBuilderTest, ALineWhoseLabelDoesNotFitKeepsItsUnitPriceWhole)
+{
+    // "3 bottiglie x EUR12.50" is 22 bytes, two more than the left part holds on 58 mm.
     Invoice inv = sale();
-    inv.payments = {InvoicePayment{QStringLiteral("card"), 1234567.5, {}}};
+    inv.lines = {line(QStringLiteral("Vino"), 3, 12.5, 0, QStringLiteral("bottiglie"))};
     const QByteArray bytes = buildReceiptBytes(inv, std::nullopt, PaperWidth::Mm58, *settings);
-    // "EUR1,234,567.50" is 15 bytes: 10 on the first row at 378 - 120 = 258, 5 on the next at 318.
-    EXPECT_TRUE(bytes.contains("Card" + QByteArray::fromHex("1b240201 1b6132 1c2e") + "EUR1,234,5\n" +
-                               QByteArray::fromHex("1b240000 1b6130 1c2e 1b243e01 1b6132 1c2e") + "67.50\n"));
+    EXPECT_TRUE(bytes.contains("3 bottiglie x EUR12.50\n" + QByteArray::fromHex("1b241a01 1b6132 1c2e") +
+                               "EUR37.50\n"))
+        << bytes.toHex(' ').toStdString();
+    // On 80 mm it fits beside its amount.
+    EXPECT_TRUE(buildReceiptBytes(inv, std::nullopt, PaperWidth::Mm80, *settings)
+                    .contains("3 bottiglie x EUR12.50" + QByteArray::fromHex("1b24da01 1b6132 1c2e") + "EUR37.50\n"));
+}
+
+TEST_F(ReceiptBuilderTest, APunchCardSaleAddsUpAndAReturnReadsWithOneSign)
+{
+    // The sale is priced by the register's rules; the free item is one unit of the cheapest line.
+    sales::PricingInput in;
+    in.lines = {{1, 2, 12.5, 22}, {2, 1, 1, 22}, {3, 1, 14, 10}};
+    in.manualDiscount = 0.8;
+    in.stored = sales::StoredRewards{12.5, 0, true};
+    const sales::PricingResult priced = sales::computePricing(in);
+    ASSERT_DOUBLE_EQ(priced.punchCardDiscount, 1);
+    Invoice inv = sale();
+    inv.lines = {line(QStringLiteral("Pizza"), 2, 12.5, 22, QString()),
+                 line(QStringLiteral("Acqua"), 1, 1, 22, QString()),
+                 line(QStringLiteral("Torta"), 1, 14, 10, QString())};
+    inv.subtotal = priced.subtotal;
+    inv.discount = 0.8;
+    inv.promotionDiscount = priced.promotionDiscount;
+    inv.punchCardRedeemed = true;
+    inv.total = priced.total;
+    inv.payments.clear();
+    const QByteArray bytes = buildReceiptBytes(inv, std::nullopt, PaperWidth::Mm80, *settings);
+    const QByteArray right = QByteArray::fromHex("1b24ce01 1b6132 1c2e"); // 570 - 9 * 12 = 462
+    EXPECT_TRUE(bytes.contains("Promotion" + QByteArray::fromHex("1b24c201 1b6132 1c2e") + "- EUR12.50\n" +
+                               QByteArray::fromHex("1b240000 1b6130 1c2e") + "Punch-card reward" + right +
+                               "- EUR1.00\n" + QByteArray::fromHex("1b240000 1b6130 1c2e") + "Tax 22%"))
+        << bytes.toHex(' ').toStdString();
+    // The printed rows from the subtotal to the total add up to the printed total.
+    const QString printed = QString::fromLatin1(bytes);
+    const QString rows = printed.mid(printed.indexOf(QStringLiteral("Subtotal")));
+    static const QRegularExpression amount(QStringLiteral("(- )?EUR(-?[0-9,]+\\.[0-9]{2})"));
+    double sum = 0;
+    QList<double> seen;
+    for (auto it = amount.globalMatch(rows); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        seen << (m.captured(1).isEmpty() ? 1 : -1) * m.captured(2).remove(u',').toDouble();
+    }
+    ASSERT_EQ(seen.size(), 7); // the subtotal, three deductions, two tax rows and the total
+    for (int i = 0; i < 6; ++i)
+        sum += seen[i];
+    EXPECT_NEAR(sum, seen[6], 0.005) << printed.toStdString();
+    EXPECT_EQ(money(priced.total, settings->currency), QStringLiteral("€32.82"));
+
+    // A return: positive subtotal and total, negative lines; its tax rows read positive too.
+    Invoice ret;
+    ret.number = QStringLiteral("RET-1");
+    ret.docType = QStringLiteral("return");
+    ret.date = kDate;
+    ret.lines = {line(QStringLiteral("Tazza"), -2, 8, 22, QString())};
+    ret.subtotal = 16;
+    ret.total = 19.52;
+    const QByteArray r = buildReceiptBytes(ret, std::nullopt, PaperWidth::Mm80, *settings);
+    EXPECT_TRUE(r.contains("Tax 22%" + QByteArray::fromHex("1b24e601 1b6132 1c2e") + "EUR3.52\n"))
+        << r.toHex(' ').toStdString();
+    EXPECT_FALSE(r.contains("EUR-3.52"));
+    EXPECT_TRUE(r.contains("EUR-16.00\n")) << "the line keeps its own sign";
 }
 
 TEST_F(ReceiptBuilderTest, AmountsTakeTheCurrencyOfTheSettings)

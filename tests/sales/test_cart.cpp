@@ -236,3 +236,41 @@ TEST(Cart, LoadedTabAndSeatTotals)
     EXPECT_EQ(snap.lines[0].unit, QStringLiteral("pc"));
     EXPECT_DOUBLE_EQ(snap.amounts.subtotal, 20 + 5 + 7);
 }
+
+TEST(Cart, ADiscountIsCappedWhereTypedAndVariantsCountForTheirParent)
+{
+    Cart cart;
+    cart.addItem(item(1, "Tea", 4.50, 10), 0);
+    // More than the sale can take off keeps what it can, and the sale stores that.
+    EXPECT_DOUBLE_EQ(cart.setManualDiscount(10), 4.50);
+    EXPECT_DOUBLE_EQ(cart.manualDiscount(), 4.50);
+    EXPECT_DOUBLE_EQ(cart.pricing().total, 0.45);
+    EXPECT_DOUBLE_EQ(cart.snapshot().manualDiscount, 4.50);
+    EXPECT_EQ(cart.setManualDiscount(-2), 0);
+
+    // Lines removed after the discount was typed lower the discount the sale counts.
+    cart.addItem(item(2, "Cake", 10), 0);
+    EXPECT_DOUBLE_EQ(cart.setManualDiscount(12), 12);
+    cart.removeLine(1);
+    EXPECT_DOUBLE_EQ(cart.pricing().manualDiscount, 4.50);
+    EXPECT_DOUBLE_EQ(cart.snapshot().manualDiscount, 4.50);
+
+    // A beer sold as two variants: the promotion on the beer covers both, and the picker is
+    // asked for the beer too.
+    cart.reset();
+    Item media = item(11, "Beer", 5);
+    media.parentItemId = 10;
+    media.variantLabel = QStringLiteral("Media");
+    Item piccola = item(12, "Beer", 3.50);
+    piccola.parentItemId = 10;
+    piccola.variantLabel = QStringLiteral("Piccola");
+    cart.addItem(media, 0);
+    cart.addItem(media, 0);
+    cart.addItem(piccola, 0);
+    EXPECT_EQ(cart.itemIds(), (QSet<qint64>{10, 11, 12}));
+    Promotion p;
+    p.id = 3;
+    p.kind = QStringLiteral("buy2get1");
+    cart.setPromotion(p, {10});
+    EXPECT_DOUBLE_EQ(cart.pricing().promotionDiscount, 3.50);
+}

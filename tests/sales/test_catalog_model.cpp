@@ -110,18 +110,24 @@ TEST_F(CatalogModelTest, OutOfStockTilesAreInertAndPhotosAreFetchedOnce)
     EXPECT_FALSE(model.photoFor(tea).isNull());
 }
 
-TEST_F(CatalogModelTest, AnUnreadableRowIsReportedAndKeepsTheList)
+TEST_F(CatalogModelTest, AnUnreadableValueKeepsItsRowInTheList)
 {
     add("Tea");
     CatalogModel model(db);
     model.search(QString());
     ASSERT_TRUE(waitFor([&] { return model.isCurrent() && model.rowCount() == 1; }));
-    // Text where a number belongs: read under the same rules as a whole item.
-    sqlExec(dbPath(), QStringLiteral("INSERT INTO items (name, price) VALUES ('Odd', 'abc')"));
-    EXPECT_THROW(await(db.catalogItems()), RecordError);
+    // Text where a number belongs: read under the same rules as a whole item, so the price
+    // reads as 0 and the item is marked as not read in full.
+    sqlExec(dbPath(), QStringLiteral("INSERT INTO items (name, price, unit) VALUES ('Odd', 'abc', X'01')"));
+    const QList<Item> items = await(db.catalogItems());
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].name, QStringLiteral("Odd"));
+    EXPECT_EQ(items[0].price, 0.0);
+    EXPECT_EQ(items[0].unit, QStringLiteral("pc"));
+    EXPECT_TRUE(items[0].partlyRead);
+    EXPECT_FALSE(items[1].partlyRead);
     QSignalSpy failed(&model, &CatalogModel::loadFailed);
     model.search(QStringLiteral("o"));
-    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
-    EXPECT_TRUE(model.isCurrent());
-    EXPECT_EQ(model.rowCount(), 1) << "the list shown stays";
+    ASSERT_TRUE(waitFor([&] { return model.isCurrent() && model.rowCount() == 1; }));
+    EXPECT_EQ(failed.count(), 0);
 }

@@ -320,3 +320,61 @@ TEST(InvoiceDraft, TheDocumentANewSaveWrites)
     EXPECT_FALSE(item.inventory.has_value());
     EXPECT_FALSE(item.createdByStaffId.has_value());
 }
+
+// What a typed discount and tip count for and store: below 0 counts as 0, a discount above
+// what the document can take off counts and is stored as what it took off.
+TEST(InvoiceDraft, TypedDiscountAndTipAsTheyCount)
+{
+    const struct
+    {
+        const char *name;
+        const char *discount;
+        const char *tip;
+        double storedDiscount;
+        double storedTip;
+        double total;
+        double due; // total plus tip
+    } cases[] = {
+        {"nothing typed", "", "", 0, 0, 110, 110},
+        {"-50 discount", "-50", "", 0, 0, 110, 110},
+        {"-5 tip", "", "-5", 0, 0, 110, 110},
+        {"both below 0", "-50", "-5", 0, 0, 110, 110},
+        {"a discount and a tip", "20", "5", 20, 5, 90, 95},
+        {"a discount beyond the subtotal", "150", "", 100, 0, 10, 10},
+        {"with a comma", "12,5", "2,5", 12.5, 2.5, 97.5, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceDraft d;
+        d.rows = {draftRow("Tea", "1", "100", 10, 3)};
+        d.discount = NumberText::typed(QString::fromUtf8(c.discount));
+        d.tip = NumberText::typed(QString::fromUtf8(c.tip));
+        d.payments = {pay(QStringLiteral("cash"), "500")};
+        const PricingResult r = pricingOf(d, kItaly);
+        EXPECT_DOUBLE_EQ(r.total, c.total);
+        EXPECT_DOUBLE_EQ(d.tipAmount() + r.total, c.due);
+        EXPECT_EQ(addPaymentAmount(d, r), std::nullopt);
+        const Invoice doc = composeInvoice(d, kItaly, QStringLiteral("INV-0001"), {}, QString());
+        EXPECT_DOUBLE_EQ(doc.discount, c.storedDiscount);
+        EXPECT_DOUBLE_EQ(doc.tipAmount, c.storedTip);
+        EXPECT_DOUBLE_EQ(doc.total, c.total);
+        ASSERT_EQ(doc.payments.size(), 1);
+        EXPECT_DOUBLE_EQ(doc.payments[0].amount, c.due) << "the cash taken is what is due";
+    }
+
+    // A variant's row counts for a promotion on its parent.
+    Item red;
+    red.id = 12;
+    red.parentItemId = 10;
+    red.name = QStringLiteral("Shirt");
+    red.price = 20;
+    InvoiceDraft d;
+    d.rows = {DraftRow::catalog(red, 0)};
+    Promotion p;
+    p.id = 1;
+    p.kind = QStringLiteral("percent_off");
+    p.value = 10;
+    d.promotion = p;
+    d.eligibleItemIds = {10};
+    EXPECT_DOUBLE_EQ(pricingOf(d, kItaly).promotionDiscount, 2);
+}

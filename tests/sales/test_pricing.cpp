@@ -1,5 +1,6 @@
 #include "sales/pricing.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace sales;
@@ -309,4 +310,102 @@ TEST(Pricing, BuyTwoGetOneCountsUnitsWithoutListingThem)
         EXPECT_DOUBLE_EQ(buy2Get1DiscountOf(c, {}), listed(c));
     EXPECT_DOUBLE_EQ(buy2Get1DiscountOf({line(3e9, 2)}, {}), 2e9);
     EXPECT_DOUBLE_EQ(buy2Get1DiscountOf({line(1e15, 1), line(2, 5)}, {}), 333333333333334.0);
+}
+
+// A manual discount counts between 0 and what is left after the other deductions, and that is
+// the discount shown and stored: a document never names more than it took off.
+TEST(Pricing, ManualDiscountIsCappedToWhatItCanTakeOff)
+{
+    const struct
+    {
+        const char *name;
+        QList<PriceLine> lines;
+        double typed;
+        std::optional<Promotion> promotion;
+        bool punchCard;
+        std::optional<StoredRewards> stored;
+        double counted;
+        double total;
+    } cases[] = {
+        {"-50 counts as 0", {line(1, 100, 22)}, -50, {}, false, {}, 0, 122},
+        {"within the subtotal", {line(1, 4.50, 10)}, 3, {}, false, {}, 3, 1.95},
+        {"10 on a 4.50 sale", {line(1, 4.50, 10)}, 10, {}, false, {}, 4.50, 0.45},
+        {"after a fixed promotion", {line(1, 10, 0, 1)}, 20, promo("fixed_amount_off", 2), false, {}, 8, 0},
+        {"after the punch-card reward", {line(1, 4.50, 0, 1), line(1, 2, 0, 2)}, 20, {}, true, {}, 4.50, 0},
+        {"after a stored loyalty discount",
+         {line(1, 10)},
+         20,
+         {},
+         false,
+         StoredRewards{0, 1.25, false},
+         8.75,
+         0},
+        {"a negative subtotal takes nothing", {line(1, -5)}, 3, {}, false, {}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PricingInput in;
+        in.lines = c.lines;
+        in.manualDiscount = c.typed;
+        in.promotion = c.promotion;
+        in.stored = c.stored;
+        if (c.punchCard) {
+            in.loyaltyAccount = account(0, 10);
+            in.redeemPunchCard = true;
+        }
+        const PricingResult r = computePricing(in);
+        EXPECT_DOUBLE_EQ(r.manualDiscount, c.counted);
+        EXPECT_NEAR(r.total, c.total, 1e-9);
+        EXPECT_DOUBLE_EQ(std::clamp(c.typed, 0.0, manualDiscountRoom(in)), c.counted);
+    }
+
+    // The loyalty points get the room the counted discount leaves.
+    PricingInput in;
+    in.lines = {line(1, 10)};
+    in.manualDiscount = 30;
+    in.loyaltyAccount = account(500);
+    EXPECT_EQ(computePricing(in).maxLoyaltyDiscount, 0);
+    in.manualDiscount = -30;
+    EXPECT_DOUBLE_EQ(computePricing(in).maxLoyaltyDiscount, 5) << "a negative discount makes no room";
+}
+
+// A promotion on an item covers its variants: a line of a variant counts when the variant or
+// its parent is listed.
+TEST(Pricing, APromotionOnAnItemCoversItsVariants)
+{
+    const qint64 beer = 10, media = 11, piccola = 12, wine = 20;
+    auto variant = [](double qty, double price, qint64 id, qint64 parent) {
+        PriceLine l = line(qty, price, 0, id);
+        l.parentItemId = parent;
+        return l;
+    };
+    const struct
+    {
+        const char *name;
+        QList<qint64> listed;
+        double discount;
+    } cases[] = {
+        {"the parent listed", {beer}, 3.50},
+        {"one variant listed", {piccola}, 0},
+        {"both variants listed", {media, piccola}, 3.50},
+        {"another item listed", {wine}, 0},
+        {"every item: the wine joins the units", {}, 5.00},
+    };
+    const QList<PriceLine> lines = {variant(2, 5.00, media, beer), variant(1, 3.50, piccola, beer),
+                                    line(1, 9, 0, wine)};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PricingInput in;
+        in.lines = lines;
+        in.promotion = promo("buy2get1", 0);
+        in.eligibleItemIds = c.listed;
+        EXPECT_DOUBLE_EQ(computePricing(in).promotionDiscount, c.discount);
+    }
+    PricingInput pct;
+    pct.lines = lines;
+    pct.promotion = promo("percent_off", 10);
+    pct.eligibleItemIds = {beer};
+    const PricingResult r = computePricing(pct);
+    EXPECT_DOUBLE_EQ(r.eligibleSubtotal, 13.50);
+    EXPECT_DOUBLE_EQ(r.promotionDiscount, 1.35);
 }

@@ -5,8 +5,12 @@
 #include "staff_session.h"
 #include "test_support.h"
 
+#include "l10n.h"
+
 #include <QDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace sales;
 using namespace testsupport;
@@ -111,7 +115,6 @@ TEST_F(SaleRecordingTest, EveryFieldOfTheReceiptReadsBack)
 
     const RecordedSale done = await(recordSale(db, settings, session, sale, paid, clock));
     EXPECT_EQ(done.number, QStringLiteral("INV-0001"));
-    EXPECT_FALSE(done.tabCloseError);
     EXPECT_EQ(settings.nextNumber, 2);
 
     const Invoice doc = await(db.invoice(done.invoiceId)).value();
@@ -232,7 +235,9 @@ TEST_F(SaleRecordingTest, FailedNumberStopsBeforeTheWrite)
     EXPECT_EQ(count(QStringLiteral("invoices")), 0);
 }
 
-TEST_F(SaleRecordingTest, FailedTabCloseKeepsTheSale)
+// The sale and the close of its tab stand or fall together: a tab that can't be closed (here a
+// trigger refuses, as a kill between two writes would leave it) leaves no sale behind.
+TEST_F(SaleRecordingTest, FailedTabCloseStoresNoSale)
 {
     const qint64 tab = await(db.openTab(QStringLiteral("T1")));
     sqlExec(dbPath(), QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON tabs BEGIN "
@@ -240,15 +245,95 @@ TEST_F(SaleRecordingTest, FailedTabCloseKeepsTheSale)
     Cart cart;
     SaleTab t;
     t.id = tab;
-    Item tea = await(db.itemById(addItem("Tea", 4))).value();
+    Item tea = await(db.itemById(addItem("Tea", 4, 5.0))).value();
     cart.loadTab(t, {cartLineFromTab(SaleTabLine{{}, tab, tea.id, tea.name, 1, 4, 0, {}, {}, {}, {}}, tea)},
                  {});
-    const RecordedSale done = await(recordSale(db, settings, session, cart.snapshot(), {}, clock));
-    ASSERT_TRUE(done.tabCloseError);
-    EXPECT_TRUE(done.tabCloseError->contains(QStringLiteral("tab locked")));
-    EXPECT_TRUE(await(db.invoice(done.invoiceId)).has_value());
+    CheckoutResult paid;
+    paid.payments << payment("cash", 4);
+    auto f = recordSale(db, settings, session, cart.snapshot(), paid, clock);
+    try {
+        await(f);
+        ADD_FAILURE() << "the failure must reach the caller";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("tab locked"))) << e.what();
+    }
+    EXPECT_EQ(count(QStringLiteral("invoices")), 0);
+    EXPECT_EQ(count(QStringLiteral("invoice_lines")), 0);
+    EXPECT_EQ(count(QStringLiteral("invoice_payments")), 0);
+    EXPECT_DOUBLE_EQ(await(db.itemById(*tea.id))->inventory.value(), 5);
     EXPECT_TRUE(sqlQuery(dbPath(), QStringLiteral("SELECT closed_at FROM tabs WHERE id=%1").arg(tab))
                     .first()
                     .value("closed_at")
                     .isNull());
+}
+
+// Another program (a backup tool, an SQLite shell) holding the file for a while: with a write
+// lock ("BEGIN IMMEDIATE", reads still go through) or the whole file ("BEGIN EXCLUSIVE").
+class OtherProgram
+{
+public:
+    OtherProgram(const QString &path, const char *begin)
+    {
+        sqlite3_open(path.toUtf8().constData(), &_db);
+        _held = sqlite3_exec(_db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OtherProgram()
+    {
+        release();
+        sqlite3_close(_db);
+    }
+    bool held() const { return _held; }
+    void release()
+    {
+        if (_held)
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        _held = false;
+    }
+
+private:
+    sqlite3 *_db = nullptr;
+    bool _held = false;
+};
+
+TEST_F(SaleRecordingTest, ASaleWaitsForAFileHeldAMomentAndSaysWhoHoldsItWhenTheWaitRunsOut)
+{
+    const qint64 tea = addItem("Tea", 4, 10.0);
+    Cart cart;
+    cart.addItem(await(db.itemById(tea)).value(), 0);
+
+    // Held for one second, then let go: the sale waits and is stored.
+    for (const char *begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(begin);
+        const qint64 before = count(QStringLiteral("invoices"));
+        OtherProgram other(dbPath(), begin);
+        ASSERT_TRUE(other.held());
+        QTimer::singleShot(1000, QCoreApplication::instance(), [&other] { other.release(); });
+        const RecordedSale done = await(recordSale(db, settings, session, cart.snapshot(), {}, clock));
+        EXPECT_FALSE(other.held());
+        EXPECT_GT(done.invoiceId, 0);
+        EXPECT_EQ(count(QStringLiteral("invoices")), before + 1);
+    }
+
+    // Held past the wait: the sale fails with the message in the interface language and
+    // nothing is written; once the file is free the next sale goes through.
+    L10n::setLanguage(QStringLiteral("it"));
+    {
+        OtherProgram other(dbPath(), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(other.held());
+        auto f = recordSale(db, settings, session, cart.snapshot(), {}, clock);
+        try {
+            await(f, AppDb::kBusyTimeoutMs * 3);
+            ADD_FAILURE() << "a file held past the wait fails the sale";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      L10n::lookup(QStringLiteral("it"), QStringLiteral("dbBusy")));
+            EXPECT_EQ(dbProblemOf(e), DbProblem::Busy);
+        }
+    }
+    L10n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(count(QStringLiteral("invoices")), 2);
+    EXPECT_DOUBLE_EQ(await(db.itemById(tea))->inventory.value(), 8);
+    await(recordSale(db, settings, session, cart.snapshot(), {}, clock));
+    EXPECT_EQ(count(QStringLiteral("invoices")), 3);
+    EXPECT_DOUBLE_EQ(await(db.itemById(tea))->inventory.value(), 7);
 }

@@ -2,6 +2,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "modal_helpers.h"
+#include "payment_method.h"
 #include "screens/checkout_screen.h"
 #include "widgets/gift_card_lookup.h"
 #include "widgets/numpad.h"
@@ -187,4 +188,76 @@ TEST_F(CheckoutScreenTest, BackAnswersNone)
     ASSERT_TRUE(clickChild(screen, "checkoutBack"));
     ASSERT_TRUE(waitFor([&] { return screen.isNull(); }));
     EXPECT_FALSE(await(result).has_value());
+}
+
+// A cashier working by keyboard: Enter on a focused tip, method or remove button presses that
+// button and records nothing; Enter in the keypad saves its amount; only Enter on Confirm confirms.
+TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
+{
+    open(42.30);
+    auto enterOn = [&](const QString &name) {
+        auto *b = screen->findChild<QAbstractButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        ASSERT_TRUE(waitFor([&] { return b->isVisible(); }));
+        b->setFocus();
+        ASSERT_EQ(b->window()->focusWidget(), b);
+        QTest::keyClick(b, Qt::Key_Return);
+    };
+
+    // Cash 20 typed on the keypad and taken with Enter in it.
+    enterOn("checkoutMethod_cash");
+    NumpadDialog *pad = numpad();
+    ASSERT_NE(pad, nullptr);
+    while (!pad->buffer().isEmpty())
+        QTest::keyClick(pad, Qt::Key_Backspace);
+    QTest::keyClicks(pad, "20");
+    QTest::keyClick(pad, Qt::Key_Enter);
+    ASSERT_TRUE(windowGone("numpadDialog"));
+    ASSERT_EQ(screen->pending().size(), 1);
+    EXPECT_EQ(pending(0), 20);
+
+    // Each method button opens its own step; Escape leaves it without a payment.
+    for (const char *method : {"card", "mobile_wallet", "other"}) {
+        enterOn(QString("checkoutMethod_") + method);
+        pad = numpad();
+        ASSERT_NE(pad, nullptr) << method;
+        EXPECT_EQ(pad->windowTitle(), paymentMethodLabel(QString::fromLatin1(method)));
+        QTest::keyClick(pad, Qt::Key_Escape);
+        ASSERT_TRUE(windowGone("numpadDialog"));
+    }
+    enterOn("checkoutMethod_gift_card");
+    QWidget *lookup = waitForWindow("giftCardLookupDialog");
+    ASSERT_NE(lookup, nullptr);
+    QTest::keyClick(lookup, Qt::Key_Escape);
+    ASSERT_TRUE(windowGone("giftCardLookupDialog"));
+    enterOn("checkoutTip");
+    QWidget *tips = waitForWindow("tipSheet");
+    ASSERT_NE(tips, nullptr);
+    QTest::keyClick(tips, Qt::Key_Escape);
+    ASSERT_TRUE(windowGone("tipSheet"));
+    EXPECT_FALSE(result.isFinished()) << "no button but Confirm confirms";
+    EXPECT_EQ(screen->pending().size(), 1);
+
+    // Enter with no button focused does nothing either.
+    screen->setFocus();
+    QTest::keyClick(screen, Qt::Key_Return);
+    EXPECT_FALSE(result.isFinished());
+
+    // The remove button removes its payment; Space presses a button as well.
+    enterOn("checkoutRemove_0");
+    ASSERT_TRUE(waitFor([&] { return screen->pending().isEmpty(); }));
+    auto *cash = screen->findChild<QAbstractButton *>("checkoutMethod_cash");
+    cash->setFocus();
+    QTest::keyClick(cash, Qt::Key_Space);
+    answer(numpad(), "20");
+    ASSERT_EQ(screen->pending().size(), 1);
+    EXPECT_FALSE(result.isFinished());
+
+    enterOn("checkoutConfirm");
+    ASSERT_TRUE(waitFor([&] { return result.isFinished(); }));
+    const auto r = result.result();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->payments.size(), 1);
+    EXPECT_EQ(r->payments[0].method, "cash");
+    EXPECT_EQ(r->payments[0].amount, 20);
 }

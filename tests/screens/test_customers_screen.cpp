@@ -392,7 +392,7 @@ TEST_F(CustomersTest, PurchaseHistoryAndReloadingAfterADocument)
     openCustomers();
     openPage("Pia");
     EXPECT_EQ(purchaseRows(),
-              (QStringList{"RET-0001 03/02/2026 " + money(4), "INV-0001 01/02/2026 " + money(12)}));
+              (QStringList{"RET-0001 03/02/2026 " + money(4) + " Return / Refund", "INV-0001 01/02/2026 " + money(12)}));
     EXPECT_EQ(onPage("noPurchases"), nullptr);
 
     auto rows = page->findChildren<QAbstractButton *>(QRegularExpression("^purchaseRow_"));
@@ -464,4 +464,48 @@ TEST(CustomerLedger, KindLabelsAndAmounts)
         e.punchDelta = c.punches;
         EXPECT_EQ(ledgerAmountText(e), QString::fromLatin1(c.text));
     }
+}
+
+TEST_F(CustomersTest, PointsShowWithoutFloatNoise)
+{
+    settings.loyaltyMode = QStringLiteral("points");
+    const qint64 id = addCustomer("Noor");
+    // Full precision on file: sums of doubles as the sale-saving transaction leaves them.
+    sqlExec(dbPath(), QStringLiteral("INSERT INTO loyalty_accounts (customer_id, points_balance, punch_count) "
+                                     "VALUES (%1, %2, 0)")
+                          .arg(id)
+                          .arg(QString::number(15.149999999999999, 'g', 17)));
+    const qint64 account = one("SELECT MAX(id) FROM loyalty_accounts").toLongLong();
+    sqlExec(dbPath(), QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, kind, points_delta, "
+                                     "punch_delta, created_at) VALUES (%1, 'earn_points', %2, 0, "
+                                     "'2026-01-01T10:00:00.000')")
+                          .arg(account)
+                          .arg(QString::number(0.1 + 0.2, 'g', 17)));
+    openCustomers();
+    openPage("Noor");
+    EXPECT_EQ(pageText("loyaltyBalanceValue"), "15.15 Points");
+    EXPECT_EQ(pageText("ledgerAmount_0"), "+0.3");
+    // Only the display rounds: the stored balance stays as it was.
+    EXPECT_EQ(one("SELECT points_balance FROM loyalty_accounts").toDouble(), 15.149999999999999);
+}
+
+TEST_F(CustomersTest, AMegabyteNameAndNotesAreShownCut)
+{
+    const QString huge = QString(1 << 20, QLatin1Char('x'));
+    Customer c;
+    c.name = huge;
+    c.notes = huge;
+    c.address = huge;
+    await(db.insertCustomer(c));
+    openCustomers();
+    ASSERT_EQ(list()->count(), 2);
+    EXPECT_EQ(list()->item(1)->text(), shownText(huge));
+    clickRow(list(), 1);
+    ASSERT_TRUE(waitFor([&] { return (page = shell->findChild<CustomerDetailScreen *>()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return page->isLoaded(); }));
+    EXPECT_EQ(page->findChild<QLabel *>("customerTitle")->text(), shownText(huge));
+    EXPECT_EQ(pageText("contactNotes"), shownText(huge));
+    EXPECT_EQ(pageText("contactAddress"), shownText(huge));
+    // What is stored stays whole.
+    EXPECT_EQ(one("SELECT length(notes) FROM customers WHERE is_default = 0").toInt(), 1 << 20);
 }

@@ -177,3 +177,36 @@ TEST_F(HomeShellTest, ThePromptsSayWhatTheyAskAndCanBeCancelled)
     EXPECT_EQ(shell->selectedIndex(), HomeShell::PointOfSale);
     EXPECT_EQ(session.current()->id, cashier.id);
 }
+
+TEST_F(HomeShellTest, AReadOnlyDatabaseFileIsSaidByABannerThatStays)
+{
+    // A file that may be written: no banner.
+    await(db.staffList());
+    QCoreApplication::processEvents();
+    auto *writable = shell->findChild<QLabel *>("readOnlyBanner");
+    ASSERT_NE(writable, nullptr);
+    EXPECT_FALSE(writable->isVisible());
+    shell.reset();
+
+    if (!setFileReadOnly(dbPath(), true))
+        GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
+    struct Writable
+    {
+        QString file;
+        ~Writable() { setFileReadOnly(file, false); }
+    } restore{dbPath()};
+    {
+        AppDb readOnly(dbPath());
+        HomeShell ro(readOnly, session);
+        ro.resize(1000, 700);
+        ro.show();
+        auto *banner = ro.findChild<QLabel *>("readOnlyBanner");
+        ASSERT_TRUE(waitFor([&] { return banner->isVisible(); }));
+        EXPECT_EQ(banner->text(), L10n::t("dbReadOnly"));
+        // It stays whichever section is shown, until the shell goes.
+        ASSERT_TRUE(clickChild(&ro, "navRail_2"));
+        ASSERT_TRUE(clickChild(&ro, "navRail_1"));
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_GE(banner->geometry().top(), ro.findChild<QWidget *>("staffBanner")->geometry().bottom());
+    }
+}

@@ -233,7 +233,8 @@ TEST_F(DetailTest, ShowsTheWholeDocument)
         {"discount", L10n::t("discount"), "- " + money(1)},
         {"promotion", L10n::t("promotion"), "- " + money(0.5)},
         {"loyaltyDiscount", L10n::t("loyaltyDiscount"), "- " + money(0.25)},
-        {"punchCard", L10n::t("freeItemEarned"), L10n::t("redeemed")},
+        // The free item is one unit of the cheapest line, as the total counted it.
+        {"punchCardReward", L10n::t("punchCardReward"), "- " + money(1.2)},
         {"tax_0", L10n::t("tax") + " 22%", money(0.924)},
         {"tax_1", L10n::t("tax") + " 10%", money(1)},
         {"total", L10n::t("total"), money(14)},
@@ -288,6 +289,33 @@ TEST_F(DetailTest, AReturnShowsItsReasonAndTheOriginalCountsItsReturns)
     open(store(rc));
     EXPECT_EQ(text("totalRow_reverseCharge"), money(0));
     EXPECT_FALSE(shown("totalRow_tax_0"));
+}
+
+TEST_F(DetailTest, AReturnReadsWithOneSignAndOffersNoPaymentQr)
+{
+    settings.businessIban = QStringLiteral("IT60X0542811101000000123456");
+    Invoice ret = invoice("RET-9", {}, {}, "return");
+    ret.lines = {line("Tazza", -2, 8, 22)};
+    ret.subtotal = 16;
+    ret.total = 19.52;
+    ret.payments = {InvoicePayment{"cash", -19.52, {}}};
+    open(store(ret));
+    EXPECT_EQ(text("totalRow_subtotal"), money(16));
+    EXPECT_EQ(text("totalLabel_tax_0"), L10n::t("tax") + " 22%");
+    EXPECT_EQ(text("totalRow_tax_0"), money(3.52));
+    EXPECT_EQ(text("totalRow_total"), money(19.52));
+    // Refunds keep their stored sign, as do the lines.
+    EXPECT_EQ(text("totalRow_payment_0"), money(-19.52));
+    // The customer is owed the money: no code asks them to pay it.
+    EXPECT_FALSE(shown("paymentQrButton"));
+
+    // A sale of nothing to pay offers none either; an ordinary one does.
+    Invoice free = invoice("INV-0", {}, {});
+    free.total = 0;
+    open(store(free));
+    EXPECT_FALSE(shown("paymentQrButton"));
+    open(store(invoice("INV-1", {}, {})));
+    EXPECT_TRUE(shown("paymentQrButton"));
 }
 
 TEST_F(DetailTest, AMissingDocumentKeepsTheIndicatorAndAFailedReadSaysWhy)
@@ -349,24 +377,28 @@ TEST_F(DetailTest, EInvoicesOnlyForANamedCustomerWithAnAddress)
     const qint64 walkIn = await(db.defaultCustomer()).id.value();
     const qint64 noAddress = addCustomer("Verdi", "   ");
     const qint64 buyer = addCustomer("Bianchi S.p.A.", "Corso Venezia 10, 20121 Milano MI", "IT01234567897");
+    // A receipt or a return is refused for what it is, also when its customer has a name and an
+    // address, and also for the walk-in customer.
     const struct
     {
         const char *what;
         qint64 id;
+        const char *reason;
     } refused[] = {
-        {"receipt", store(invoice("R-1", buyer, "Bianchi S.p.A.", "receipt"))},
-        {"return", store(invoice("RET-1", buyer, "Bianchi S.p.A.", "return"))},
-        {"walk-in", store(invoice("INV-1", walkIn, ""))},
-        {"no customer", store(invoice("INV-2", {}, ""))},
-        {"no address", store(invoice("INV-3", noAddress, "Verdi"))},
-        {"customer gone", store(invoice("INV-4", 4242, "Ghost"))},
+        {"receipt", store(invoice("R-1", buyer, "Bianchi S.p.A.", "receipt")), "eInvoiceReceipt"},
+        {"walk-in receipt", store(invoice("R-2", walkIn, "", "receipt")), "eInvoiceReceipt"},
+        {"return", store(invoice("RET-1", buyer, "Bianchi S.p.A.", "return")), "eInvoiceReturn"},
+        {"walk-in", store(invoice("INV-1", walkIn, "")), "eInvoiceNeedsRealCustomer"},
+        {"no customer", store(invoice("INV-2", {}, "")), "eInvoiceNeedsRealCustomer"},
+        {"no address", store(invoice("INV-3", noAddress, "Verdi")), "eInvoiceNeedsRealCustomer"},
+        {"customer gone", store(invoice("INV-4", 4242, "Ghost")), "eInvoiceNeedsRealCustomer"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.what);
         open(r.id);
         EXPECT_FALSE(screen->canExportEInvoice());
         ASSERT_TRUE(click("exportEInvoiceButton"));
-        EXPECT_TRUE(waitForToast(L10n::t("eInvoiceNeedsRealCustomer")));
+        EXPECT_TRUE(waitForToast(L10n::t(r.reason))) << toastText().toStdString();
         EXPECT_FALSE(waitForWindow("eInvoiceFormatDialog", 100));
     }
 }
@@ -704,4 +736,21 @@ TEST_F(DetailTest, EditAndReturnOpenTheirEditorsAndTheScreenReloads)
     editor = waitForWindow("invoiceEditor");
     ASSERT_NE(editor, nullptr);
     delete editor;
+}
+
+TEST_F(DetailTest, AMegabyteNameIsShownCut)
+{
+    const QString huge = QString(1 << 20, QLatin1Char('n'));
+    const qint64 cust = addCustomer(huge, huge);
+    Invoice d = invoice("INV-9", cust, huge);
+    d.lines[0].name = huge;
+    const qint64 id = store(d);
+    open(id);
+    EXPECT_EQ(text("detailCustomerName"), shownText(huge));
+    EXPECT_EQ(text("detailCustomerAddress"), shownText(huge));
+    auto *row = screen->findChild<QWidget *>("detailLine_0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QLabel *>("lineName")->text(), shownText(huge));
+    // The stored document keeps the whole name.
+    EXPECT_EQ(await(db.invoice(id))->lines[0].name.size(), huge.size());
 }

@@ -14,13 +14,16 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -41,7 +44,9 @@ public:
     void SetUp() override
     {
         settings.businessCountryCode = QStringLiteral("IT");
-        seller = addMember(QStringLiteral("Ada"), QStringLiteral("1111"), {QStringLiteral("sell")});
+        // Editing a stored document asks for the right that guards removing it.
+        seller = addMember(QStringLiteral("Ada"), QStringLiteral("1111"),
+                           {QStringLiteral("sell"), QStringLiteral("deleteInvoice")});
         session.set(seller);
         coffee = addItem(QStringLiteral("Coffee"), 2.5, QStringLiteral("111"), 22);
         shirt = addItem(QStringLiteral("Shirt"), 20, QStringLiteral("222"), std::nullopt);
@@ -141,6 +146,14 @@ public:
         QTest::keyClicks(field, text);
     }
     void clickSave() { QTest::mouseClick(child<QPushButton>("editorSave"), Qt::LeftButton); }
+    // Answers the switch-staff prompt of a save with Cancel and waits for the save to end.
+    void cancelPermissionPrompt()
+    {
+        QWidget *box = waitForWindow("noPermissionDialog");
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(clickChild(box, "noPermissionCancel"));
+        ASSERT_TRUE(waitFor([&] { return !editor->isSaving(); }));
+    }
     // Waits for the editor to close after a save.
     bool closed()
     {
@@ -305,7 +318,8 @@ TEST_F(InvoiceEditorTest, ANewDocumentFromTheListATileABlankRowAndAScan)
 TEST_F(InvoiceEditorTest, AnEditKeepsTheNumberAndSetsTheUpdater)
 {
     const qint64 id = storeDocument({line("Coffee", 2, 2.5, 22, coffee)}, {}, 6.1);
-    const Staff other = addMember(QStringLiteral("Bo"), QStringLiteral("2222"), {QStringLiteral("sell")});
+    const Staff other = addMember(QStringLiteral("Bo"), QStringLiteral("2222"),
+                                  {QStringLiteral("sell"), QStringLiteral("deleteInvoice")});
     session.set(other);
     openStored(id);
     EXPECT_EQ(child<QLabel>("invoiceEditorTitle")->text(), L10n::t("editInvoice"));
@@ -666,7 +680,10 @@ TEST_F(InvoiceEditorTest, TheTileEditorFromTheEditorPanel)
     QTest::mouseClick(child<QPushButton>("quickSaleEditEmpty"), Qt::LeftButton);
     QWidget *tileEditor = waitForWindow("quickSaleEditor");
     ASSERT_NE(tileEditor, nullptr);
-    QTest::mouseClick(tileEditor->findChild<QToolButton *>("quickSaleAdd"), Qt::LeftButton);
+    // Tiles are added once the stored ones have been read.
+    auto *addTile = tileEditor->findChild<QToolButton *>("quickSaleAdd");
+    ASSERT_TRUE(waitFor([&] { return addTile->isEnabled(); }));
+    QTest::mouseClick(addTile, Qt::LeftButton);
     PickerSheet *sheet = nullptr;
     ASSERT_TRUE(waitFor([&] {
         sheet = tileEditor->findChild<PickerSheet *>();
@@ -734,4 +751,187 @@ TEST_F(InvoiceEditorTest, TheDateAndTheLoyaltyPointsOfANewDocument)
     EXPECT_EQ(doc[0].value("loyalty_points_redeemed").toDouble(), 30);
     EXPECT_EQ(doc[0].value("loyalty_discount_amount").toDouble(), 3);
     EXPECT_EQ(doc[0].value("customer_id").toLongLong(), cid);
+}
+
+TEST_F(InvoiceEditorTest, NegativeAndExcessAmountsCountAsTheFieldSays)
+{
+    openNew();
+    QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
+    QTest::keyClicks(card(0)->nameField(), QStringLiteral("Cake"));
+    typeInto(card(0)->priceField(), QStringLiteral("100"));
+    const QString full = money(122);
+    ASSERT_EQ(text("editorTotal"), full);
+
+    // "-50" takes nothing off and adds nothing; the field says why.
+    typeInto(child<QLineEdit>("editorDiscount"), QStringLiteral("-50"));
+    EXPECT_EQ(text("editorTotal"), full);
+    EXPECT_TRUE(child("editorDiscountNote")->isVisible());
+    EXPECT_EQ(text("editorDiscountNote"), L10n::t("discountBelowZero"));
+    // A tip of "-5" lowers nothing that is due.
+    typeInto(child<QLineEdit>("editorTip"), QStringLiteral("-5"));
+    EXPECT_TRUE(child("editorTipNote")->isVisible());
+    EXPECT_EQ(text("editorTipNote"), L10n::t("tipBelowZero"));
+    EXPECT_FALSE(child("editorAmountToCollect")->isVisible());
+    EXPECT_EQ(text("editorPaymentStatus"), full);
+
+    // More than the document can take off counts as what it can, and the field says so.
+    typeInto(child<QLineEdit>("editorDiscount"), QStringLiteral("150"));
+    EXPECT_EQ(text("editorTotal"), money(22));
+    EXPECT_EQ(text("editorDiscountNote"), L10n::t("discountCapped") + QStringLiteral(" ") + money(100));
+    typeInto(child<QLineEdit>("editorDiscount"), QStringLiteral("20"));
+    EXPECT_FALSE(child("editorDiscountNote")->isVisible());
+    typeInto(child<QLineEdit>("editorTip"), QStringLiteral("3"));
+    EXPECT_FALSE(child("editorTipNote")->isVisible());
+    typeInto(child<QLineEdit>("editorDiscount"), QStringLiteral("150"));
+    typeInto(child<QLineEdit>("editorTip"), QStringLiteral("-5"));
+    typeInto(editor->paymentRows()[0]->amountField(), QStringLiteral("50"));
+    clickSave();
+    ASSERT_TRUE(closed());
+    const auto doc = rows("SELECT * FROM invoices");
+    ASSERT_EQ(doc.size(), 1);
+    EXPECT_EQ(doc[0].value("discount").toDouble(), 100);
+    EXPECT_EQ(doc[0].value("tip_amount").toDouble(), 0);
+    EXPECT_NEAR(doc[0].value("total").toDouble(), 22, 1e-9);
+    EXPECT_NEAR(rows("SELECT amount FROM invoice_payments").first().value("amount").toDouble(), 22, 1e-9);
+}
+
+TEST_F(InvoiceEditorTest, TheRateFieldFollowsItsRowOnEveryRedraw)
+{
+    openNew();
+    addFromList(QStringLiteral("coffee")); // 22 %
+    VatRateField *rate = card(0)->rateField();
+    const QString rate22 = rate->selectedKey();
+    const auto choose = [rate](const QString &text) {
+        QComboBox *combo = rate->dropDown();
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+
+    // "Custom…" with nothing typed: a keystroke elsewhere shows the rate the row counts.
+    choose(L10n::t("vatCustomRate"));
+    ASSERT_TRUE(waitFor([&] { return editor->focusWidget() == rate->customField(); }));
+    EXPECT_TRUE(rate->customField()->isVisible());
+    card(0)->qtyField()->setFocus();
+    typeInto(card(0)->qtyField(), QStringLiteral("2"));
+    EXPECT_EQ(rate->selectedKey(), rate22);
+    EXPECT_FALSE(rate->customField()->isVisible());
+    EXPECT_EQ(editor->draft().rows[0].taxPercent, 22);
+
+    // A typed rate of the country's list becomes its entry once the focus has left.
+    choose(L10n::t("vatCustomRate"));
+    ASSERT_TRUE(waitFor([&] { return editor->focusWidget() == rate->customField(); }));
+    QTest::keyClicks(rate->customField(), QStringLiteral("10"));
+    EXPECT_EQ(editor->draft().rows[0].taxPercent, 10);
+    EXPECT_TRUE(rate->customField()->isVisible()) << "the typed text stays in charge while focused";
+    card(0)->priceField()->setFocus();
+    typeInto(card(0)->priceField(), QStringLiteral("3"));
+    EXPECT_EQ(rate->dropDown()->currentText(), QStringLiteral("10%"));
+    EXPECT_FALSE(rate->customField()->isVisible());
+    EXPECT_EQ(text("editorTax_10"), money(0.6));
+}
+
+TEST_F(InvoiceEditorTest, BackWaitsWhileASaveRuns)
+{
+    openNew();
+    for (const auto &[name, price] : {std::pair{"Cake", "3"}, std::pair{"Pie", "4"}}) {
+        QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
+        QTest::keyClicks(editor->lineCards().last()->nameField(), QString::fromLatin1(name));
+        typeInto(editor->lineCards().last()->priceField(), QString::fromLatin1(price));
+    }
+    // The database is busy while Save runs: its answers wait.
+    std::atomic<bool> release{false};
+    QFuture<void> busy = db.run([&release](SqlConn &) {
+        while (!release)
+            QThread::msleep(5);
+    });
+    clickSave();
+    ASSERT_TRUE(waitFor([&] { return editor->isSaving(); }));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::mouseClick(child<QToolButton>("invoiceEditorBack"), Qt::LeftButton);
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(editor.isNull()) << "the screen waits for its save";
+    release = true;
+    await(busy);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(count("invoices"), 1);
+    EXPECT_EQ(count("invoice_lines"), 2);
+    EXPECT_EQ(rows("SELECT * FROM items WHERE name IN ('Cake','Pie')").size(), 2);
+}
+
+TEST_F(InvoiceEditorTest, EditingAStoredSaleAsksTheRightToRemoveIt)
+{
+    const qint64 id = storeDocument({line("Coffee", 1, 2.5, 22, coffee)}, {}, 3.05);
+    const Staff cashier = addMember(QStringLiteral("Cy"), QStringLiteral("3333"), {QStringLiteral("sell")});
+    session.set(cashier);
+
+    // Selling is enough for a new document.
+    openNew();
+    addFromList(QStringLiteral("coffee"));
+    clickSave();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(count("invoices"), 2);
+
+    // Not for lowering a finished sale: the switch-staff prompt, and nothing written.
+    openStored(id);
+    typeInto(card(0)->priceField(), QStringLiteral("0.50"));
+    clickSave();
+    cancelPermissionPrompt();
+    EXPECT_FALSE(editor.isNull());
+    const auto stored = rows(QStringLiteral("SELECT * FROM invoice_lines WHERE invoice_id=%1").arg(id));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value("price").toDouble(), 2.5);
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT total FROM invoices WHERE id=%1").arg(id))[0].value("total").toDouble(),
+        3.05);
+
+    // A member who holds it saves the edit.
+    session.set(seller);
+    clickSave();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(rows(QStringLiteral("SELECT price FROM invoice_lines WHERE invoice_id=%1").arg(id))[0]
+                  .value("price")
+                  .toDouble(),
+              0.5);
+}
+
+TEST_F(InvoiceEditorTest, AVariantRowUnderAPromotionOnItsParent)
+{
+    Promotion p;
+    p.name = QStringLiteral("Shirts 10%");
+    p.kind = QStringLiteral("percent_off");
+    p.value = 10;
+    p.active = true;
+    const qint64 pid = await(db.insertPromotion(p));
+    await(db.setPromotionItems(pid, {shirt}));
+    openNew();
+    editor->handleScannedCode(QStringLiteral("333")); // the red shirt, a variant
+    ASSERT_TRUE(waitFor([&] { return editor->draft().rows.size() == 1; }));
+    editor->applyPromotion();
+    pickInSheet(QString());
+    ASSERT_TRUE(waitFor([&] { return editor->draft().promotion.has_value(); }));
+    EXPECT_EQ(text("editorPromotionDiscount"), QStringLiteral("- ") + money(2.1));
+    clickSave();
+    ASSERT_TRUE(closed());
+    EXPECT_NEAR(rows("SELECT promotion_discount FROM invoices")[0].value("promotion_discount").toDouble(),
+                2.1, 1e-9);
+}
+
+TEST_F(InvoiceEditorTest, APastedNameIsStoredOnOneLine)
+{
+    openNew();
+    QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
+    QApplication::clipboard()->setText(QStringLiteral("Torta\tdella nonna\n"));
+    QLineEdit *name = card(0)->nameField();
+    EXPECT_EQ(editor->focusWidget(), name);
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("Torta della nonna "));
+    typeInto(card(0)->priceField(), QStringLiteral("3"));
+    clickSave();
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(rows("SELECT name FROM items WHERE name LIKE 'Torta%'")[0].value("name").toString(),
+              QStringLiteral("Torta della nonna"));
+    EXPECT_EQ(rows("SELECT name FROM invoice_lines")[0].value("name").toString(),
+              QStringLiteral("Torta della nonna"));
 }

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 
 using namespace testsupport;
@@ -98,6 +100,19 @@ public:
         return out;
     }
     QWidget *emptyText() const { return screen->findChild<QWidget *>("invoicesEmpty"); }
+    // Shows the shell at its invoices section and waits for the section's first read.
+    static InvoicesScreen *showInvoicesSection(HomeShell &shell)
+    {
+        shell.resize(1000, 700);
+        shell.show();
+        EXPECT_TRUE(clickChild(&shell, "navRail_1"));
+        InvoicesScreen *list = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            list = qobject_cast<InvoicesScreen *>(shell.currentSection());
+            return list && list->loadCount() == 1;
+        }));
+        return list;
+    }
 };
 
 QDateTime at(int day, int h, int m, int s = 0, int ms = 0)
@@ -323,14 +338,8 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     addDoc("kept", at(1, 8, 0));
     const qint64 doomed = addDoc("doomed", at(1, 9, 0));
     HomeShell shell(db, session, nullptr, makeSection);
-    shell.resize(1000, 700);
-    shell.show();
-    ASSERT_TRUE(clickChild(&shell, "navRail_1"));
-    InvoicesScreen *list = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        list = qobject_cast<InvoicesScreen *>(shell.currentSection());
-        return list && list->loadCount() == 1;
-    }));
+    InvoicesScreen *list = showInvoicesSection(shell);
+    ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->documents().size(), 2);
 
     // Tapping an entry opens its detail screen; deleting the document there closes it and
@@ -381,4 +390,252 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     EXPECT_EQ(list->documents().first().number, "fresh");
     QTest::qWait(50);
     EXPECT_EQ(list->loadCount(), before + 1) << "one read per return to the list";
+}
+
+// ---------------------------------------------------------------- page by page
+
+namespace {
+
+// A file of a few thousand documents read a few entries a page.
+class PagedListTest : public InvoicesScreenTest
+{
+public:
+    static constexpr int kDocs = 2400;
+    static constexpr int kPage = 25;
+    QList<qint64> coffeeDocs; // the documents with a coffee line, oldest first
+
+    void fill()
+    {
+        const qint64 item = coffee;
+        coffeeDocs = await(db.run([item](SqlConn &c) {
+            Transaction tx(c);
+            QList<qint64> withItem;
+            const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
+            for (int n = 1; n <= kDocs; ++n) {
+                // Dates do not follow the ids everywhere: a document may be dated back.
+                const QDateTime when = start.addSecs(3600 * qint64(n % 7 == 0 ? n - 50 : n));
+                const qint64 id = c.insert(
+                    QStringLiteral("invoices"),
+                    {{QStringLiteral("number"), QStringLiteral("D-%1").arg(n)},
+                     {QStringLiteral("doc_type"), n % 9 == 0 ? QStringLiteral("return") : QStringLiteral("receipt")},
+                     {QStringLiteral("customer_name"), QStringLiteral("Rossi")},
+                     {QStringLiteral("date"), isoText(when)},
+                     {QStringLiteral("total"), n}});
+                if (n % 3 == 0) {
+                    c.insert(QStringLiteral("invoice_lines"),
+                             {{QStringLiteral("invoice_id"), id}, {QStringLiteral("item_id"), item},
+                              {QStringLiteral("name"), QStringLiteral("Coffee")}, {QStringLiteral("qty"), 1}});
+                    withItem << id;
+                }
+            }
+            tx.commit();
+            return withItem;
+        }));
+    }
+
+    void openPaged()
+    {
+        screen = std::make_unique<InvoicesScreen>(db, session, nullptr,
+                                                  [] { return QDateTime(kToday, QTime(14, 10)); }, kPage);
+        screen->resize(900, 700);
+        screen->show();
+        ASSERT_TRUE(waitFor([&] { return screen->loadCount() >= 1; }));
+    }
+    QListView *view() const { return screen->findChild<QListView *>("documentList"); }
+    QList<qint64> ids() const
+    {
+        QList<qint64> out;
+        for (const Invoice &d : screen->documents())
+            out << d.id.value_or(0);
+        return out;
+    }
+    // Puts the view at its end, as the wheel or the End key would, until the next page came
+    // (false at the end of the list).
+    bool scrollOnePage()
+    {
+        const qsizetype had = screen->documents().size();
+        return waitFor(
+            [&] {
+                if (screen->documents().size() > had)
+                    return true;
+                view()->scrollToBottom();
+                return false;
+            },
+            1500);
+    }
+    void scrollToEnd()
+    {
+        while (scrollOnePage()) {
+        }
+        EXPECT_FALSE(view()->model()->canFetchMore({}));
+    }
+    // The ids the file holds for a filter, newest first, read straight from it.
+    QList<qint64> storedIds(const QString &where = {}) const
+    {
+        QList<qint64> out;
+        for (const QVariantMap &r :
+             sqlQuery(dbPath(), QStringLiteral("SELECT id FROM invoices %1 ORDER BY id DESC").arg(where)))
+            out << r.value("id").toLongLong();
+        return out;
+    }
+    void makeCurrent(int row)
+    {
+        const QModelIndex i = view()->model()->index(row, 0);
+        view()->scrollTo(i);
+        view()->setCurrentIndex(i);
+    }
+    qint64 currentId() const { return view()->currentIndex().data(DocumentListModel::IdRole).toLongLong(); }
+};
+
+} // namespace
+
+TEST_F(PagedListTest, EveryDocumentAppearsOnceInOrderWhileScrolling)
+{
+    fill();
+    openPaged();
+    EXPECT_EQ(screen->documents().size(), kPage) << "opening reads one page, not the file";
+    EXPECT_TRUE(view()->model()->canFetchMore({}));
+    scrollToEnd();
+    EXPECT_EQ(ids(), storedIds());
+    EXPECT_EQ(ids().size(), kDocs);
+    EXPECT_EQ(numbers().first(), QStringLiteral("D-%1").arg(kDocs));
+    EXPECT_EQ(numbers().last(), "D-1");
+
+    // The filters page the same way, in the same order.
+    Item c;
+    c.id = coffee;
+    c.name = QStringLiteral("Coffee");
+    reloadAfter([&] { screen->setItemFilter(c); });
+    scrollToEnd();
+    QList<qint64> coffeeNewestFirst(coffeeDocs.rbegin(), coffeeDocs.rend());
+    EXPECT_EQ(ids(), coffeeNewestFirst);
+    const DateRange feb{QDate(2025, 2, 1), QDate(2025, 3, 15)};
+    reloadAfter([&] { screen->setDateRange(feb); });
+    scrollToEnd();
+    const QString inFeb = QStringLiteral("WHERE date >= '%1' AND date <= '%2'")
+                              .arg(dayStartText(feb.first), dayEndText(feb.last));
+    EXPECT_EQ(ids(), storedIds(inFeb + QStringLiteral(" AND id IN (SELECT invoice_id FROM invoice_lines "
+                                                       "WHERE item_id = %1)")
+                                          .arg(coffee)));
+    reloadAfter([&] { ASSERT_TRUE(clickChild(screen.get(), "itemChipDelete")); });
+    scrollToEnd();
+    EXPECT_EQ(ids(), storedIds(inFeb));
+    EXPECT_GT(ids().size(), 3 * kPage);
+}
+
+TEST_F(PagedListTest, ADocumentDeletedOrAddedBetweenTwoPagesIsNeitherLostNorDoubled)
+{
+    fill();
+    openPaged();
+    ASSERT_TRUE(scrollOnePage());
+    ASSERT_EQ(screen->documents().size(), 2 * kPage);
+    const QList<qint64> all = storedIds();
+    const qint64 lastShown = ids().last();
+    const qint64 shownThenDeleted = all.at(2 * kPage - 3);
+    const qint64 deletedUnseen = all.at(2 * kPage + 4);
+    // Between two pages: one shown document deleted, one not yet shown, and a new one saved.
+    await(db.deleteInvoice(shownThenDeleted));
+    await(db.deleteInvoice(deletedUnseen));
+    Invoice fresh;
+    fresh.number = QStringLiteral("fresh");
+    fresh.date = QDateTime(QDate(2025, 1, 2), QTime(9, 0));
+    const qint64 freshId = await(db.insertInvoice(fresh));
+    ASSERT_TRUE(scrollOnePage());
+    EXPECT_EQ(ids().at(2 * kPage), all.at(2 * kPage)) << "the next page starts right below " << lastShown;
+    scrollToEnd();
+
+    QList<qint64> expected = all;
+    expected.removeOne(deletedUnseen); // the one deleted before it was reached is not listed
+    EXPECT_EQ(ids(), expected) << "nothing lost, nothing twice; the one already shown stays until the next read";
+    const QList<qint64> seen = ids();
+    EXPECT_EQ(QSet<qint64>(seen.begin(), seen.end()).size(), seen.size());
+
+    // The next read shows the file as it is now, the new document on top.
+    reloadAfter([&] { screen->load(); });
+    EXPECT_EQ(ids().first(), freshId);
+    EXPECT_FALSE(ids().contains(shownThenDeleted));
+}
+
+TEST_F(PagedListTest, ReadingAgainKeepsTheOrderAndTheCurrentEntryInItsPlace)
+{
+    fill();
+    openPaged();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(scrollOnePage());
+    // An entry on the fourth page is current, as after a tap or the arrow keys.
+    makeCurrent(3 * kPage + 5);
+    const qint64 current = currentId();
+    const int top = view()->visualRect(view()->currentIndex()).top();
+    reloadAfter([&] { screen->load(); });
+    EXPECT_EQ(currentId(), current);
+    EXPECT_EQ(view()->visualRect(view()->currentIndex()).top(), top) << "it stays where it stood";
+    EXPECT_EQ(ids(), storedIds().mid(0, ids().size())) << "the order of the file";
+    EXPECT_LE(ids().size(), 5 * kPage) << "read down to the current entry, not further";
+
+    // A filter that still lists it keeps it current; one that doesn't starts at the top.
+    Item c;
+    c.id = coffee;
+    c.name = QStringLiteral("Coffee");
+    ASSERT_FALSE(coffeeDocs.contains(current));
+    reloadAfter([&] { screen->setItemFilter(c); });
+    EXPECT_NE(currentId(), current);
+    EXPECT_EQ(ids(), QList<qint64>(coffeeDocs.rbegin(), coffeeDocs.rend()).mid(0, ids().size()));
+    makeCurrent(int(ids().size()) - 3);
+    const qint64 kept = currentId();
+    reloadAfter([&] { screen->setDateRange(DateRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}); });
+    EXPECT_EQ(currentId(), kept) << "a filter that still lists it keeps it";
+    reloadAfter([&] { ASSERT_TRUE(clickChild(screen.get(), "dateChipDelete")); });
+    EXPECT_EQ(currentId(), kept);
+    ASSERT_TRUE(coffeeDocs.contains(kept));
+    // Deleting the chip lists everything again, down to the same current entry, which lies
+    // deeper in the whole list than in the filtered one.
+    reloadAfter([&] { ASSERT_TRUE(clickChild(screen.get(), "itemChipDelete")); });
+    EXPECT_EQ(currentId(), kept);
+    EXPECT_EQ(ids(), storedIds().mid(0, ids().size()));
+    EXPECT_TRUE(view()->viewport()->rect().intersects(view()->visualRect(view()->currentIndex())))
+        << "the current entry is in view";
+
+    // The current entry deleted meanwhile: the list starts at the top again.
+    await(db.deleteInvoice(kept));
+    reloadAfter([&] { screen->load(); });
+    EXPECT_EQ(screen->documents().first().id, storedIds().first());
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(PagedListTest, GoingBackFromADetailScreenKeepsTheEntryThatWasOpened)
+{
+    fill();
+    HomeShell shell(db, session, nullptr, [](int index, HomeShell *s) -> QWidget * {
+        if (index == HomeShell::Invoices)
+            return new InvoicesScreen(s->db(), s->session(), nullptr, {}, kPage);
+        return makeSection(index, s);
+    });
+    InvoicesScreen *list = showInvoicesSection(shell);
+    ASSERT_NE(list, nullptr);
+    auto *v = list->findChild<QListView *>("documentList");
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype had = list->documents().size();
+        ASSERT_TRUE(waitFor([&] {
+            if (list->documents().size() > had)
+                return true;
+            v->scrollToBottom();
+            return false;
+        }));
+    }
+    const QModelIndex deep = v->model()->index(2 * kPage + 7, 0);
+    v->scrollTo(deep);
+    v->setCurrentIndex(deep);
+    const qint64 opened = deep.data(DocumentListModel::IdRole).toLongLong();
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Return);
+    InvoiceDetailScreen *detail = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        detail = shell.findChild<InvoiceDetailScreen *>();
+        return detail && detail->document().has_value();
+    }));
+    EXPECT_EQ(detail->invoiceId(), opened);
+    ASSERT_TRUE(clickChild(detail, "detailBack"));
+    ASSERT_TRUE(waitFor([&] { return list->loadCount() == 2 && list->isVisible(); }));
+    EXPECT_EQ(v->currentIndex().data(DocumentListModel::IdRole).toLongLong(), opened);
+    EXPECT_TRUE(v->viewport()->rect().intersects(v->visualRect(v->currentIndex())));
 }

@@ -386,6 +386,28 @@ TEST_F(ItemsScreenTest, UnchangedSaveKeepsPriceUnitAndCreator)
     EXPECT_EQ(i.updatedByStaffName, "Carl");
 }
 
+TEST_F(ItemsScreenTest, StockShowsWithoutFloatNoiseAndAnUnchangedSaveKeepsTheStoredNumber)
+{
+    const double noisy = 0.1 + 0.2; // 0.30000000000000004
+    const qint64 id = addItem("Flour", 2, noisy, 15.149999999999999);
+    openItems();
+    EXPECT_EQ(list()->item(0)->data(RowList::TrailingRole).toString(), L10n::t("stock") + ": 0.3");
+    QWidget *dialog = openRow("Flour");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(line(dialog, "itemInventory")->text(), "0.3");
+    EXPECT_EQ(line(dialog, "itemReorder")->text(), "15.15");
+    save(dialog);
+    EXPECT_EQ(stored(id).inventory, noisy);
+    EXPECT_EQ(stored(id).reorderThreshold, 15.149999999999999);
+
+    // What is typed is stored as typed, the same digits retyped included.
+    dialog = openRow("Flour");
+    ASSERT_NE(dialog, nullptr);
+    retype(dialog, "itemInventory", "0.35");
+    save(dialog);
+    EXPECT_EQ(stored(id).inventory, 0.35);
+}
+
 TEST_F(ItemsScreenTest, ClearingStockKeepsTheThresholdAndRemovingThePhotoStoresNone)
 {
     Item tea;

@@ -232,6 +232,30 @@ TEST_F(LoyaltySettingsTest, UnreadableNumbersStoreNothingAndSayWhy)
     EXPECT_EQ(stored("loyaltyMode").toString(), "points");
 }
 
+TEST_F(LoyaltySettingsTest, APunchTargetBelowOneIsRefusedUnderItsField)
+{
+    settings.save();
+    open();
+    chooseMode("punchcard");
+    // With 0 every sale would offer a free item; a negative target would add punches.
+    for (const QString &text : {QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral(" -1 ")}) {
+        field("punchCardTarget")->setText(text);
+        click("loyaltySave");
+        ASSERT_TRUE(saveDone());
+        EXPECT_EQ(error("punchCardTargetError"), L10n::t("punchTargetTooSmall")) << text.toStdString();
+        EXPECT_NE(toastIn(screen), L10n::t("saved"));
+        EXPECT_EQ(stored("punchCardTarget").toLongLong(), 10);
+        EXPECT_EQ(settings.punchCardTarget, 10);
+        EXPECT_EQ(stored("loyaltyMode").toString(), "none") << "nothing at all is stored";
+    }
+    field("punchCardTarget")->setText(QStringLiteral("1"));
+    click("loyaltySave");
+    ASSERT_TRUE(saveDone());
+    EXPECT_EQ(error("punchCardTargetError"), "");
+    EXPECT_EQ(stored("punchCardTarget").toLongLong(), 1);
+    EXPECT_EQ(stored("loyaltyMode").toString(), "punchcard");
+}
+
 TEST_F(LoyaltySettingsTest, ModesStoreOnlyOnSave)
 {
     settings.loyaltyMode = QStringLiteral("points");

@@ -12,6 +12,7 @@
 #include "staff_session.h"
 #include "widgets/numpad.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -568,9 +569,13 @@ TEST_F(PosScreenTest, FailedInsertKeepsTheCartAndSaysWhy)
     EXPECT_EQ(shell->findChild<QWidget *>("invoiceDetailScreen"), nullptr);
 }
 
-TEST_F(PosScreenTest, FailedTabCloseKeepsTheSaleAndShowsTheDocument)
+// The sale and the close of its tab are one write: a failure between the two (here the tab
+// refuses the close) leaves neither, so the tab can't stay open to be charged a second time.
+TEST_F(PosScreenTest, FailedTabCloseStoresNoSaleAndKeepsTheTab)
 {
     PosScreen *p = open();
+    const qint64 teaStock = 10;
+    sqlExec(dbPath(), QString("UPDATE items SET inventory=%1 WHERE id=%2").arg(teaStock).arg(tea));
     const qint64 tabId = await(db.openTab(QStringLiteral("T1")));
     SaleTab tab = await(db.tab(tabId)).value();
     Item teaItem = await(db.itemById(tea)).value();
@@ -588,16 +593,146 @@ TEST_F(PosScreenTest, FailedTabCloseKeepsTheSaleAndShowsTheDocument)
     EXPECT_NE(checkout()->findChild<QPushButton *>("checkoutSplit"), nullptr) << "a loaded tab can be split";
     pay("card", "5.5");
     ASSERT_TRUE(clickChild(checkout(), "checkoutConfirm"));
-    ASSERT_TRUE(waitFor([&] { return toast().startsWith(L10n::t("tabStillOpen")); }));
+    ASSERT_TRUE(waitFor([&] { return toast().startsWith(L10n::t("saleNotRecorded")); }));
     EXPECT_TRUE(toast().contains("tab locked"));
-    EXPECT_EQ(invoiceCount(), 1);
-    EXPECT_TRUE(p->cart().isEmpty());
-    EXPECT_FALSE(p->cart().currentTab());
-    EXPECT_NE(shell->findChild<QWidget *>("invoiceDetailScreen"), nullptr);
+    EXPECT_EQ(invoiceCount(), 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM invoice_payments").first().value("n").toInt(), 0);
+    EXPECT_DOUBLE_EQ(rows(QString("SELECT inventory FROM items WHERE id=%1").arg(tea)).first().value("inventory").toDouble(),
+                     teaStock);
+    EXPECT_EQ(p->cart().lineCount(), 1) << "the cart stays, to be charged again";
+    ASSERT_TRUE(p->cart().currentTab());
+    EXPECT_EQ(p->cart().currentTab()->id, OptId(tabId));
+    EXPECT_EQ(shell->findChild<QWidget *>("invoiceDetailScreen"), nullptr);
     EXPECT_TRUE(rows(QString("SELECT closed_at FROM tabs WHERE id=%1").arg(tabId))
                     .first()
                     .value("closed_at")
                     .isNull());
+
+    // Once the tab takes the close, the same cart is charged once, and the tab is closed by it.
+    sqlExec(dbPath(), "DROP TRIGGER keep");
+    charge();
+    pay("card", "5.5");
+    ASSERT_TRUE(clickChild(checkout(), "checkoutConfirm"));
+    ASSERT_TRUE(waitFor([&] { return invoiceCount() == 1; }));
+    const qint64 invoiceId = rows("SELECT id FROM invoices").first().value("id").toLongLong();
+    EXPECT_EQ(rows(QString("SELECT invoice_id FROM tabs WHERE id=%1").arg(tabId)).first().value("invoice_id").toLongLong(),
+              invoiceId);
+}
+
+// A scan answered after Charge (the database was busy) reaches a cart whose checkout is open:
+// it is refused with a word, and the receipt stores what the checkout charged.
+TEST_F(PosScreenTest, ALateScanNeverChangesTheSaleBeingCharged)
+{
+    PosScreen *p = open();
+    scan("222");
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; }));
+    const double charged = p->cart().pricing().total;
+    db.run([](SqlConn &) { QThread::msleep(300); });
+    scan("111");
+    charge();
+    ASSERT_TRUE(waitFor([&] { return toast().startsWith(L10n::t("itemNotAddedWhileCharging")); }));
+    EXPECT_TRUE(toast().endsWith(": Tea")) << toast().toStdString();
+    EXPECT_EQ(p->cart().lineCount(), 1);
+    pay("cash", "20");
+    ASSERT_TRUE(clickChild(checkout(), "checkoutConfirm"));
+    ASSERT_TRUE(waitFor([&] { return invoiceCount() == 1; }));
+    const Invoice doc =
+        await(db.invoice(rows("SELECT id FROM invoices").first().value("id").toLongLong())).value();
+    ASSERT_EQ(doc.lines.size(), 1);
+    EXPECT_EQ(doc.lines[0].itemId, OptId(cake));
+    EXPECT_DOUBLE_EQ(doc.total, charged);
+    ASSERT_EQ(doc.payments.size(), 1);
+    EXPECT_DOUBLE_EQ(doc.payments[0].amount, charged);
+}
+
+// A keyboard-style scanner types wherever the keyboard is: after a click in the search field,
+// Enter on an exact barcode still sells; clearing the search and tapping a tile give the
+// keyboard back to the barcode field.
+TEST_F(PosScreenTest, ScansThroughTheSearchFieldAreNotLost)
+{
+    PosScreen *p = open();
+    auto *search = shell->findChild<QLineEdit *>("posSearch");
+    search->setFocus();
+    QTest::keyClicks(search, "111");
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; }));
+    EXPECT_EQ(p->cart().line(0).item.id, OptId(tea));
+    EXPECT_TRUE(search->text().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return barcodeHasFocus(); }));
+    ASSERT_TRUE(waitFor([&] { return p->catalog().isCurrent() && p->catalog().rowCount() > 1; }))
+        << "the whole catalog again";
+
+    // A search text that is no barcode stays a search; nothing is added.
+    search->setFocus();
+    QTest::keyClicks(search, "Tea");
+    QTest::keyClick(search, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(search->text(), "Tea");
+    EXPECT_EQ(p->cart().lineCount(), 1);
+
+    // Its clear button ends the search.
+    auto *clear = search->findChild<QAction *>("_q_qlineeditclearaction");
+    ASSERT_NE(clear, nullptr);
+    QToolButton *clearButton = nullptr;
+    for (auto *b : search->findChildren<QToolButton *>())
+        if (b->defaultAction() == clear)
+            clearButton = b;
+    ASSERT_NE(clearButton, nullptr);
+    clearButton->click();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(barcodeHasFocus());
+
+    // A tile tapped after a click in the search field.
+    ASSERT_TRUE(waitFor([&] { return p->catalog().isCurrent() && rowOf(cake) >= 0; }));
+    moveFocusAway();
+    clickTile(cake);
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 2; }));
+    EXPECT_TRUE(barcodeHasFocus());
+    scan("222");
+    ASSERT_TRUE(waitFor([&] { return p->cart().line(1).qty == 2; }));
+}
+
+// With a customer and a promotion shown, only a few lines fit: the line a scan adds or grows
+// is scrolled into view.
+TEST_F(PosScreenTest, TheLineAddedOrGrownIsScrolledIntoView)
+{
+    Promotion promo;
+    promo.name = QStringLiteral("Breakfast");
+    promo.kind = QStringLiteral("percent_off");
+    promo.value = 10;
+    await(db.insertPromotion(promo));
+    QList<qint64> extra;
+    for (int i = 0; i < 8; ++i)
+        extra << addItem(QString("Item %1").arg(i).toUtf8().constData(), 1 + i,
+                         QString("90%1").arg(i).toUtf8().constData());
+    PosScreen *p = open();
+    shell->resize(1200, 640);
+    scan("111");
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; }));
+    QTest::mouseClick(button("posPromotion"), Qt::LeftButton);
+    QWidget *picker = waitForWindow("pickerSheet");
+    ASSERT_NE(picker, nullptr);
+    auto *promos = picker->findChild<QListWidget *>("pickerList");
+    emit promos->itemClicked(promos->item(0));
+    ASSERT_TRUE(waitFor([&] { return p->cart().promotion().has_value(); }));
+
+    auto *lines = shell->findChild<CartLinesView *>("posCartLines");
+    auto shown = [&](int index) {
+        CartRow *row = lines->row(index);
+        if (!row)
+            return false;
+        const QRect inView(row->mapTo(lines->viewport(), QPoint(0, 0)), row->size());
+        return lines->viewport()->rect().contains(inView);
+    };
+    for (int i = 0; i < 8; ++i) {
+        scan(QString("90%1").arg(i));
+        ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == i + 2; }));
+        EXPECT_TRUE(shown(i + 1)) << "line " << i + 1;
+    }
+    EXPECT_FALSE(shown(0)) << "the cart is longer than its view";
+    scan("111");
+    ASSERT_TRUE(waitFor([&] { return p->cart().line(0).qty == 2; }));
+    EXPECT_TRUE(shown(0)) << "a line that grows comes into view";
 }
 
 TEST_F(PosScreenTest, RegisterLeftMidSaveStillGetsDocumentAndTabClose)
@@ -612,10 +747,11 @@ TEST_F(PosScreenTest, RegisterLeftMidSaveStillGetsDocumentAndTabClose)
     p->cart().loadTab(tab, {sales::cartLineFromTab(line, await(db.itemById(cake)).value())}, std::nullopt);
     charge();
     pay("cash", "10");
-    // The worker is busy, so the document is still waiting when the register goes.
-    db.run([](SqlConn &) { QThread::msleep(400); });
+    // The worker is busy, so the sale (its number included) is still waiting when the register
+    // goes.
+    db.run([](SqlConn &) { QThread::msleep(1000); });
     ASSERT_TRUE(clickChild(checkout(), "checkoutConfirm"));
-    ASSERT_TRUE(waitFor([&] { return settings.nextNumber == 2; }));
+    waitFor([] { return false; }, 100);
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM invoices").size(), 0);
     QPointer<PosScreen> gone(p);
     shell->selectSection(HomeShell::Items);
@@ -628,6 +764,7 @@ TEST_F(PosScreenTest, RegisterLeftMidSaveStillGetsDocumentAndTabClose)
                    .value("invoice_id")
                    .toLongLong() == invoiceId;
     }));
+    EXPECT_EQ(settings.nextNumber, 2);
 }
 
 TEST_F(PosScreenTest, TillRuleNeedsAnOpenCashSession)

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -495,16 +496,107 @@ TEST_F(PosTabsTest, AFailedNewTabSaveRetriedLeavesOneTab)
     EXPECT_TRUE(toast().startsWith(L10n::t("tabNotSaved") + ": ")) << toast().toStdString();
     EXPECT_TRUE(toast().contains("disk full")) << toast().toStdString();
     EXPECT_EQ(p->cart().lineCount(), 1) << "the cart stays";
-    ASSERT_TRUE(p->cart().currentTab().has_value()) << "the new tab stays loaded";
-    EXPECT_EQ(title(), "Patio");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 0) << "no tab without its lines";
+    EXPECT_FALSE(p->cart().currentTab());
+    EXPECT_EQ(title(), L10n::t("cart"));
     sqlExec(dbPath(), "DROP TRIGGER no_lines;");
 
-    // The retry asks no name and writes into the same tab.
-    saveTab();
+    // The retry opens the tab with its line.
+    saveTab(QStringLiteral("Patio"));
     EXPECT_EQ(toast(), L10n::t("saveTab") + ": Patio");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tab_lines"), 1);
     EXPECT_TRUE(p->cart().isEmpty());
+}
+
+// Leaving the register while a new tab is being written: the tab is stored with its lines, or
+// not at all, never as an empty open tab.
+TEST_F(PosTabsTest, LeavingDuringANewTabSaveLeavesNoEmptyTab)
+{
+    PosScreen *p = open();
+    add(tea);
+    add(cake);
+    QPointer<PosScreen> gone(p);
+    QTest::mouseClick(shell->findChild<QPushButton *>("posSaveTab"), Qt::LeftButton);
+    QWidget *dialog = waitForWindow("tabNameDialog");
+    ASSERT_NE(dialog, nullptr);
+    // The worker is busy, so the tab is still being written when the register goes.
+    db.run([](SqlConn &) { QThread::msleep(300); });
+    ASSERT_TRUE(typeInto(dialog, "tabNameField", "Patio", true));
+    ASSERT_TRUE(windowGone("tabNameDialog"));
+    QTest::qWait(20); // the name's answer reaches the register, which asks for the write
+    shell->selectSection(HomeShell::Items);
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return count("SELECT COUNT(*) FROM tabs") == 1; }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tab_lines"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabs WHERE id NOT IN (SELECT tab_id FROM tab_lines)"), 0);
+}
+
+// A tab chosen on the floor plan while the database is slow: Charge and Save tab wait until its
+// lines are in the cart, and the sale stored is the tab charged, closing that tab.
+TEST_F(PosTabsTest, ChargeWaitsWhileATabLoads)
+{
+    const qint64 id = await(db.openTab(QStringLiteral("Window")));
+    SaleTabLine l;
+    l.itemId = cake;
+    l.name = QStringLiteral("Cake");
+    l.qty = 3;
+    l.price = 4;
+    l.taxPercent = 10;
+    await(db.saveTabLines(id, {l}));
+    PosScreen *p = open();
+    add(tea);
+    auto *charge = shell->findChild<QPushButton *>("posCharge");
+    auto *saveButton = shell->findChild<QPushButton *>("posSaveTab");
+    ASSERT_TRUE(charge->isEnabled());
+
+    QSignalSpy loaded(p, &PosScreen::tabLoadEnded);
+    QTest::mouseClick(shell->findChild<QToolButton *>("posFloorPlan"), Qt::LeftButton);
+    ASSERT_TRUE(clickChild(waitForWindow("confirmDialog"), "confirmYes"));
+    FloorPlanScreen *plan = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        plan = shell->findChild<FloorPlanScreen *>();
+        return plan && plan->isLoaded();
+    }));
+    TabsListScreen *list = tabsList(plan);
+    ASSERT_NE(list, nullptr);
+    db.run([](SqlConn &) { QThread::msleep(400); });
+    ASSERT_TRUE(clickChild(list, QString("tabRow_%1").arg(id)));
+    ASSERT_TRUE(waitFor([&] { return !charge->isEnabled(); })) << "Charge waits for the tab";
+    ASSERT_EQ(loaded.count(), 0) << "the tab is still loading";
+    EXPECT_FALSE(saveButton->isEnabled());
+    p->openCheckout();
+    p->saveAsTab();
+    QTest::qWait(50);
+    EXPECT_EQ(shell->findChild<QWidget *>("checkoutScreen"), nullptr) << "Charge waits";
+    EXPECT_EQ(shell->findChild<QWidget *>("tabNameDialog"), nullptr) << "Save tab waits";
+
+    ASSERT_TRUE(waitFor([&] { return loaded.count() == 1; }));
+    ASSERT_EQ(p->cart().lineCount(), 1);
+    EXPECT_EQ(p->cart().line(0).item.id, OptId(cake));
+    ASSERT_TRUE(charge->isEnabled());
+    ASSERT_TRUE(saveButton->isEnabled());
+    const double charged = p->cart().pricing().total;
+    QTest::mouseClick(charge, Qt::LeftButton);
+    QWidget *checkout = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        checkout = shell->findChild<QWidget *>("checkoutScreen");
+        return checkout && checkout->isVisible();
+    }));
+    EXPECT_EQ(checkout->findChild<QLabel *>("checkoutGrandTotal")->text(), money(charged));
+    ASSERT_TRUE(clickChild(checkout, "checkoutMethod_card"));
+    ASSERT_TRUE(clickChild(waitForWindow("numpadDialog"), "numpadSave"));
+    ASSERT_TRUE(windowGone("numpadDialog"));
+    ASSERT_TRUE(clickChild(checkout, "checkoutConfirm"));
+    ASSERT_TRUE(waitFor([&] { return count("SELECT COUNT(*) FROM invoices") == 1; }));
+    const qint64 invoiceId = rows("SELECT id FROM invoices").first()["id"].toLongLong();
+    const Invoice doc = await(db.invoice(invoiceId)).value();
+    ASSERT_EQ(doc.lines.size(), 1);
+    EXPECT_EQ(doc.lines[0].itemId, OptId(cake));
+    EXPECT_DOUBLE_EQ(doc.lines[0].qty, 3);
+    EXPECT_DOUBLE_EQ(doc.total, charged);
+    EXPECT_EQ(rows(QString("SELECT invoice_id FROM tabs WHERE id=%1").arg(id)).first()["invoice_id"].toLongLong(),
+              invoiceId);
 }
 
 // The whole evening: a table clicked on the plan, items with a note and seats, the tab saved
@@ -646,7 +738,8 @@ TEST_F(PosTabsTest, ASaleWithoutATabSendsNoKitchenTicket)
     QWidget *detail = nullptr;
     ASSERT_TRUE(waitFor([&] {
         detail = shell->findChild<QWidget *>("invoiceDetailScreen");
-        return detail && detail->isVisible() && detail->findChild<QPushButton *>("printReceiptButton");
+        auto *print = detail ? detail->findChild<QPushButton *>("printReceiptButton") : nullptr;
+        return detail && detail->isVisible() && print && print->isVisible();
     })) << toast().toStdString();
     ASSERT_TRUE(clickChild(detail, "printReceiptButton"));
     ASSERT_TRUE(waitFor([&] { return !receipt.received.isEmpty(); }));

@@ -599,3 +599,18 @@ TEST_F(PurchaseOrdersTest, AnOrderThatIsGoneSaysSo)
     EXPECT_FALSE(detail->order().has_value());
     detail->deleteLater();
 }
+
+TEST_F(PurchaseOrdersTest, QuantitiesShowWithoutFloatNoiseAndAnUnchangedFillReceivesAll)
+{
+    const qint64 id = addOrder("Roastery", {{beans, 0.1 + 0.2}});
+    const qint64 line = lineRows(id)[0]["id"].toLongLong();
+    openList(1);
+    PurchaseOrderDetailScreen *detail = openDetail(id);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(lineSubtitle(detail, line), "Ordered: 0.3 • Received: 0 • " + money(3) + "/Unit");
+    // The fill reads 0.3 and, left as it is, stands for all that is still to come.
+    receive(detail, line, "0.3", "0.3");
+    ASSERT_TRUE(waitFor([&] { return detail->findChild<QLabel *>("poDetailStatus")->text() == "Received"; }));
+    EXPECT_EQ(lineRows(id)[0]["qty_received"].toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(inventory(beans).toDouble(), 10 + (0.1 + 0.2));
+}

@@ -78,7 +78,7 @@ public:
     Invoice makeSale()
     {
         Invoice s;
-        s.number = settings.consumeNumber();
+        s.number = await(settings.consumeNumber(db));
         s.docType = "receipt";
         s.customerId = 2;
         s.customerName = "Anna";
@@ -481,7 +481,7 @@ TEST_F(ReturnEditorTest, TheFirstReturnOfAPointsSaleReversesItsPointsOnce)
     EXPECT_NEAR(one("SELECT points_balance FROM loyalty_accounts WHERE customer_id=2").toDouble(), 0, 1e-9);
 }
 
-TEST_F(ReturnEditorTest, AFailedReplacementKeepsTheReturnAndTheNextSaveWritesOnlyTheReplacement)
+TEST_F(ReturnEditorTest, AFailedReplacementLeavesNeitherDocumentAndTheNextSaveWritesBoth)
 {
     sql("CREATE TRIGGER refuse_receipt BEFORE INSERT ON invoices WHEN NEW.doc_type = 'receipt' "
         "BEGIN SELECT RAISE(ABORT, 'replacement refused'); END");
@@ -492,45 +492,41 @@ TEST_F(ReturnEditorTest, AFailedReplacementKeepsTheReturnAndTheNextSaveWritesOnl
     addItem("Socks");
     click("returnSave");
 
-    // The return is stored once; the screen stays and says why.
+    // The replacement fails inside the exchange's transaction: the return goes with it, and the
+    // screen stays as it was and says why.
     ASSERT_TRUE(waitFor([this] { return toast().contains("replacement refused"); })) << toast().toStdString();
     ASSERT_FALSE(screen.isNull());
-    EXPECT_FALSE(screen->saving());
-    EXPECT_TRUE(screen->returnWritten());
-    EXPECT_EQ(count("doc_type='return'"), 1);
-    EXPECT_EQ(count("doc_type='receipt'"), 1);
-    EXPECT_DOUBLE_EQ(stock(1).toDouble(), 8);
-    // What is stored can't change any more; the replacement still can.
-    EXPECT_TRUE(field("returnQty_0")->isReadOnly());
-    EXPECT_TRUE(field("returnQty_1")->isReadOnly());
-    EXPECT_FALSE(get("returnReason")->isEnabled());
-    EXPECT_FALSE(get("returnExchange")->isEnabled());
-    EXPECT_FALSE(get("refundMethod_0")->isEnabled());
-    EXPECT_TRUE(field("refundAmount_0")->isReadOnly());
-    EXPECT_FALSE(get("refundAddPayment")->isEnabled());
+    ASSERT_TRUE(waitFor([this] { return !screen->saving(); }));
+    EXPECT_FALSE(screen->returnWritten());
+    EXPECT_EQ(count("doc_type='return'"), 0);
+    EXPECT_EQ(count("doc_type='receipt'"), 1) << "only the sale";
+    EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_lines").toInt(), 2) << "only the sale's lines";
+    EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_payments").toInt(), 1) << "only the sale's payment";
+    EXPECT_DOUBLE_EQ(stock(1).toDouble(), 7) << "no stock came back";
+    EXPECT_EQ(settings.nextNumber, 4) << "both numbers were taken first and stay used";
+    EXPECT_FALSE(field("returnQty_0")->isReadOnly());
+    EXPECT_TRUE(get("returnExchange")->isEnabled());
+    EXPECT_FALSE(field("refundAmount_0")->isReadOnly());
     EXPECT_FALSE(field("replacementQty_0")->isReadOnly());
-    EXPECT_TRUE(get("replacementAddItem")->isEnabled());
     EXPECT_TRUE(get("returnSave")->isEnabled());
-    EXPECT_TRUE(get("returnSaveTop")->isEnabled());
     type("replacementQty_0", "2");
 
-    // Dropped trigger: Save writes the replacement under a new number, and no second return.
+    // Dropped trigger: Save writes both under new numbers, the return's the lower one.
     sql("DROP TRIGGER refuse_receipt");
     click("returnSaveTop");
     ASSERT_TRUE(closed());
     EXPECT_TRUE(await(answer));
-    EXPECT_EQ(count("doc_type='return'"), 1);
+    EXPECT_EQ(one("SELECT number FROM invoices WHERE doc_type='return'"), "INV-0004");
     const QList<QVariantMap> rec =
         rows("SELECT * FROM invoices WHERE doc_type='receipt' AND id > " + QString::number(*sale.id));
     ASSERT_EQ(rec.size(), 1);
-    EXPECT_EQ(rec[0]["number"], "INV-0004") << "the number of the failed insert stays used";
+    EXPECT_EQ(rec[0]["number"], "INV-0005");
     EXPECT_DOUBLE_EQ(rec[0]["subtotal"].toDouble(), 10);
-    EXPECT_EQ(one("SELECT number FROM invoices WHERE doc_type='return'"), "INV-0002");
     EXPECT_DOUBLE_EQ(stock(1).toDouble(), 8) << "stock came back once";
     EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_payments WHERE amount < 0").toInt(), 1) << "one refund";
 }
 
-TEST_F(ReturnEditorTest, LeavingAfterTheReturnWasStoredAnswersTrue)
+TEST_F(ReturnEditorTest, LeavingAfterAFailedExchangeAnswersFalse)
 {
     sql("CREATE TRIGGER refuse_receipt BEFORE INSERT ON invoices WHEN NEW.doc_type = 'receipt' "
         "BEGIN SELECT RAISE(ABORT, 'replacement refused'); END");
@@ -539,11 +535,12 @@ TEST_F(ReturnEditorTest, LeavingAfterTheReturnWasStoredAnswersTrue)
     click("returnExchange");
     addItem("Socks");
     click("returnSave");
-    ASSERT_TRUE(waitFor([this] { return screen && screen->returnWritten() && !screen->saving(); }));
+    ASSERT_TRUE(
+        waitFor([this] { return screen && toast().contains("replacement refused") && !screen->saving(); }));
     click("returnEditorBack");
     ASSERT_TRUE(closed());
-    EXPECT_TRUE(await(answer));
-    EXPECT_EQ(count("doc_type='return'"), 1);
+    EXPECT_FALSE(await(answer));
+    EXPECT_EQ(count("doc_type='return'"), 0);
 }
 
 TEST_F(ReturnEditorTest, SaveCannotRunTwice)
@@ -595,7 +592,7 @@ TEST_F(ReturnEditorTest, AFailedNumberOrReturnKeepsTheScreenAsItWas)
     open(sale, &blocked);
     type("returnQty_0", "1");
     click("returnSave");
-    EXPECT_TRUE(toast().contains("settings")) << toast().toStdString();
+    ASSERT_TRUE(waitFor([this] { return toast().contains("settings"); })) << toast().toStdString();
     EXPECT_FALSE(screen->saving());
     EXPECT_EQ(count("doc_type='return'"), 0);
     EXPECT_EQ(field("returnQty_0")->text(), "1");

@@ -5,12 +5,15 @@
 #include "screens/settings_screen.h"
 #include "settings.h"
 #include "staff_fixture.h"
+#include "widgets/toast.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +248,36 @@ TEST_F(SettingsHubTest, SavingTheProfile)
     ASSERT_TRUE(waitFor([&] { return toast().contains("settings"); })) << toast().toStdString();
     EXPECT_EQ(settings.bizName, "Cafe Aurora");
     EXPECT_EQ(get<QLineEdit>("settingsBizName")->text(), "Elsewhere");
+}
+
+TEST_F(SettingsHubTest, APrefixWithAControlCharacterIsRefused)
+{
+    open(addMember("Ada", "1111", {"manageBusinessSettings"}));
+    type("settingsBizName", "Cafe Aurora");
+    // Pasted, as such a character comes: an escape and a delete that no key types.
+    for (const QString &pasted : {QStringLiteral("SH\x1bOP"), QStringLiteral("SHOP\x7f")}) {
+        SCOPED_TRACE(pasted.toStdString());
+        QLineEdit *prefix = get<QLineEdit>("settingsPrefix");
+        prefix->setFocus();
+        prefix->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(prefix, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(prefix->text(), pasted);
+        showToast(hub(), QStringLiteral("-"));
+        QTest::mouseClick(get<QPushButton>("settingsSave"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return toast() == L10n::t("prefixControlCharacter"); }))
+            << toast().toStdString();
+        // Nothing saved, and the text stays as typed.
+        EXPECT_EQ(settings.prefix, "INV");
+        EXPECT_EQ(stored("prefix").toString(), "");
+        EXPECT_EQ(stored("bizName").toString(), "");
+        EXPECT_EQ(get<QLineEdit>("settingsPrefix")->text(), pasted);
+        EXPECT_EQ(get<QLabel>("settingsNextNumber")->text(), L10n::t("nextNumber") + ": INV-0001");
+    }
+    type("settingsPrefix", "SHOP");
+    QTest::mouseClick(get<QPushButton>("settingsSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return stored("prefix").toString() == "SHOP"; }));
+    EXPECT_EQ(stored("bizName").toString(), "Cafe Aurora");
 }
 
 TEST_F(SettingsHubTest, AnUnknownDialCodeOrCountryShowsTheFallbacksAndStaysStored)

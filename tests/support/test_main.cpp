@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "widgets/single_line_fields.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testsupport::prepareEnvironment();
     QApplication app(argc, argv);
+    // As the program itself does, so screens are tested with the fields they run with.
+    installSingleLineFields(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

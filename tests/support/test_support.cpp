@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <sqlite3.h>
@@ -120,6 +121,16 @@ bool canCreateIn(const QString &path)
 }
 
 } // namespace
+
+bool setFileReadOnly(const QString &file, bool readOnly)
+{
+    if (::geteuid() != 0) {
+        const QFile::Permissions read = QFile::ReadOwner | QFile::ReadUser;
+        return QFile::setPermissions(file, readOnly ? read : read | QFile::WriteOwner | QFile::WriteUser);
+    }
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
+}
 
 UnwritableFolder::UnwritableFolder(const QString &path) : _path(path)
 {

@@ -43,6 +43,10 @@ bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 void sqlExec(const QString &dbPath, const QString &sql);
 QList<QVariantMap> sqlQuery(const QString &dbPath, const QString &sql);
 
+// Makes `file` one that SQLite can only read, or writable again. The file's mode does not stop
+// root, so as root the file is marked immutable instead. False where neither works.
+bool setFileReadOnly(const QString &file, bool readOnly);
+
 // Makes a folder one that the program may not write to for as long as it lives. Permission bits
 // don't bind root, so there the folder is marked immutable instead. `locked()` is false where
 // neither works (the test then has nothing to check).

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "format.h"
+#include "l10n.h"
 #include "test_support.h"
 #include "widgets/quick_sale_editor.h"
 #include "widgets/quick_sale_tiles.h"
@@ -11,7 +12,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using testsupport::await;
@@ -69,7 +72,7 @@ public:
     }
     bool loaded(int n)
     {
-        return waitFor([&] { return screen->tiles().size() == n; });
+        return waitFor([&] { return screen->isLoaded() && screen->tiles().size() == n; });
     }
 };
 
@@ -155,6 +158,52 @@ TEST_F(QuickSaleEditorTest, ADeletedItemLosesItsTile)
     open();
     ASSERT_TRUE(loaded(2));
     EXPECT_EQ(shown(), (QList<qint64>{a, c}));
+}
+
+// Until the stored tiles are read, the list shown is not theirs: neither Save nor Back may
+// replace them with it.
+TEST_F(QuickSaleEditorTest, AFailedOrSlowReadLeavesTheStoredTilesAlone)
+{
+    await(db.setQuickSaleTiles({a, b}));
+    Item extra;
+    extra.id = c;
+    extra.name = QStringLiteral("Cheese");
+
+    // The read fails: the screen says so, and Save and Back write nothing.
+    testsupport::sqlExec(path(), "ALTER TABLE items RENAME TO items_away;");
+    open();
+    auto *empty = screen->findChild<QLabel *>("quickSaleEmpty");
+    ASSERT_TRUE(waitFor([&] { return empty->text().startsWith(L10n::t("quickSaleReadFailed")); }));
+    EXPECT_TRUE(empty->isVisible());
+    auto *save = screen->findChild<QToolButton *>("quickSaleSave");
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(screen->findChild<QToolButton *>("quickSaleAdd")->isEnabled());
+    screen->addTile(extra);
+    EXPECT_TRUE(screen->tiles().isEmpty());
+    screen->save();
+    QTest::mouseClick(screen->findChild<QToolButton *>("quickSaleEditorBack"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen.isNull(); }));
+    EXPECT_EQ(answer, std::optional<bool>(false));
+    testsupport::sqlExec(path(), "ALTER TABLE items_away RENAME TO items;");
+    EXPECT_EQ(stored(), (QList<qint64>{a, b}));
+
+    // The read is slow: Save waits for it, Back before it closes without writing.
+    std::atomic<bool> release{false};
+    QFuture<void> busy = db.run([&release](SqlConn &) {
+        while (!release)
+            QThread::msleep(5);
+    });
+    answer.reset();
+    open();
+    EXPECT_FALSE(screen->isLoaded());
+    screen->save();
+    screen->goBack();
+    ASSERT_TRUE(waitFor([&] { return screen.isNull(); }));
+    EXPECT_EQ(answer, std::optional<bool>(false));
+    release = true;
+    await(busy);
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(stored(), (QList<qint64>{a, b}));
 }
 
 TEST(QuickSaleTiles, TheGridAndTheTiles)

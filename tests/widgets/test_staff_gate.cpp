@@ -6,7 +6,9 @@
 #include "test_support.h"
 #include "widgets/staff_gate.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QThread>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -135,11 +137,56 @@ TEST_F(GateTest, ASettingsSaveRebuildsTheRootButKeepsTheGateAndItsScreen)
     EXPECT_EQ(root.windowTitle(), QString::fromUtf8("Tillora – Invoice & POS"));
     QWidget *shell = root.gate()->screen();
     ASSERT_NE(shell, nullptr);
-    settings.consumeNumber();
+    await(settings.consumeNumber(db));
     EXPECT_EQ(root.rebuildCount(), 1);
     EXPECT_EQ(root.gate()->screen(), shell);
     EXPECT_EQ(root.gate()->outcome(), Outcome::Shell);
     EXPECT_EQ(root.palette().color(QPalette::Highlight).hue(), QColor::fromRgba(InvoiceApp::kSeedColour).hue());
+}
+
+// The first start fits the screen it opens on; later starts come back where the window was,
+// maximised or not.
+TEST_F(GateTest, TheWindowFitsTheScreenAndComesBackWhereItWas)
+{
+    AppDb db(dbPath());
+    AppSettings settings(tmp.path("settings.ini"));
+    session.set(member("Ada"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect had;
+    {
+        InvoiceApp root(db, settings, session);
+        root.showWhereItWas();
+        ASSERT_TRUE(waitFor([&] { return root.isVisible(); }));
+        // Too small a screen for the default size: maximised, which the window system fits to it.
+        const bool fits = InvoiceApp::kDefaultSize.width() <= area.width() &&
+                          InvoiceApp::kDefaultSize.height() <= area.height();
+        EXPECT_EQ(root.isMaximized(), !fits);
+        if (fits) {
+            EXPECT_TRUE(area.contains(root.geometry())) << "no part of the window off the screen";
+        }
+        root.showNormal();
+        root.setGeometry(QRect(area.topLeft() + QPoint(30, 20), QSize(640, 480)));
+        ASSERT_TRUE(waitFor([&] { return root.geometry().topLeft() == area.topLeft() + QPoint(30, 20); }));
+        had = root.geometry();
+        root.close();
+    }
+    {
+        InvoiceApp root(db, settings, session);
+        root.showWhereItWas();
+        ASSERT_TRUE(waitFor([&] { return root.isVisible(); }));
+        EXPECT_EQ(root.geometry(), had);
+        EXPECT_FALSE(root.isMaximized());
+        root.showMaximized();
+        ASSERT_TRUE(waitFor([&] { return root.isMaximized(); }));
+        root.close();
+    }
+    InvoiceApp root(db, settings, session);
+    root.showWhereItWas();
+    ASSERT_TRUE(waitFor([&] { return root.isVisible(); }));
+    EXPECT_TRUE(root.isMaximized());
+    root.showNormal();
+    ASSERT_TRUE(waitFor([&] { return !root.isMaximized(); }));
+    EXPECT_EQ(root.geometry(), had) << "the size it had before it was maximised";
 }
 
 TEST(StartArgumentsTest, TheFirstArgumentChoosesTheWindow)

@@ -1,0 +1,157 @@
+// The dashboard's one-pass statistics against the statements they stand in for, on one file of a
+// few thousand documents with the awkward rows a real file collects.
+
+#include "dashboard_data.h"
+#include "db.h"
+#include "settings.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+using testsupport::await;
+
+namespace {
+
+class PeriodStatistics : public ::testing::Test
+{
+protected:
+    testsupport::TempDir tmp;
+    AppSettings settings{tmp.path(QStringLiteral("settings.ini"))};
+    QString path = tmp.path(QStringLiteral("year.db"));
+    AppDb db{path, &settings};
+
+    // A year of documents written straight into the file: sales and returns, customers stored
+    // under two names, lines of one item under two names, lines typed by hand, documents without
+    // staff, rates of 0, 5.5, 10 and 22, and null names, quantities and rates such as older files
+    // or other tools leave.
+    void fill(int documents)
+    {
+        await(db.run([documents](SqlConn &c) {
+            Transaction tx(c);
+            std::mt19937 rng(27);
+            std::uniform_int_distribution<int> day(0, 364), minute(0, 24 * 60 - 1), customer(0, 40), staff(0, 6),
+                item(1, 60), lines(1, 6), cents(1, 9999), qty(1, 4);
+            const double rates[] = {0, 5.5, 10, 22};
+            const QDateTime start(QDate(2025, 1, 1), QTime(0, 0));
+            for (int n = 0; n < documents; ++n) {
+                const QDateTime when = start.addDays(day(rng)).addSecs(60 * minute(rng));
+                const bool ret = n % 17 == 0;
+                const int cust = customer(rng);
+                const int who = staff(rng);
+                QVariant customerName = cust == 0 ? QVariant(QString()) : QVariant(QStringLiteral("Customer %1").arg(cust));
+                if (cust == 7 && n % 2 == 0)
+                    customerName = QStringLiteral("Customer seven"); // the same customer, renamed
+                if (cust == 9)
+                    customerName = QVariant(); // a null name
+                const double total = cents(rng) / 100.0;
+                const qint64 id = c.insert(
+                    QStringLiteral("invoices"),
+                    {{QStringLiteral("number"), QStringLiteral("N-%1").arg(n)},
+                     {QStringLiteral("doc_type"), ret ? QStringLiteral("return") : QStringLiteral("receipt")},
+                     {QStringLiteral("customer_id"), cust == 0 ? QVariant() : QVariant(cust)},
+                     {QStringLiteral("customer_name"), customerName},
+                     {QStringLiteral("date"), isoText(when)},
+                     {QStringLiteral("subtotal"), total},
+                     {QStringLiteral("total"), total},
+                     {QStringLiteral("staff_id"), ret || who == 0 ? QVariant() : QVariant(who)},
+                     {QStringLiteral("staff_name"), who == 3 ? QStringLiteral("Staff three") : QStringLiteral("Staff %1").arg(who)}});
+                const int count = lines(rng);
+                for (int k = 0; k < count; ++k) {
+                    const int it = item(rng);
+                    QVariant name = QStringLiteral("Item %1").arg(it);
+                    if (it == 5 && k % 2 == 1)
+                        name = QStringLiteral("Item five"); // one item sold under two names
+                    if (it == 11)
+                        name = QVariant();
+                    if (it == 12)
+                        name = QString(); // an empty name, apart from the null one
+                    QVariant q = (ret ? -1 : 1) * qty(rng);
+                    if (it == 13)
+                        q = QVariant();
+                    QVariant rate = rates[it % 4];
+                    if (it == 17)
+                        rate = QVariant();
+                    c.insert(QStringLiteral("invoice_lines"), {{QStringLiteral("invoice_id"), id},
+                                                               {QStringLiteral("item_id"), it == 20 ? QVariant() : QVariant(it)},
+                                                               {QStringLiteral("name"), name},
+                                                               {QStringLiteral("qty"), q},
+                                                               {QStringLiteral("price"), cents(rng) / 100.0},
+                                                               {QStringLiteral("tax_percent"), rate}});
+                }
+            }
+            tx.commit();
+        }));
+    }
+
+    static void expectNear(double a, double b)
+    {
+        EXPECT_NEAR(a, b, 1e-9 * std::max(1.0, std::abs(b)));
+    }
+    template <class Stat> static void expectSameRevenue(const QList<Stat> &got, const QList<Stat> &want)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].name, want[i].name);
+            expectNear(got[i].revenue, want[i].revenue);
+        }
+    }
+    static void expectSameVat(const QList<VatByRateStat> &got, const QList<VatByRateStat> &want)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].rate, want[i].rate);
+            expectNear(got[i].vat, want[i].vat);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(PeriodStatistics, OnePassGivesTheFiguresOfTheStatementsPerStatistic)
+{
+    fill(3000);
+    const QDateTime now(QDate(2025, 12, 31), QTime(20, 0));
+    const struct
+    {
+        const char *name;
+        AppDb::TextBounds bounds;
+    } periods[] = {
+        {"the whole year", periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, now)},
+        {"one day", periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 6, 3), QDate(2025, 6, 3)}, now)},
+        {"this month", periodBounds(DashboardPeriod::Month, {}, now)},
+        {"no bounds", {}},
+        {"nothing in it", periodBounds(DashboardPeriod::Custom, DayRange{QDate(2024, 1, 1), QDate(2024, 1, 31)}, now)},
+    };
+    for (const auto &p : periods) {
+        SCOPED_TRACE(p.name);
+        const AppDb::LineStatistics lines = await(db.lineStatistics(p.bounds));
+        const QList<TopItemStat> top = await(db.topItems(p.bounds));
+        expectSameRevenue(lines.topItems, top);
+        expectSameVat(lines.vat, await(db.vatCollected(p.bounds)));
+        const AppDb::RevenueStatistics revenue = await(db.revenueStatistics(p.bounds));
+        expectSameRevenue(revenue.customers, await(db.revenueByCustomer(p.bounds)));
+        expectSameRevenue(revenue.staff, await(db.revenueByStaff(p.bounds)));
+        if (QString::fromLatin1(p.name) == QLatin1String("the whole year")) {
+            EXPECT_EQ(top.size(), 5);
+            EXPECT_EQ(lines.vat.size(), 3) << "5.5, 10 and 22";
+            EXPECT_GT(revenue.customers.size(), 40) << "a renamed customer counts under each name";
+        }
+    }
+
+    // The dashboard's load of the year: every figure as the statements per statistic give it.
+    const DayRange year{QDate(2025, 1, 1), QDate(2025, 12, 31)};
+    const AppDb::TextBounds bounds = periodBounds(DashboardPeriod::Custom, year, now);
+    const DashboardData d = await(
+        loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Custom, year, [now] { return now; }));
+    expectSameRevenue(d.topItems, await(db.topItems(bounds)));
+    expectSameRevenue(d.customers, await(db.revenueByCustomer(bounds)));
+    expectSameRevenue(d.staff, await(db.revenueByStaff(bounds)));
+    expectSameVat(d.vat, await(db.vatCollected(bounds)));
+    const ReturnsSummaryStat returns = await(db.returnsSummary(bounds));
+    EXPECT_EQ(d.returns.count, returns.count);
+    expectNear(d.returns.total, returns.total);
+    EXPECT_GT(d.returns.count, 0);
+}
