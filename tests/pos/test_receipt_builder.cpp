@@ -348,7 +348,7 @@ TEST_F(ReceiptBuilderTest, APunchCardSaleAddsUpAndAReturnReadsWithOneSign)
 {
     // The sale is priced by the register's rules; the free item is one unit of the cheapest line.
     sales::PricingInput in;
-    in.lines = {{1, 2, 12.5, 22}, {2, 1, 1, 22}, {3, 1, 14, 10}};
+    in.lines = {{1, {}, 2, 12.5, 22}, {2, {}, 1, 1, 22}, {3, {}, 1, 14, 10}};
     in.manualDiscount = 0.8;
     in.stored = sales::StoredRewards{12.5, 0, true};
     const sales::PricingResult priced = sales::computePricing(in);
