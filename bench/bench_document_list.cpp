@@ -9,7 +9,7 @@
 #include "sales_fixture.h"
 
 #include "format.h"
-#include "screens/invoices_screen.h"
+#include "screens/documents/invoices_screen.h"
 #include "staff_session.h"
 
 #include <QApplication>

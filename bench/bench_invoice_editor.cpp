@@ -11,8 +11,8 @@
 #include "db.h"
 #include "format.h"
 #include "sales_fixture.h"
-#include "screens/invoice_editor.h"
-#include "screens/invoice_editor_parts.h"
+#include "screens/documents/invoice_editor.h"
+#include "screens/documents/invoice_editor_parts.h"
 #include "settings.h"
 #include "staff_session.h"
 

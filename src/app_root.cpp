@@ -2,9 +2,14 @@
 
 #include "db.h"
 #include "l10n.h"
-#include "screens/centered_column.h"
+#include "screens/shell/admin_setup_screen.h"
+#include "screens/shell/home_shell.h"
+#include "screens/shell/lock_screen.h"
+#include "screens/shell/sections.h"
+#include "screens/shell/staff_login_screen.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/centered_column.h"
 #include "widgets/default_focus.h"
 #include "widgets/staff_gate.h"
 
@@ -27,6 +32,26 @@ StartArguments StartArguments::parse(const QStringList &args)
     if (args.size() > 1)
         a.displayCurrency = args.at(1);
     return a;
+}
+
+AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session)
+{
+    using Outcome = AppGate::Outcome;
+    return [&db, &session](Outcome outcome, QWidget *parent) -> QWidget * {
+        switch (outcome) {
+        case Outcome::AdminSetup:
+            return new AdminSetupScreen(db, session, parent);
+        case Outcome::StaffLogin:
+            return new StaffLoginScreen(db, session, parent);
+        case Outcome::Locked:
+            return new LockedScreen(session, parent);
+        case Outcome::Shell:
+            return new HomeShell(db, session, parent, makeSection);
+        case Outcome::Checking:
+            break;
+        }
+        return new QWidget(parent);
+    };
 }
 
 namespace {
@@ -76,7 +101,7 @@ InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &ses
     setObjectName(QStringLiteral("invoiceApp"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _gate = new AppGate(db, session, this);
+    _gate = new AppGate(db, session, programScreens(db, session), this);
     layout->addWidget(_gate);
     connect(&settings, &AppSettings::saved, this, [this] {
         ++_rebuilds;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/staff_gate.h"
+
 #include <QPalette>
 #include <QStringList>
 #include <QWidget>
@@ -7,7 +9,6 @@
 class AppDb;
 class AppSettings;
 class ActiveStaffSession;
-class AppGate;
 
 // What the start arguments say: the first is the window id (0, missing or not a whole
 // number: the main window), the second the currency symbol of the customer display.
@@ -20,6 +21,10 @@ struct StartArguments
     // `args` without the program name.
     static StartArguments parse(const QStringList &args);
 };
+
+// The program's screens behind the gate: the first-run set-up, the staff login, the lock screen
+// and the shell with its sections.
+AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session);
 
 // A light colour scheme generated from one seed colour.
 QPalette paletteFromSeed(QColor seed);

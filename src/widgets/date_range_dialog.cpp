@@ -1,6 +1,7 @@
 #include "widgets/date_range_dialog.h"
 
 #include "l10n.h"
+#include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 
 #include <QAbstractItemView>
@@ -12,44 +13,64 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const QDate &minDay,
-                                 const QDate &maxDay, QWidget *parent)
+namespace {
+
+QDate bounded(const QDate &d, const QDate &min, const QDate &max)
+{
+    if (!d.isValid())
+        return min;
+    return qBound(min, d, max);
+}
+
+} // namespace
+
+DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const Options &options,
+                                 QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dateRangeDialog"));
-    setWindowTitle(L10n::t(QStringLiteral("custom")));
+    setWindowTitle(options.title);
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout();
-    auto calendar = [&](const QString &name, const QDate &day) {
+    auto calendar = [&](const QString &part) {
         auto *c = new QCalendarWidget(this);
-        c->setObjectName(name);
-        c->setMinimumDate(minDay);
-        c->setMaximumDate(maxDay);
+        c->setObjectName(options.names + part);
+        c->setDateRange(options.minDay, options.maxDay);
         c->setFirstDayOfWeek(Qt::Monday);
+        c->setGridVisible(false);
         c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        c->setSelectedDate(day);
         return c;
     };
-    _first = calendar(QStringLiteral("rangeFirst"), first);
-    _last = calendar(QStringLiteral("rangeLast"), last);
-    auto *fromLabel = new QLabel(L10n::t(QStringLiteral("dateFrom")), this);
-    auto *toLabel = new QLabel(L10n::t(QStringLiteral("dateTo")), this);
-    fromLabel->setBuddy(_first);
-    toLabel->setBuddy(_last);
-    grid->addWidget(fromLabel, 0, 0);
-    grid->addWidget(toLabel, 0, 1);
-    grid->addWidget(_first, 1, 0);
-    grid->addWidget(_last, 1, 1);
+    _first = calendar(QStringLiteral("First"));
+    _last = calendar(QStringLiteral("Last"));
+    const QDate start = bounded(first, options.minDay, options.maxDay);
+    _first->setSelectedDate(start);
+    if (options.lastFollowsFirst) {
+        _last->setMinimumDate(start);
+        connect(_first, &QCalendarWidget::selectionChanged, this,
+                [this] { _last->setMinimumDate(_first->selectedDate()); });
+    }
+    _last->setSelectedDate(bounded(last, _last->minimumDate(), options.maxDay));
+    auto addColumn = [&](int column, const QString &labelKey, QCalendarWidget *c) {
+        auto *label = new QLabel(L10n::t(labelKey), this);
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+        label->setBuddy(c);
+        grid->addWidget(label, 0, column);
+        grid->addWidget(c, 1, column);
+    };
+    addColumn(0, QStringLiteral("dateFrom"), _first);
+    addColumn(1, QStringLiteral("dateTo"), _last);
     layout->addLayout(grid);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("rangeCancel"));
+    cancel->setObjectName(options.names + QStringLiteral("Cancel"));
     cancel->setAutoDefault(false);
-    _ok = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("dateRangeOk"))),
-                             QDialogButtonBox::AcceptRole);
-    _ok->setObjectName(QStringLiteral("rangeOk"));
+    _ok = buttons->addButton(mnemonicSafe(options.acceptText), QDialogButtonBox::AcceptRole);
+    _ok->setObjectName(options.acceptName);
     _ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_ok, &QPushButton::clicked, this, [this] {
@@ -61,11 +82,11 @@ DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const QD
     for (QCalendarWidget *c : {_first, _last}) {
         connect(c, &QCalendarWidget::selectionChanged, this, &DateRangeDialog::update);
         // The day grid takes Enter for itself; here it confirms the dialog as anywhere else.
-        for (QAbstractItemView *grid : c->findChildren<QAbstractItemView *>())
-            grid->installEventFilter(this);
+        for (QAbstractItemView *view : c->findChildren<QAbstractItemView *>())
+            view->installEventFilter(this);
     }
     update();
-    _first->setFocus();
+    setDefaultFocus(this, _first);
 }
 
 bool DateRangeDialog::eventFilter(QObject *watched, QEvent *event)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
 #include <QFuture>
 #include <optional>
 
-class QCalendarWidget;
+class QWidget;
 
 // A range of whole days, both ends included.
 struct DateRange
@@ -21,18 +20,3 @@ struct DateRange
 // or dismissed. The last day never lies before the first.
 QFuture<std::optional<DateRange>> showDateRangePicker(QWidget *screen, const DateRange &start,
                                                       const QDate &min, const QDate &max);
-
-class DocumentRangeDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    DocumentRangeDialog(const DateRange &start, const QDate &min, const QDate &max, QWidget *parent);
-
-    DateRange range() const;
-    QCalendarWidget *firstCalendar() const { return _first; }
-    QCalendarWidget *lastCalendar() const { return _last; }
-
-private:
-    QCalendarWidget *_first;
-    QCalendarWidget *_last;
-};

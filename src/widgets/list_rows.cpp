@@ -1,6 +1,7 @@
 #include "widgets/list_rows.h"
 
 #include "widgets/app_icons.h"
+#include "widgets/elided_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,14 +59,39 @@ ListRow beginListRow(QWidget *rows, const QString &name, const QString &iconName
     row->setMinimumHeight(60);
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(8, 6, 8, 6);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(appIcon(iconName).pixmap(28, 28));
-    rowLayout->addWidget(icon);
-    rowLayout->addSpacing(8);
+    if (!iconName.isEmpty()) {
+        auto *icon = new QLabel(row);
+        icon->setPixmap(appIcon(iconName).pixmap(28, 28));
+        rowLayout->addWidget(icon);
+        rowLayout->addSpacing(8);
+    }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     rowLayout->addLayout(texts, 1);
     return {row, rowLayout, texts};
+}
+
+ElidedLabel *addRowTitle(const ListRow &row, const QString &title, const QString &name)
+{
+    row.button->setToolTip(title);
+    row.button->setAccessibleName(title);
+    auto *label = new ElidedLabel(title, row.button);
+    label->setObjectName(name);
+    label->setToolTip(QString()); // the row carries it
+    row.texts->addWidget(label);
+    return label;
+}
+
+QLabel *addRowSubtitle(const ListRow &row, const QString &text, const QString &name)
+{
+    auto *label = new QLabel(text, row.button);
+    label->setObjectName(name);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    label->setFont(small);
+    label->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    row.texts->addWidget(label);
+    return label;
 }
 
 void endListRow(QVBoxLayout *rowsLayout, QPushButton *row)

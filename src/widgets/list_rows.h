@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ElidedLabel;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -34,8 +35,16 @@ struct ListRow
     QVBoxLayout *texts;
 };
 
-// Starts a row button named `name` in `rows` with the icon `iconName` at its start.
+// Starts a row button named `name` in `rows` with the icon `iconName` at its start (none when
+// `iconName` is empty).
 ListRow beginListRow(QWidget *rows, const QString &name, const QString &iconName);
+
+// The title of a row whose record has a name of any length: elided in the texts column, while the
+// row carries it whole as its tooltip and accessible name.
+ElidedLabel *addRowTitle(const ListRow &row, const QString &title, const QString &name);
+
+// The line under a row's title: grey and smaller.
+QLabel *addRowSubtitle(const ListRow &row, const QString &text, const QString &name);
 
 // Once every label of the row is in: clicks on the labels reach the row, and the row is shown at
 // the end of `rowsLayout`.

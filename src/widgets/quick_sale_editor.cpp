@@ -4,11 +4,11 @@
 #include "format.h"
 #include "l10n.h"
 #include "sales/sale_recording.h"
-#include "screens/home_shell.h"
 #include "widgets/default_focus.h"
 #include "widgets/editor_icons.h"
 #include "widgets/item_picker.h"
 #include "widgets/screen_header.h"
+#include "widgets/screen_stack.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -310,6 +310,6 @@ QFuture<bool> showQuickSaleEditor(QWidget *from, AppDb &db)
         promise->addResult(false);
         promise->finish();
     });
-    HomeShell::pushScreen(from, screen);
+    pushScreen(from, screen);
     return promise->future();
 }

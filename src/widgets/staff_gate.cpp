@@ -1,15 +1,9 @@
 #include "widgets/staff_gate.h"
 
-#include "screens/sections.h"
-
 #include "db.h"
 #include "l10n.h"
-#include "screens/admin_setup_screen.h"
-#include "screens/centered_column.h"
-#include "screens/home_shell.h"
-#include "screens/lock_screen.h"
-#include "screens/staff_login_screen.h"
 #include "staff_session.h"
+#include "widgets/centered_column.h"
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 
@@ -38,8 +32,8 @@ QString databaseProblemText(const std::exception &e)
     return L10n::t(QStringLiteral("dbProblemOther"));
 }
 
-AppGate::AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _factory(realScreens(db, session))
+AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session), _factory(std::move(screens))
 {
     setObjectName(QStringLiteral("appGate"));
     _stack = new QStackedLayout(this);
@@ -168,23 +162,4 @@ void AppGate::show(Outcome outcome)
     }
     if (changedOutcome)
         emit outcomeChanged(outcome);
-}
-
-AppGate::ScreenFactory AppGate::realScreens(AppDb &db, ActiveStaffSession &session)
-{
-    return [&db, &session](Outcome outcome, QWidget *parent) -> QWidget * {
-        switch (outcome) {
-        case Outcome::AdminSetup:
-            return new AdminSetupScreen(db, session, parent);
-        case Outcome::StaffLogin:
-            return new StaffLoginScreen(db, session, parent);
-        case Outcome::Locked:
-            return new LockedScreen(session, parent);
-        case Outcome::Shell:
-            return new HomeShell(db, session, parent, makeSection);
-        case Outcome::Checking:
-            break;
-        }
-        return new QWidget(parent);
-    };
 }

@@ -32,7 +32,8 @@ public:
     // Builds the screen for an outcome (not Checking). The gate owns what it returns.
     using ScreenFactory = std::function<QWidget *(Outcome, QWidget *parent)>;
 
-    AppGate(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    // `screens` builds what the gate shows; the gate knows none of the screens itself.
+    AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent = nullptr);
 
     Outcome outcome() const { return _outcome; }
     // The screen shown for the outcome, or nullptr while checking.
@@ -52,8 +53,6 @@ private:
     void rebuild();
     void show(Outcome outcome);
     void showError(const std::exception &e);
-    // The program's screens: set-up, login, lock screen and shell.
-    static ScreenFactory realScreens(AppDb &db, ActiveStaffSession &session);
 
     AppDb &_db;
     ActiveStaffSession &_session;

@@ -2,7 +2,7 @@
 #include "customer_display/customer_display.h"
 #include "customer_display/customer_display_screen.h"
 #include "customer_display/display_messages.h"
-#include "screens/invoice_editor.h"
+#include "screens/documents/invoice_editor.h"
 #include "settings.h"
 #include "staff_fixture.h"
 

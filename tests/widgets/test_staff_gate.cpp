@@ -74,7 +74,7 @@ TEST_F(GateTest, ChoosesTheScreenFromTheSessionAndTheStaffTable)
         session.logout();
         c.prepare(*this);
         AppDb db(dbPath());
-        AppGate gate(db, session);
+        AppGate gate(db, session, programScreens(db, session));
         EXPECT_TRUE(waitFor([&] { return gate.outcome() == c.want; })) << int(gate.outcome());
         EXPECT_NE(gate.screen(), nullptr);
     }
@@ -85,7 +85,7 @@ TEST_F(GateTest, ShowsABusyIndicatorUntilTheStaffTableAnswers)
     AppDb db(dbPath());
     // Keep the worker busy so the staff table can't answer before the gate is built.
     auto busy = db.run([](SqlConn &) { QThread::msleep(300); });
-    AppGate gate(db, session);
+    AppGate gate(db, session, programScreens(db, session));
     EXPECT_EQ(gate.outcome(), Outcome::Checking);
     EXPECT_EQ(gate.screen(), nullptr);
     EXPECT_FALSE(gate.findChild<QProgressBar *>("gateBusy")->isHidden());
@@ -96,7 +96,7 @@ TEST_F(GateTest, AFailingStaffQueryShowsItsErrorInsteadOfTheIndicator)
 {
     sqlExec(dbPath(), "CREATE TABLE staff (id INTEGER PRIMARY KEY); PRAGMA user_version = 20");
     AppDb db(dbPath());
-    AppGate gate(db, session);
+    AppGate gate(db, session, programScreens(db, session));
     ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));
     EXPECT_TRUE(gate.errorText().startsWith(L10n::t("dbProblemNewer"))) << gate.errorText().toStdString();
     EXPECT_TRUE(gate.findChild<QLabel *>("gateErrorDetails")->text().contains("version 20"));
@@ -108,7 +108,7 @@ TEST_F(GateTest, LockingReplacesTheShellAndSwitchingMembersKeepsIt)
 {
     AppDb db(dbPath());
     session.set(member("Ada"));
-    AppGate gate(db, session);
+    AppGate gate(db, session, programScreens(db, session));
     ASSERT_EQ(gate.outcome(), Outcome::Shell);
     QPointer<QWidget> shell = gate.screen();
 

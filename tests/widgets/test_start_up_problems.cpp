@@ -1,3 +1,4 @@
+#include "app_root.h"
 #include "l10n.h"
 #include "staff_fixture.h"
 #include "widgets/staff_gate.h"
@@ -82,7 +83,7 @@ TEST(StartUpProblemTest, TheGateExplainsTheObstacleAndTriesAgain)
 
             AppDb db(path);
             ActiveStaffSession session;
-            AppGate gate(db, session);
+            AppGate gate(db, session, programScreens(db, session));
             gate.resize(800, 600);
             gate.QWidget::show();
             ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));
@@ -141,7 +142,7 @@ TEST_F(StaffFixture, ABackupInPlaceOfTheDamagedFileLeadsToTheLogin)
         f.write(QByteArray(4096, '\x5a'));
     }
     AppDb shopDb(broken);
-    AppGate gate(shopDb, session);
+    AppGate gate(shopDb, session, programScreens(shopDb, session));
     gate.resize(800, 600);
     gate.QWidget::show();
     ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));

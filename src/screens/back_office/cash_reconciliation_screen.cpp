@@ -1,0 +1,414 @@
+#include "screens/back_office/cash_reconciliation_screen.h"
+
+#include "cash_reconciliation.h"
+#include "db.h"
+#include "format.h"
+#include "l10n.h"
+#include "settings.h"
+#include "staff_session.h"
+#include "widgets/app_icons.h"
+#include "widgets/default_focus.h"
+#include "widgets/dialog_answer.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/report_colours.h"
+#include "widgets/screen_header.h"
+#include "widgets/toast.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *greyText(const QString &text, QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QFont scaled(QFont f, double factor, QFont::Weight weight)
+{
+    f.setPointSizeF(f.pointSizeF() * factor);
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the amount dialog
+
+TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(texts.name);
+    setWindowTitle(L10n::t(texts.titleKey));
+    setMinimumWidth(340);
+    auto *layout = new QVBoxLayout(this);
+    if (!texts.infoLine.isEmpty()) {
+        auto *info = new QLabel(texts.infoLine, this);
+        info->setObjectName(texts.name + QStringLiteral("Info"));
+        info->setTextFormat(Qt::PlainText);
+        layout->addWidget(info);
+    }
+    auto *label = new QLabel(L10n::t(texts.fieldKey), this);
+    layout->addWidget(label);
+    _field = new QLineEdit(texts.prefill, this);
+    _field->setObjectName(texts.name + QStringLiteral("Field"));
+    _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    label->setBuddy(_field);
+    layout->addWidget(_field);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
+    // Not the accept role: a button box makes its first accept button the default one on show.
+    QPushButton *confirm =
+        buttons->addButton(mnemonicSafe(L10n::t(texts.titleKey)), QDialogButtonBox::ActionRole);
+    confirm->setObjectName(texts.name + QStringLiteral("Confirm"));
+    // No button is a default one: Enter confirms only where the caller asks for it.
+    for (QPushButton *b : {cancel, confirm}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    if (texts.enterConfirms)
+        connect(_field, &QLineEdit::returnPressed, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    _field->selectAll();
+    _field->setFocus();
+}
+
+double TillAmountDialog::amount() const
+{
+    return parseNum(_field->text());
+}
+
+// ---------------------------------------------------------------- the screen
+
+CashReconciliationScreen::CashReconciliationScreen(AppDb &db, ActiveStaffSession &session,
+                                                   AppSettings &settings, Clock clock, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session), _settings(settings), _clock(std::move(clock))
+{
+    setObjectName(QStringLiteral("cashReconciliationScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 0);
+    layout->addWidget(
+        new ScreenHeader(L10n::t(QStringLiteral("cashReconciliation")), this, QStringLiteral("cash")));
+
+    _error = new QLabel(this);
+    _error->setObjectName(QStringLiteral("cashError"));
+    _error->setWordWrap(true);
+    _error->setTextFormat(Qt::PlainText);
+    _error->setStyleSheet(QStringLiteral("color: #b3261e; padding: 8px 0;"));
+    _error->hide();
+    layout->addWidget(_error);
+
+    _progress = new QProgressBar(this);
+    _progress->setObjectName(QStringLiteral("cashProgress"));
+    _progress->setRange(0, 0);
+    _progress->setTextVisible(false);
+    _progress->setMaximumWidth(240);
+    layout->addWidget(_progress, 1, Qt::AlignCenter);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("cashScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->hide();
+    layout->addWidget(_scroll, 1);
+
+    DefaultFocus::set(this, DefaultFocus::Target([this]() -> QWidget * { return _action; }));
+    load();
+}
+
+void CashReconciliationScreen::load()
+{
+    const QDateTime now = nowFrom(_clock);
+    _db.openSession()
+        .then(this,
+              [this, now](std::optional<CashSession> open) {
+                  _db.cashSessionHistory()
+                      .then(this,
+                            [this, open, now](QList<CashSession> history) {
+                                if (!open) {
+                                    showLoaded(open, history, 0);
+                                    return;
+                                }
+                                _db.paymentTotals(open->openedAt, now)
+                                    .then(this,
+                                          [this, open, history](const QMap<QString, double> &totals) {
+                                              showLoaded(open, history, ::expectedCash(*open, totals));
+                                          })
+                                    .onFailed(this, [this](const std::exception &e) {
+                                        showError(QString::fromUtf8(e.what()));
+                                    });
+                            })
+                      .onFailed(this,
+                                [this](const std::exception &e) { showError(QString::fromUtf8(e.what())); });
+              })
+        .onFailed(this, [this](const std::exception &e) { showError(QString::fromUtf8(e.what())); });
+}
+
+void CashReconciliationScreen::showLoaded(const std::optional<CashSession> &open,
+                                          const QList<CashSession> &history, double expected)
+{
+    _open = open;
+    _history = history;
+    _expected = expected;
+    _loading = false;
+    _busy = false;
+    rebuild();
+    _progress->hide();
+    _error->hide();
+    _scroll->show();
+    QWidget *focus = focusWidget();
+    if (!focus || !focus->isVisible())
+        restoreDefaultFocus(this);
+    emit loaded();
+}
+
+void CashReconciliationScreen::showError(const QString &message)
+{
+    _busy = false;
+    if (_action)
+        _action->setEnabled(true);
+    _progress->hide();
+    _error->setText(message);
+    _error->show();
+    emit loaded();
+}
+
+void CashReconciliationScreen::rebuild()
+{
+    if (QWidget *old = _scroll->takeWidget())
+        old->deleteLater();
+    _action = nullptr;
+    _content = new QWidget(_scroll);
+    _content->setObjectName(QStringLiteral("cashContent"));
+    auto *layout = new QVBoxLayout(_content);
+    layout->setContentsMargins(0, 4, 8, 16);
+    layout->setSpacing(12);
+    const QString cur = _settings.currency;
+
+    if (!_open) {
+        auto *open = new QPushButton(appIcon(QStringLiteral("till")),
+                                     mnemonicSafe(L10n::t(QStringLiteral("openTill"))), _content);
+        open->setObjectName(QStringLiteral("openTillButton"));
+        open->setIconSize(QSize(24, 24));
+        open->setMinimumHeight(48);
+        open->setAutoDefault(false);
+        connect(open, &QPushButton::clicked, this, &CashReconciliationScreen::openTill);
+        layout->addWidget(open);
+        _action = open;
+    } else {
+        auto *card = new QFrame(_content);
+        card->setObjectName(QStringLiteral("openSessionCard"));
+        card->setStyleSheet(
+            QStringLiteral("QFrame#openSessionCard { background: white; border: 1px solid #d5dcdb; "
+                           "border-radius: 12px; }"));
+        auto *c = new QVBoxLayout(card);
+        c->setContentsMargins(16, 12, 16, 12);
+        c->addWidget(
+            greyText(L10n::t(QStringLiteral("tillOpenSince")), card, QStringLiteral("tillOpenSinceLabel")));
+        auto *since = new QLabel(dateStr(_open->openedAt), card);
+        since->setObjectName(QStringLiteral("cashOpenDate"));
+        since->setFont(scaled(since->font(), 1.0, QFont::DemiBold));
+        c->addWidget(since);
+        auto *row = new QHBoxLayout();
+        row->addWidget(new QLabel(L10n::t(QStringLiteral("expectedCash")), card), 1);
+        auto *expected = new QLabel(money(_expected, cur), card);
+        expected->setObjectName(QStringLiteral("cashExpected"));
+        expected->setFont(scaled(expected->font(), 1.6, QFont::Bold));
+        row->addWidget(expected);
+        c->addLayout(row);
+        auto *close = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("closeTill"))), card);
+        close->setObjectName(QStringLiteral("closeTillButton"));
+        close->setMinimumHeight(44);
+        close->setAutoDefault(false);
+        connect(close, &QPushButton::clicked, this, &CashReconciliationScreen::closeTill);
+        c->addWidget(close);
+        layout->addWidget(card);
+        _action = close;
+    }
+
+    layout->addWidget(
+        greyText(L10n::t(QStringLiteral("cashReconciliationNote")), _content, QStringLiteral("cashNote")));
+
+    auto *require =
+        new QCheckBox(mnemonicSafe(L10n::t(QStringLiteral("requireCashSessionForSales"))), _content);
+    require->setObjectName(QStringLiteral("requireCashSwitch"));
+    require->setChecked(_settings.requireCashSessionForSales);
+    connect(require, &QCheckBox::clicked, this, &CashReconciliationScreen::setRequireSession);
+    layout->addWidget(require);
+
+    auto *line = new QFrame(_content);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: #d5dcdb;"));
+    layout->addWidget(line);
+    auto *heading = new QLabel(L10n::t(QStringLiteral("history")), _content);
+    heading->setFont(scaled(heading->font(), 1.1, QFont::Bold));
+    layout->addWidget(heading);
+    if (_history.isEmpty())
+        layout->addWidget(
+            greyText(L10n::t(QStringLiteral("noSessionsYet")), _content, QStringLiteral("noSessionsYet")));
+    for (const CashSession &s : std::as_const(_history))
+        layout->addWidget(historyRow(s, _content));
+    layout->addStretch();
+    _scroll->setWidget(_content);
+    _content->show();
+}
+
+QWidget *CashReconciliationScreen::historyRow(const CashSession &s, QWidget *parent)
+{
+    auto *row = new QFrame(parent);
+    row->setObjectName(QStringLiteral("historyRow_%1").arg(s.id.value_or(0)));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 6, 4, 6);
+    auto *texts = new QVBoxLayout();
+    auto *title = new QLabel(dateStr(s.openedAt), row);
+    title->setObjectName(QStringLiteral("historyTitle"));
+    texts->addWidget(title);
+    auto *subtitle = greyText(sessionSubtitle(s, _settings.currency), row, QStringLiteral("historySubtitle"));
+    texts->addWidget(subtitle);
+    layout->addLayout(texts, 1);
+    auto *right = new QLabel(row);
+    right->setObjectName(QStringLiteral("historyRight"));
+    right->setTextFormat(Qt::PlainText);
+    if (const std::optional<double> v = sessionVariance(s)) {
+        right->setText(varianceText(*v, _settings.currency));
+        right->setFont(scaled(right->font(), 1.0, QFont::Bold));
+        applyTone(right, varianceTone(*v));
+    } else {
+        right->setText(L10n::t(QStringLiteral("open")));
+    }
+    layout->addWidget(right);
+    return row;
+}
+
+void CashReconciliationScreen::openTill()
+{
+    if (_busy || _open)
+        return;
+    _busy = true;
+    if (_action)
+        _action->setEnabled(false);
+    auto stop = [this] {
+        _busy = false;
+        if (_action)
+            _action->setEnabled(true);
+    };
+    requirePermission(this, QStringLiteral("manageCashSession"), _db, _session)
+        .then(this, [this, stop](bool ok) {
+            if (!ok || !isVisible()) {
+                stop();
+                return;
+            }
+            TillAmountDialog::Texts texts;
+            texts.name = QStringLiteral("openTillDialog");
+            texts.titleKey = QStringLiteral("openTill");
+            texts.fieldKey = QStringLiteral("openingAmount");
+            texts.prefill = QStringLiteral("0");
+            texts.enterConfirms = true;
+            auto *dialog = new TillAmountDialog(texts, this);
+            dialogs::answerOf<double>(dialog, [dialog] {
+                return std::optional<double>(dialog->amount());
+            }).then(this, [this, stop](std::optional<double> amount) {
+                if (!amount) {
+                    stop();
+                    return;
+                }
+                const std::optional<Staff> &member = _session.current();
+                _db.openCashSession(member ? member->id : std::nullopt, member ? member->name : QString(),
+                                    *amount)
+                    .then(this, [this](qint64) { afterWrite({}); })
+                    .onFailed(this,
+                              [this](const std::exception &e) { afterWrite(QString::fromUtf8(e.what())); });
+            });
+        });
+}
+
+void CashReconciliationScreen::closeTill()
+{
+    if (_busy || !_open || !_open->id)
+        return;
+    _busy = true;
+    if (_action)
+        _action->setEnabled(false);
+    auto stop = [this] {
+        _busy = false;
+        if (_action)
+            _action->setEnabled(true);
+    };
+    const qint64 sessionId = *_open->id;
+    const double expected = _expected;
+    requirePermission(this, QStringLiteral("manageCashSession"), _db, _session)
+        .then(this, [this, stop, sessionId, expected](bool ok) {
+            if (!ok || !isVisible() || !_open) {
+                stop();
+                return;
+            }
+            TillAmountDialog::Texts texts;
+            texts.name = QStringLiteral("closeTillDialog");
+            texts.titleKey = QStringLiteral("closeTill");
+            texts.infoLine = L10n::t(QStringLiteral("expectedCash")) + QStringLiteral(": ") +
+                             money(expected, _settings.currency);
+            texts.fieldKey = QStringLiteral("actualCountedAmount");
+            texts.prefill = countedAmountPrefill(expected);
+            texts.enterConfirms = false;
+            auto *dialog = new TillAmountDialog(texts, this);
+            dialogs::answerOf<double>(dialog, [dialog] {
+                return std::optional<double>(dialog->amount());
+            }).then(this, [this, stop, sessionId](std::optional<double> counted) {
+                if (!counted) {
+                    stop();
+                    return;
+                }
+                const std::optional<Staff> &member = _session.current();
+                _db.closeCashSession(sessionId, member ? member->id : std::nullopt,
+                                     member ? member->name : QString(), *counted)
+                    .then(this, [this] { afterWrite({}); })
+                    .onFailed(this,
+                              [this](const std::exception &e) { afterWrite(QString::fromUtf8(e.what())); });
+            });
+        });
+}
+
+void CashReconciliationScreen::afterWrite(const QString &error)
+{
+    if (!error.isEmpty())
+        showToast(this, error);
+    // The action stays disabled until this load has shown what is stored now.
+    load();
+}
+
+void CashReconciliationScreen::setRequireSession(bool on)
+{
+    const bool before = _settings.requireCashSessionForSales;
+    _settings.requireCashSessionForSales = on;
+    try {
+        _settings.save();
+    } catch (const SettingsError &e) {
+        _settings.requireCashSessionForSales = before;
+        if (auto *box = findChild<QCheckBox *>(QStringLiteral("requireCashSwitch"))) {
+            const QSignalBlocker block(box);
+            box->setChecked(before);
+        }
+        showToast(this, QString::fromUtf8(e.what()));
+    }
+}

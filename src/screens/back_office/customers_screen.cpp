@@ -1,0 +1,143 @@
+#include "screens/back_office/customers_screen.h"
+
+#include "db.h"
+#include "l10n.h"
+#include "screens/back_office/customer_detail_screen.h"
+#include "screens/shell/home_shell.h"
+#include "screens/back_office/row_list.h"
+#include "widgets/app_icons.h"
+#include "widgets/customer_form.h"
+#include "widgets/default_focus.h"
+#include "widgets/floating_add_button.h"
+#include "widgets/toast.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The icon of a row in a light circle, as large as an item's picture.
+QPixmap rowIcon(const QString &name)
+{
+    const int s = RowList::kPictureSize;
+    QPixmap out(s, s);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE0, 0xF2, 0xF1));
+    p.drawEllipse(0, 0, s, s);
+    appIcon(name).paint(&p, QRect(8, 8, s - 16, s - 16));
+    return out;
+}
+
+} // namespace
+
+QString CustomersScreen::subtitleOf(const Customer &c)
+{
+    QStringList parts;
+    if (!c.fullPhone().isEmpty())
+        parts << c.fullPhone();
+    if (!c.email.isEmpty())
+        parts << c.email;
+    return parts.join(QStringLiteral(" • "));
+}
+
+CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                 QWidget *parent)
+    : QWidget(parent), _db(db), _session(session), _settings(settings)
+{
+    setObjectName(QStringLiteral("customersScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 0);
+    layout->addWidget(
+        sectionTitle(L10n::t(QStringLiteral("navCustomers")), QStringLiteral("customersTitle"), this));
+
+    const RowListArea parts =
+        addRowListArea(this, layout, QStringLiteral("customersList"), L10n::t(QStringLiteral("noCustomers")),
+                       QStringLiteral("customersEmpty"), QStringLiteral("person_add"),
+                       QStringLiteral("customersAdd"), L10n::t(QStringLiteral("addCustomer")));
+    _stack = parts.stack;
+    _list = parts.list;
+    _empty = parts.empty;
+
+    const QPixmap shop = rowIcon(QStringLiteral("shop"));
+    const QPixmap person = rowIcon(QStringLiteral("person"));
+    _list->setPictureSource(
+        [this, shop, person](int row) { return _customers.value(row).isDefault ? shop : person; });
+    connect(_list, &RowList::rowChosen, this, [this](int row) {
+        if (row >= 0 && row < _customers.size())
+            open(_customers[row]);
+    });
+    connect(_list, &RowList::binChosen, this, [this](int row) {
+        if (row >= 0 && row < _customers.size())
+            remove(_customers[row]);
+    });
+    connect(parts.add, &QToolButton::clicked, this, &CustomersScreen::add);
+    setDefaultFocus(this, _list);
+    load();
+}
+
+void CustomersScreen::load()
+{
+    _db.customers()
+        .then(this, [this](const QList<Customer> &customers) { present(customers); })
+        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+}
+
+void CustomersScreen::present(const QList<Customer> &customers)
+{
+    _unread.note(this, customers);
+    _customers = customers;
+    _list->beginRows();
+    for (const Customer &c : customers) {
+        const QString title = c.isDefault ? L10n::t(QStringLiteral("walkingCustomer"))
+                                          : c.displayName(L10n::t(QStringLiteral("customer")));
+        QListWidgetItem *row = _list->addRow(title, subtitleOf(c));
+        row->setData(RowList::IdRole, QVariant::fromValue<qlonglong>(c.id.value_or(0)));
+        row->setData(RowList::BinRole, !c.isDefault);
+    }
+    _list->endRows();
+    _stack->setCurrentWidget(customers.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
+    _loaded = true;
+    emit loaded();
+}
+
+void CustomersScreen::add()
+{
+    if (_busy)
+        return;
+    _busy = true;
+    CustomerFormOptions options;
+    options.settings = &_settings;
+    options.session = &_session;
+    showCustomerForm(this, _db, std::nullopt, options)
+        .then(this, [this](const std::optional<Customer> &saved) {
+            _busy = false;
+            if (saved)
+                load();
+        });
+}
+
+void CustomersScreen::open(const Customer &c)
+{
+    // The walk-in customer has no page.
+    if (c.isDefault || !c.id || _busy)
+        return;
+    auto *page = new CustomerDetailScreen(_db, _session, _settings, *c.id);
+    HomeShell::pushScreen(this, page);
+    connect(page, &QObject::destroyed, this, &CustomersScreen::load);
+}
+
+void CustomersScreen::remove(const Customer &c)
+{
+    if (c.isDefault || !c.id)
+        return;
+    const qint64 id = *c.id;
+    deleteListed(
+        this, _db, _session, QStringLiteral("deleteCustomer"), L10n::t(QStringLiteral("deleteCustomerQ")),
+        _busy, [this, id] { return _db.deleteCustomer(id); }, [this] { load(); });
+}

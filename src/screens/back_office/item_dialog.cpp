@@ -1,0 +1,254 @@
+#include "screens/back_office/item_dialog.h"
+
+#include "db.h"
+#include "l10n.h"
+#include "settings.h"
+#include "staff_session.h"
+#include "widgets/app_icons.h"
+#include "widgets/item_photo_picker.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/toast.h"
+#include "widgets/vat_rate_field.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
+QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    row->addWidget(b);
+    return b;
+}
+
+QLabel *caption(const QString &key, QWidget *parent)
+{
+    return new QLabel(L10n::t(key), parent);
+}
+
+QLabel *note(const QString &key, QWidget *parent)
+{
+    auto *l = new QLabel(L10n::t(key), parent);
+    l->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    l->setFont(f);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLineEdit *numberField(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *e = new QLineEdit(text, parent);
+    e->setObjectName(name);
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return e;
+}
+
+} // namespace
+
+ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                       const std::optional<Item> &item, QWidget *parent)
+    : QDialog(parent), _db(db), _session(session), _item(item), _start(itemFieldsOf(item))
+{
+    setObjectName(QStringLiteral("itemDialog"));
+    const QString title = L10n::t(item ? QStringLiteral("editItem") : QStringLiteral("addItem"));
+    setWindowTitle(title);
+    _taxPercent = _start.taxPercent;
+    _photo = _start.photoBase64;
+    _unit = _start.unit;
+
+    auto *outer = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("itemDialogTitle"));
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big.setBold(true);
+    heading->setFont(big);
+    outer->addWidget(heading);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 8, 0);
+
+    // 1. The photo.
+    _photoPicker = new ItemPhotoPicker(_photo, form);
+    _photoPicker->setObjectName(QStringLiteral("itemPhoto"));
+    layout->addWidget(_photoPicker);
+    connect(_photoPicker, &ItemPhotoPicker::imageChosen, this, [this](const QString &text) {
+        _photo = text;
+        redraw();
+    });
+
+    // 2. The name.
+    layout->addWidget(caption(QStringLiteral("itemName"), form));
+    _name = new QLineEdit(_start.name, form);
+    _name->setObjectName(QStringLiteral("itemName"));
+    layout->addWidget(_name);
+
+    // 3. Price and unit side by side.
+    auto *priceRow = new QHBoxLayout();
+    auto *priceBox = new QVBoxLayout();
+    priceBox->addWidget(caption(QStringLiteral("price"), form));
+    _price = numberField(_start.price, QStringLiteral("itemPrice"), form);
+    priceBox->addWidget(_price);
+    priceRow->addLayout(priceBox, 2);
+    auto *unitBox = new QVBoxLayout();
+    unitBox->addWidget(caption(QStringLiteral("unit"), form));
+    _unitBox = new QComboBox(form);
+    _unitBox->setObjectName(QStringLiteral("itemUnit"));
+    _unitBox->addItems(itemUnits());
+    // A stored unit outside the five shows as "pc" but is kept unless another is picked.
+    _unitBox->setCurrentIndex(std::max<qsizetype>(0, itemUnits().indexOf(_unit)));
+    connect(_unitBox, &QComboBox::activated, this, [this](int i) { _unit = itemUnits().value(i, _unit); });
+    unitBox->addWidget(_unitBox);
+    priceRow->addLayout(unitBox, 1);
+    layout->addLayout(priceRow);
+
+    // 4. Stock.
+    layout->addWidget(caption(QStringLiteral("inventory"), form));
+    _inventory = numberField(_start.inventory, QStringLiteral("itemInventory"), form);
+    layout->addWidget(_inventory);
+    layout->addWidget(note(QStringLiteral("inventoryHint"), form));
+    connect(_inventory, &QLineEdit::textChanged, this, &ItemDialog::redraw);
+
+    // 5. The reorder threshold, only while stock is tracked.
+    _reorderBox = new QWidget(form);
+    auto *reorderLayout = new QVBoxLayout(_reorderBox);
+    reorderLayout->setContentsMargins(0, 0, 0, 0);
+    reorderLayout->addWidget(caption(QStringLiteral("reorderAt"), _reorderBox));
+    _reorder = numberField(_start.reorderThreshold, QStringLiteral("itemReorder"), _reorderBox);
+    reorderLayout->addWidget(_reorder);
+    reorderLayout->addWidget(note(QStringLiteral("reorderAtHint"), _reorderBox));
+    layout->addWidget(_reorderBox);
+
+    // 6. The barcode.
+    layout->addWidget(caption(QStringLiteral("barcode"), form));
+    _barcode = new QLineEdit(_start.barcode, form);
+    _barcode->setObjectName(QStringLiteral("itemBarcode"));
+    layout->addWidget(_barcode);
+
+    // 7. The VAT rate.
+    _vat = new VatRateField(_taxPercent, {true, true, L10n::t(QStringLiteral("vatRate")), &settings}, form);
+    _vat->setObjectName(QStringLiteral("itemVat"));
+    connect(_vat, &VatRateField::rateChanged, this,
+            [this](std::optional<double> rate) { _taxPercent = rate; });
+    layout->addWidget(_vat);
+
+    // 8. The variants of a stored parent item.
+    if (item && item->id && !item->parentItemId) {
+        auto *variants = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("manageVariants"))), form);
+        variants->setObjectName(QStringLiteral("itemManageVariants"));
+        variants->setIcon(appIcon(QStringLiteral("chevron")));
+        variants->setLayoutDirection(Qt::RightToLeft); // the chevron at the end
+        variants->setFlat(true);
+        variants->setAutoDefault(false);
+        variants->setMinimumHeight(44);
+        variants->setStyleSheet(QStringLiteral("text-align: left; padding: 0 8px;"));
+        connect(variants, &QPushButton::clicked, this, [this] { finish(Outcome::ManageVariants); });
+        layout->addSpacing(8);
+        layout->addWidget(variants);
+    }
+    layout->addStretch();
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    if (item) {
+        QPushButton *del = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("delete"))), this);
+        del->setObjectName(QStringLiteral("itemDelete"));
+        del->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
+    }
+    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("itemCancel"));
+    connect(cancel, &QPushButton::clicked, this, &ItemDialog::reject);
+    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
+    _save->setObjectName(QStringLiteral("itemSave"));
+    _save->setDefault(true);
+    // The box's own accepted signal is not used: Save closes only after the write.
+    connect(_save, &QPushButton::clicked, this, &ItemDialog::save);
+    outer->addLayout(buttons);
+
+    resize(440, 640);
+    redraw();
+    if (!item)
+        _name->setFocus();
+}
+
+ItemFields ItemDialog::fields() const
+{
+    ItemFields f;
+    f.name = _name->text();
+    f.price = _price->text();
+    f.inventory = _inventory->text();
+    f.reorderThreshold = _reorder->text();
+    f.barcode = _barcode->text();
+    f.taxPercent = _taxPercent;
+    f.photoBase64 = _photo;
+    f.unit = _unit;
+    return f;
+}
+
+void ItemDialog::redraw()
+{
+    _photoPicker->setImageText(_photo);
+    _reorderBox->setVisible(!_inventory->text().trimmed().isEmpty());
+    _vat->setValue(_taxPercent);
+}
+
+void ItemDialog::reject()
+{
+    // A write under way finishes first: closing now would leave its outcome unknown.
+    if (_saving)
+        return;
+    QDialog::reject();
+}
+
+void ItemDialog::finish(Outcome outcome)
+{
+    finishItemDialog(this, _saving, _outcome, outcome);
+}
+
+void ItemDialog::save()
+{
+    if (_saving)
+        return;
+    const std::optional<Item> record = itemFromFields(_item, fields(), _session.current());
+    if (!record) {
+        finish(Outcome::None); // a blank name saves nothing, without a word
+        return;
+    }
+    saveItemRecord(_db, this, _save, _saving, *record, [this] { finish(Outcome::Saved); });
+}
+
+void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving, const Item &record,
+                    std::function<void()> saved)
+{
+    saving = true;
+    save->setEnabled(false);
+    auto failed = [dialog, save, &saving](const std::exception &e) {
+        saving = false;
+        save->setEnabled(true);
+        showToast(dialog, QString::fromUtf8(e.what()));
+    };
+    auto done = [&saving, saved = std::move(saved)] {
+        saving = false;
+        saved();
+    };
+    if (record.id)
+        db.updateItem(record).then(dialog, done).onFailed(dialog, failed);
+    else
+        db.insertItem(record).then(dialog, [done](qint64) { done(); }).onFailed(dialog, failed);
+}

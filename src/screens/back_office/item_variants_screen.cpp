@@ -1,0 +1,204 @@
+#include "screens/back_office/item_variants_screen.h"
+
+#include "db.h"
+#include "format.h"
+#include "item_forms.h"
+#include "l10n.h"
+#include "screens/back_office/item_dialog.h"
+#include "screens/back_office/row_list.h"
+#include "widgets/default_focus.h"
+#include "widgets/dialog_future.h"
+#include "widgets/floating_add_button.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/screen_header.h"
+#include "widgets/toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
+QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    row->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<Item> &variant,
+                             QWidget *parent_)
+    : QDialog(parent_), _db(db), _parent(parent), _variant(variant)
+{
+    setObjectName(QStringLiteral("variantDialog"));
+    const QString title = L10n::t(variant ? QStringLiteral("editVariant") : QStringLiteral("addVariant"));
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(title, this);
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big.setBold(true);
+    heading->setFont(big);
+    layout->addWidget(heading);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("variantLabel")), this));
+    _label = new QLineEdit(variant ? variant->variantLabel : QString(), this);
+    _label->setObjectName(QStringLiteral("variantLabel"));
+    _label->setPlaceholderText(QStringLiteral("Red / L"));
+    layout->addWidget(_label);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("price")), this));
+    _price = new QLineEdit(prefillStr(variant ? variant->price : parent.price), this);
+    _price->setObjectName(QStringLiteral("variantPrice"));
+    _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_price);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("inventory")), this));
+    _inventory = new QLineEdit(variant && variant->inventory ? qtyStr(*variant->inventory) : QString(), this);
+    _inventory->setObjectName(QStringLiteral("variantInventory"));
+    _inventory->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_inventory);
+    auto *hint = new QLabel(L10n::t(QStringLiteral("inventoryHint")), this);
+    hint->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("barcode")), this));
+    _barcode = new QLineEdit(variant ? variant->barcode : QString(), this);
+    _barcode->setObjectName(QStringLiteral("variantBarcode"));
+    layout->addWidget(_barcode);
+    layout->addStretch();
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    if (variant) {
+        QPushButton *del = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("delete"))), this);
+        del->setObjectName(QStringLiteral("variantDelete"));
+        del->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
+    }
+    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    cancel->setObjectName(QStringLiteral("variantCancel"));
+    connect(cancel, &QPushButton::clicked, this, &VariantDialog::reject);
+    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
+    _save->setObjectName(QStringLiteral("variantSave"));
+    _save->setDefault(true);
+    connect(_save, &QPushButton::clicked, this, &VariantDialog::save);
+    layout->addLayout(buttons);
+    resize(400, sizeHint().height());
+    if (!variant)
+        _label->setFocus();
+}
+
+void VariantDialog::reject()
+{
+    if (_saving)
+        return;
+    QDialog::reject();
+}
+
+void VariantDialog::finish(Outcome outcome)
+{
+    finishItemDialog(this, _saving, _outcome, outcome);
+}
+
+void VariantDialog::save()
+{
+    if (_saving)
+        return;
+    const std::optional<Item> record = variantFromFields(_parent, _variant, _label->text(), _price->text(),
+                                                         _inventory->text(), _barcode->text());
+    if (!record) {
+        finish(Outcome::None); // a blank label saves nothing, without a word
+        return;
+    }
+    saveItemRecord(_db, this, _save, _saving, *record, [this] { finish(Outcome::Saved); });
+}
+
+ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, const Item &parent,
+                                       QWidget *parentWidget)
+    : QWidget(parentWidget), _db(db), _session(session), _parent(parent)
+{
+    setObjectName(QStringLiteral("itemVariantsScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 0);
+    auto *header = new ScreenHeader(L10n::t(QStringLiteral("variants")) + QStringLiteral(": ") + parent.name,
+                                    this, QStringLiteral("variants"));
+    layout->addWidget(header);
+
+    const RowListArea parts =
+        addRowListArea(this, layout, QStringLiteral("variantsList"), L10n::t(QStringLiteral("noVariants")),
+                       QStringLiteral("variantsEmpty"), QStringLiteral("plus"), QStringLiteral("variantsAdd"),
+                       L10n::t(QStringLiteral("addVariant")));
+    _stack = parts.stack;
+    _list = parts.list;
+    _empty = parts.empty;
+    _stack->setCurrentWidget(_empty);
+    connect(parts.add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    connect(_list, &RowList::rowChosen, this, [this](int row) {
+        if (row >= 0 && row < _variants.size())
+            edit(_variants[row]);
+    });
+    setDefaultFocus(this, _list);
+    load();
+}
+
+void ItemVariantsScreen::load()
+{
+    if (!_parent.id)
+        return;
+    _db.itemVariants(*_parent.id)
+        .then(this, [this](const QList<Item> &variants) { present(variants); })
+        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+}
+
+void ItemVariantsScreen::present(const QList<Item> &variants)
+{
+    _variants = variants;
+    _list->beginRows();
+    for (const Item &v : variants) {
+        QListWidgetItem *row = _list->addRow(v.variantLabel, money(v.price));
+        row->setData(RowList::IdRole, QVariant::fromValue<qlonglong>(v.id.value_or(0)));
+    }
+    _list->endRows();
+    _stack->setCurrentWidget(variants.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
+    _loaded = true;
+    emit loaded();
+}
+
+void ItemVariantsScreen::edit(const std::optional<Item> &variant)
+{
+    if (_busy)
+        return;
+    _busy = true;
+    auto *dialog = new VariantDialog(_db, _parent, variant, this);
+    openForResult<VariantDialog::Outcome>(
+        dialog, [](QDialog *d, int) { return static_cast<VariantDialog *>(d)->outcome(); },
+        VariantDialog::Outcome::None)
+        .then(this, [this, variant](VariantDialog::Outcome outcome) {
+            _busy = false;
+            if (outcome == VariantDialog::Outcome::Saved)
+                load();
+            else if (outcome == VariantDialog::Outcome::Delete && variant)
+                remove(*variant);
+        });
+}
+
+void ItemVariantsScreen::remove(const Item &variant)
+{
+    if (!variant.id)
+        return;
+    const qint64 id = *variant.id;
+    // No confirmation: a variant is quickly made again.
+    deleteListed(
+        this, _db, _session, QStringLiteral("deleteItem"), QString(), _busy,
+        [this, id] { return _db.deleteItem(id); }, [this] { load(); });
+}

@@ -1,0 +1,30 @@
+#include "screens/back_office/scrolled_rows.h"
+
+#include "widgets/floating_add_button.h"
+#include "widgets/list_rows.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ScrolledRows addScrolledRows(QWidget *screen, QVBoxLayout *layout, const QString &emptyText,
+                             const QString &emptyName, const QString &scrollName, const QString &addName,
+                             const QString &addText)
+{
+    ScrolledRows parts;
+    parts.empty = plainLabel(emptyText, screen, emptyName);
+    parts.empty->setAlignment(Qt::AlignCenter);
+    parts.empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    parts.empty->hide();
+    layout->addWidget(parts.empty, 1);
+
+    parts.rows = new QWidget;
+    parts.rowsLayout = new QVBoxLayout(parts.rows);
+    parts.rowsLayout->setContentsMargins(0, 0, 0, 80); // room to scroll the last row above the button
+    parts.rowsLayout->setSpacing(0);
+    parts.scroll = scrollOver(screen, parts.rows, scrollName);
+    layout->addWidget(parts.scroll, 1);
+
+    parts.add = new FloatingAddButton(screen, QStringLiteral("plus"), addName, addText);
+    return parts;
+}

@@ -1,0 +1,759 @@
+#include "screens/documents/return_editor.h"
+#include "widgets/app_icons.h"
+
+#include "db.h"
+#include "format.h"
+#include "l10n.h"
+#include "return_reasons.h"
+#include "settings.h"
+#include "staff_session.h"
+#include "vat_rates.h"
+#include "widgets/default_focus.h"
+#include "widgets/item_picker.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/payment_method_field.h"
+#include "widgets/screen_header.h"
+#include "widgets/settle.h"
+#include "widgets/toast.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kGrey = QStringLiteral("color: #6b7280;");
+
+// The check mark of the save actions, drawn here so it looks the same on every machine.
+QIcon checkIcon(const QColor &color)
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    path.moveTo(10, 25);
+    path.lineTo(20, 35);
+    path.lineTo(38, 14);
+    p.drawPath(path);
+    return QIcon(pm);
+}
+
+QLabel *sectionTitle(const QString &key, QWidget *parent)
+{
+    auto *label = new QLabel(L10n::t(key), parent);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 1.1);
+    f.setBold(true);
+    label->setFont(f);
+    label->setContentsMargins(0, 8, 0, 0);
+    return label;
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("returnCard", true);
+    // As tall as its content: spare height goes below the last section, not into the cards.
+    frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    return frame;
+}
+
+QLabel *smallGrey(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    label->setFont(f);
+    label->setStyleSheet(kGrey);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel *semiBold(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A field with its label above it.
+QVBoxLayout *labelled(const QString &key, QWidget *field, QWidget *parent)
+{
+    auto *box = new QVBoxLayout();
+    box->setSpacing(2);
+    auto *label = new QLabel(L10n::t(key), parent);
+    label->setBuddy(field);
+    box->addWidget(label);
+    box->addWidget(field);
+    return box;
+}
+
+// A field that can no longer change looks so: the style sheet reads the property only when
+// the field is polished.
+void setLocked(QLineEdit *field, bool locked)
+{
+    if (field->isReadOnly() == locked)
+        return;
+    field->setReadOnly(locked);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+QToolButton *removeButton(QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(appIcon(QStringLiteral("trash")));
+    b->setToolTip(L10n::t(QStringLiteral("delete")));
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                       const Invoice &related, Clock clock, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session), _settings(settings), _related(related),
+      _clock(std::move(clock)), _result(std::make_shared<QPromise<bool>>())
+{
+    _result->start();
+    setObjectName(QStringLiteral("returnEditorScreen"));
+    setAutoFillBackground(true);
+    setStyleSheet(
+        QStringLiteral("QFrame[returnCard=\"true\"] { border: 1px solid #d0d5d4; border-radius: 8px; "
+                       "background: palette(base); }"
+                       "QFrame[returnCard=\"true\"] QLabel { border: none; background: transparent; }"
+                       "QLineEdit[readOnly=\"true\"] { background: palette(window); color: #6b7280; }"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    auto *header =
+        new ScreenHeader(L10n::t(QStringLiteral("returnRefund")), this, QStringLiteral("returnEditor"));
+    _saveTop = new QToolButton(header);
+    _saveTop->setObjectName(QStringLiteral("returnSaveTop"));
+    _saveTop->setIcon(checkIcon(QColor(0x0f, 0x76, 0x6e)));
+    _saveTop->setIconSize(QSize(24, 24));
+    _saveTop->setAutoRaise(true);
+    _saveTop->setToolTip(L10n::t(QStringLiteral("save")));
+    header->addAction(_saveTop);
+    // A save that runs keeps the screen open: its answer must arrive.
+    header->setOnBack([this] {
+        if (!_saving)
+            deleteLater();
+    });
+    layout->addWidget(header);
+
+    _pages = new QStackedWidget(this);
+    auto *busyPage = new QWidget(_pages);
+    auto *busyLayout = new QVBoxLayout(busyPage);
+    _busy = new QProgressBar(busyPage);
+    _busy->setObjectName(QStringLiteral("returnBusy"));
+    _busy->setRange(0, 0);
+    _busy->setTextVisible(false);
+    _busy->setMaximumWidth(240);
+    _loadError = new QLabel(busyPage);
+    _loadError->setObjectName(QStringLiteral("returnLoadError"));
+    _loadError->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _loadError->setWordWrap(true);
+    _loadError->setAlignment(Qt::AlignCenter);
+    _loadError->setTextFormat(Qt::PlainText);
+    _loadError->hide();
+    busyLayout->addStretch();
+    busyLayout->addWidget(_busy, 0, Qt::AlignCenter);
+    busyLayout->addWidget(_loadError);
+    busyLayout->addStretch();
+    _pages->addWidget(busyPage);
+    layout->addWidget(_pages, 1);
+
+    connect(_saveTop, &QToolButton::clicked, this, &ReturnEditorScreen::save);
+    DefaultFocus::set(this, [this] { return defaultFocusTarget(); });
+    load();
+}
+
+ReturnEditorScreen::~ReturnEditorScreen()
+{
+    _result->addResult(_returnId.has_value());
+    _result->finish();
+}
+
+QFuture<bool> ReturnEditorScreen::result() const
+{
+    return _result->future();
+}
+
+void ReturnEditorScreen::load()
+{
+    // Without an id nothing can point back to the document, so nothing can be returned.
+    if (!_related.id) {
+        showRows({});
+        return;
+    }
+    _db.returnsFor(*_related.id).then(this, [this](QFuture<QList<Invoice>> f) {
+        if (const std::optional<QString> error = failureOf(f)) {
+            _loading = false;
+            _busy->hide();
+            _loadError->setText(*error);
+            _loadError->show();
+            return;
+        }
+        showRows(returnableRows(_related, f.result()));
+    });
+}
+
+void ReturnEditorScreen::showRows(const QList<ReturnLineDraft> &rows)
+{
+    _loading = false;
+    _lines = rows;
+    if (_lines.isEmpty()) {
+        auto *empty = new QLabel(L10n::t(QStringLiteral("nothingLeftToReturn")), _pages);
+        empty->setObjectName(QStringLiteral("returnNothingLeft"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        empty->setStyleSheet(kGrey);
+        _pages->addWidget(empty);
+        _pages->setCurrentWidget(empty);
+    } else {
+        buildList();
+        _pages->setCurrentWidget(_listPage);
+    }
+    updateState();
+    updateFigures();
+    restoreDefaultFocus(this);
+}
+
+QLineEdit *ReturnEditorScreen::numberField(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *field = new QLineEdit(text, parent);
+    field->setObjectName(name);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->setFixedWidth(110);
+    connect(field, &QLineEdit::textChanged, this, &ReturnEditorScreen::updateFigures);
+    connect(field, &QLineEdit::returnPressed, this, &ReturnEditorScreen::save);
+    return field;
+}
+
+void ReturnEditorScreen::buildList()
+{
+    auto *scroll = new QScrollArea(_pages);
+    scroll->setObjectName(QStringLiteral("returnScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *columnWidget = new QWidget(content);
+    columnWidget->setMaximumWidth(760);
+    outer->addStretch(1);
+    outer->addWidget(columnWidget, 100);
+    outer->addStretch(1);
+    auto *col = new QVBoxLayout(columnWidget);
+    col->setContentsMargins(0, 0, 8, 0);
+    col->setSpacing(8);
+
+    // 1. The reason.
+    col->addWidget(sectionTitle(QStringLiteral("returnReason"), columnWidget));
+    _reason = new QComboBox(columnWidget);
+    _reason->setObjectName(QStringLiteral("returnReason"));
+    for (const ReturnReasonEntry &r : returnReasons())
+        _reason->addItem(returnReasonLabel(r.code), r.code);
+    _reason->setCurrentIndex(0);
+    col->addWidget(_reason);
+
+    // 2. The exchange switch.
+    _exchange = new QCheckBox(mnemonicSafe(L10n::t(QStringLiteral("exchange"))), columnWidget);
+    _exchange->setObjectName(QStringLiteral("returnExchange"));
+    col->addWidget(_exchange, 0, Qt::AlignLeft);
+    auto *hint = smallGrey(L10n::t(QStringLiteral("exchangeHint")), columnWidget);
+    hint->setObjectName(QStringLiteral("returnExchangeHint"));
+    hint->setWordWrap(true);
+    col->addWidget(hint);
+    connect(_exchange, &QCheckBox::toggled, this, [this] {
+        updateState();
+        updateFigures();
+    });
+
+    // 3. The lines that can come back.
+    col->addWidget(sectionTitle(QStringLiteral("itemsToReturn"), columnWidget));
+    for (int i = 0; i < _lines.size(); ++i)
+        col->addWidget(buildReturnCard(i, _lines[i], columnWidget));
+
+    // 4. How the money goes back.
+    col->addWidget(sectionTitle(QStringLiteral("refundPayment"), columnWidget));
+    _refundRowsLayout = new QVBoxLayout();
+    col->addLayout(_refundRowsLayout);
+    _refundAdd = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("addPayment"))), columnWidget);
+    _refundAdd->setObjectName(QStringLiteral("refundAddPayment"));
+    _refundAdd->setAutoDefault(false);
+    col->addWidget(_refundAdd, 0, Qt::AlignLeft);
+    connect(_refundAdd, &QPushButton::clicked, this, [this] { addPaymentRow(true); });
+
+    // 5. The replacement of an exchange.
+    _replacementSection = new QWidget(columnWidget);
+    _replacementSection->setObjectName(QStringLiteral("replacementSection"));
+    auto *rep = new QVBoxLayout(_replacementSection);
+    rep->setContentsMargins(0, 0, 0, 0);
+    rep->setSpacing(8);
+    rep->addWidget(sectionTitle(QStringLiteral("replacementItems"), _replacementSection));
+    _replacementRowsLayout = new QVBoxLayout();
+    rep->addLayout(_replacementRowsLayout);
+    _replacementAddItem =
+        new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("addItem"))), _replacementSection);
+    _replacementAddItem->setObjectName(QStringLiteral("replacementAddItem"));
+    _replacementAddItem->setAutoDefault(false);
+    rep->addWidget(_replacementAddItem, 0, Qt::AlignLeft);
+    connect(_replacementAddItem, &QPushButton::clicked, this, &ReturnEditorScreen::addReplacementItem);
+
+    _replacementPaySection = new QWidget(_replacementSection);
+    _replacementPaySection->setObjectName(QStringLiteral("replacementPaySection"));
+    auto *pay = new QVBoxLayout(_replacementPaySection);
+    pay->setContentsMargins(0, 0, 0, 0);
+    pay->setSpacing(8);
+    pay->addWidget(sectionTitle(QStringLiteral("paymentForReplacement"), _replacementPaySection));
+    _replacementPayLayout = new QVBoxLayout();
+    pay->addLayout(_replacementPayLayout);
+    auto *payAdd =
+        new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("addPayment"))), _replacementPaySection);
+    payAdd->setObjectName(QStringLiteral("replacementAddPayment"));
+    payAdd->setAutoDefault(false);
+    pay->addWidget(payAdd, 0, Qt::AlignLeft);
+    connect(payAdd, &QPushButton::clicked, this, [this] { addPaymentRow(false); });
+    rep->addWidget(_replacementPaySection);
+
+    auto *summary = card(_replacementSection);
+    summary->setObjectName(QStringLiteral("exchangeSummary"));
+    auto *summaryLayout = new QHBoxLayout(summary);
+    _summaryLabel = semiBold(QString(), summary);
+    _summaryLabel->setObjectName(QStringLiteral("exchangeSummaryLabel"));
+    _summaryAmount = semiBold(QString(), summary);
+    _summaryAmount->setObjectName(QStringLiteral("exchangeSummaryAmount"));
+    _summaryAmount->setWordWrap(false);
+    summaryLayout->addWidget(_summaryLabel, 1);
+    summaryLayout->addWidget(_summaryAmount);
+    rep->addWidget(summary);
+    col->addWidget(_replacementSection);
+
+    // 6. The refund total.
+    auto *total = card(columnWidget);
+    total->setObjectName(QStringLiteral("refundTotalCard"));
+    auto *totalLayout = new QHBoxLayout(total);
+    totalLayout->addWidget(semiBold(L10n::t(QStringLiteral("refundTotal")), total), 1);
+    _refundTotal = semiBold(QString(), total);
+    _refundTotal->setObjectName(QStringLiteral("refundTotalAmount"));
+    _refundTotal->setWordWrap(false);
+    QFont big = _refundTotal->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    _refundTotal->setFont(big);
+    totalLayout->addWidget(_refundTotal);
+    col->addWidget(total);
+
+    // 7. Save.
+    _saveBottom =
+        new QPushButton(checkIcon(Qt::white), mnemonicSafe(L10n::t(QStringLiteral("save"))), columnWidget);
+    _saveBottom->setObjectName(QStringLiteral("returnSave"));
+    _saveBottom->setAutoDefault(false);
+    _saveBottom->setMinimumHeight(48);
+    _saveBottom->setIconSize(QSize(20, 20));
+    _saveBottom->setStyleSheet(
+        QStringLiteral("QPushButton { background: #0f766e; color: white; border-radius: 6px; "
+                       "font-weight: 600; } QPushButton:disabled { background: #9ca3af; }"));
+    connect(_saveBottom, &QPushButton::clicked, this, &ReturnEditorScreen::save);
+    col->addWidget(_saveBottom);
+    col->addStretch();
+
+    scroll->setWidget(content);
+    _scroll = scroll;
+    _listPage = scroll;
+    _pages->addWidget(scroll);
+
+    addPaymentRow(true);
+    addPaymentRow(false);
+}
+
+QWidget *ReturnEditorScreen::buildReturnCard(int index, const ReturnLineDraft &row, QWidget *parent)
+{
+    auto *c = card(parent);
+    c->setObjectName(QStringLiteral("returnLine_%1").arg(index));
+    auto *h = new QHBoxLayout(c);
+    auto *texts = new QVBoxLayout();
+    auto *name = semiBold(row.line.name, c);
+    name->setObjectName(QStringLiteral("returnLineName_%1").arg(index));
+    QString info = L10n::t(QStringLiteral("qty")) + QStringLiteral(": ") + qtyStr(row.line.qty) +
+                   QStringLiteral(" • ") + money(row.line.price, _settings.currency);
+    if (row.alreadyReturned > 0)
+        info += QStringLiteral(" • ") + L10n::t(QStringLiteral("alreadyReturned")) + QStringLiteral(": ") +
+                qtyStr(row.alreadyReturned);
+    auto *infoLabel = smallGrey(info, c);
+    infoLabel->setObjectName(QStringLiteral("returnLineInfo_%1").arg(index));
+    texts->addWidget(name);
+    texts->addWidget(infoLabel);
+    texts->addStretch();
+    h->addLayout(texts, 1);
+
+    QLineEdit *qty = numberField(QStringLiteral("returnQty_%1").arg(index), QString(), c);
+    qty->setAlignment(Qt::AlignRight);
+    QVBoxLayout *field = labelled(QStringLiteral("returnQty"), qty, c);
+    auto *max = smallGrey(L10n::t(QStringLiteral("max")) + QLatin1Char(' ') + qtyStr(row.returnable()), c);
+    max->setObjectName(QStringLiteral("returnMax_%1").arg(index));
+    field->addWidget(max);
+    h->addLayout(field);
+    _lineQty << qty;
+    return c;
+}
+
+void ReturnEditorScreen::addPaymentRow(bool refund)
+{
+    QVBoxLayout *into = refund ? _refundRowsLayout : _replacementPayLayout;
+    QList<PaymentRow> &rows = refund ? _refundRows : _replacementPays;
+    QWidget *owner = into->parentWidget() ? into->parentWidget() : this;
+    PaymentRow r;
+    r.row = new QWidget(owner);
+    auto *h = new QHBoxLayout(r.row);
+    h->setContentsMargins(0, 0, 0, 0);
+    r.method = new PaymentMethodField(PaymentMethodField::refundMethods(),
+                                      PaymentMethodField::refundMethods().first(), r.row);
+    h->addWidget(r.method, 1);
+    r.amount = numberField(QString(), QString(), r.row);
+    r.amount->setAlignment(Qt::AlignRight);
+    h->addLayout(labelled(QStringLiteral("amount"), r.amount, r.row));
+    r.remove = removeButton(r.row);
+    h->addWidget(r.remove, 0, Qt::AlignBottom);
+    QWidget *rowWidget = r.row;
+    connect(r.remove, &QToolButton::clicked, this,
+            [this, refund, rowWidget] { removePaymentRow(refund, rowWidget); });
+    into->addWidget(r.row);
+    r.row->show();
+    rows << r;
+    renumber();
+    updateState();
+    // A row added by hand is typed into next; the first rows are built with the page.
+    if (rows.size() > 1) {
+        r.amount->setFocus();
+        bringIntoView(r.row);
+    }
+}
+
+void ReturnEditorScreen::bringIntoView(QWidget *w)
+{
+    // Once the layout has placed the new row.
+    QPointer<QWidget> target(w);
+    QTimer::singleShot(0, this, [this, target] {
+        if (target && _scroll)
+            _scroll->ensureWidgetVisible(target);
+    });
+}
+
+void ReturnEditorScreen::removePaymentRow(bool refund, QWidget *row)
+{
+    QList<PaymentRow> &rows = refund ? _refundRows : _replacementPays;
+    if (_saving || rows.size() < 2)
+        return;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].row == row) {
+            rows.removeAt(i);
+            // Out of the screen at once, so nothing finds its fields while it waits to be deleted.
+            row->hide();
+            row->setParent(nullptr);
+            row->deleteLater();
+            break;
+        }
+    }
+    renumber();
+    updateState();
+    updateFigures();
+    restoreDefaultFocus(this);
+}
+
+void ReturnEditorScreen::addReplacementItem()
+{
+    if (_picking || _saving)
+        return;
+    _picking = true;
+    auto fail = [this](const QString &message) {
+        _picking = false;
+        showToast(this, message);
+    };
+    showItemPicker(this, _db).then(this, [this, fail](QFuture<std::optional<Item>> f) {
+        if (const std::optional<QString> error = failureOf(f))
+            return fail(*error);
+        const std::optional<Item> item = f.result();
+        if (!item || !item->id) {
+            _picking = false;
+            if (item)
+                appendReplacement(*item);
+            return;
+        }
+        const Item picked = *item;
+        _db.hasVariants(*picked.id).then(this, [this, fail, picked](QFuture<bool> g) {
+            if (const std::optional<QString> error = failureOf(g))
+                return fail(*error);
+            if (!g.result()) {
+                _picking = false;
+                appendReplacement(picked);
+                return;
+            }
+            showVariantPicker(this, _db, picked).then(this, [this, fail](QFuture<std::optional<Item>> h) {
+                if (const std::optional<QString> error = failureOf(h))
+                    return fail(*error);
+                _picking = false;
+                if (const std::optional<Item> variant = h.result())
+                    appendReplacement(*variant);
+            });
+        });
+    });
+}
+
+void ReturnEditorScreen::appendReplacement(const Item &item)
+{
+    if (!_replacementRowsLayout)
+        return;
+    const QList<VatRate> rates = ratesFor(_settings.businessCountryCode);
+    ReplacementRow r;
+    r.base = ReplacementLineDraft::fromItem(item, rates.isEmpty() ? 0.0 : rates.first().rate);
+    r.card = card(_replacementRowsLayout->parentWidget());
+    auto *h = new QHBoxLayout(r.card);
+    auto *texts = new QVBoxLayout();
+    r.name = semiBold(r.base.name, r.card);
+    texts->addWidget(r.name);
+    r.variant = smallGrey(r.base.variantLabel, r.card);
+    r.variant->setVisible(!r.base.variantLabel.isEmpty());
+    texts->addWidget(r.variant);
+    texts->addStretch();
+    h->addLayout(texts, 1);
+    r.qty = numberField(QString(), r.base.qtyText, r.card);
+    r.qty->setAlignment(Qt::AlignRight);
+    h->addLayout(labelled(QStringLiteral("qty"), r.qty, r.card));
+    r.price = numberField(QString(), r.base.priceText, r.card);
+    r.price->setAlignment(Qt::AlignRight);
+    h->addLayout(labelled(QStringLiteral("price"), r.price, r.card));
+    r.remove = removeButton(r.card);
+    h->addWidget(r.remove, 0, Qt::AlignBottom);
+    QWidget *cardWidget = r.card;
+    connect(r.remove, &QToolButton::clicked, this, [this, cardWidget] { removeReplacement(cardWidget); });
+    _replacementRowsLayout->addWidget(r.card);
+    r.card->show();
+    _replacements << r;
+    _focusHint = r.qty;
+    renumber();
+    updateState();
+    updateFigures();
+    restoreDefaultFocus(this);
+    bringIntoView(r.card);
+}
+
+void ReturnEditorScreen::removeReplacement(QWidget *cardWidget)
+{
+    if (_saving)
+        return;
+    for (int i = 0; i < _replacements.size(); ++i) {
+        if (_replacements[i].card == cardWidget) {
+            _replacements.removeAt(i);
+            cardWidget->hide();
+            cardWidget->setParent(nullptr);
+            cardWidget->deleteLater();
+            break;
+        }
+    }
+    renumber();
+    updateState();
+    updateFigures();
+    restoreDefaultFocus(this);
+}
+
+void ReturnEditorScreen::renumber()
+{
+    auto name = [](QWidget *w, const char *prefix, int i) {
+        if (w)
+            w->setObjectName(QString::fromLatin1(prefix) + QString::number(i));
+    };
+    for (int i = 0; i < _refundRows.size(); ++i) {
+        name(_refundRows[i].row, "refundRow_", i);
+        name(_refundRows[i].method, "refundMethod_", i);
+        name(_refundRows[i].amount, "refundAmount_", i);
+        name(_refundRows[i].remove, "refundRemove_", i);
+    }
+    for (int i = 0; i < _replacementPays.size(); ++i) {
+        name(_replacementPays[i].row, "replacementPayRow_", i);
+        name(_replacementPays[i].method, "replacementMethod_", i);
+        name(_replacementPays[i].amount, "replacementAmount_", i);
+        name(_replacementPays[i].remove, "replacementPayRemove_", i);
+    }
+    for (int i = 0; i < _replacements.size(); ++i) {
+        name(_replacements[i].card, "replacementLine_", i);
+        name(_replacements[i].name, "replacementName_", i);
+        name(_replacements[i].variant, "replacementVariant_", i);
+        name(_replacements[i].qty, "replacementQty_", i);
+        name(_replacements[i].price, "replacementPrice_", i);
+        name(_replacements[i].remove, "replacementRemove_", i);
+    }
+}
+
+void ReturnEditorScreen::updateState()
+{
+    _saveTop->setEnabled(!_saving);
+    if (_saveBottom)
+        _saveBottom->setEnabled(!_saving);
+    if (!_reason)
+        return;
+    // A running save freezes what it is writing.
+    const bool frozen = _saving;
+    for (QLineEdit *qty : _lineQty)
+        setLocked(qty, frozen);
+    _reason->setEnabled(!frozen);
+    _exchange->setEnabled(!frozen);
+    auto paymentRows = [](QList<PaymentRow> &rows, bool locked) {
+        for (PaymentRow &r : rows) {
+            r.method->setEnabled(!locked);
+            setLocked(r.amount, locked);
+            r.remove->setVisible(rows.size() >= 2);
+            r.remove->setEnabled(!locked);
+        }
+    };
+    paymentRows(_refundRows, frozen);
+    _refundAdd->setEnabled(!frozen);
+    _replacementSection->setVisible(_exchange->isChecked());
+    _replacementPaySection->setVisible(!_replacements.isEmpty());
+    for (ReplacementRow &r : _replacements) {
+        setLocked(r.qty, frozen);
+        setLocked(r.price, frozen);
+        r.remove->setEnabled(!frozen);
+    }
+    _replacementAddItem->setEnabled(!frozen);
+    paymentRows(_replacementPays, frozen);
+    for (QPushButton *b :
+         _replacementPaySection->findChildren<QPushButton *>(QStringLiteral("replacementAddPayment")))
+        b->setEnabled(!frozen);
+}
+
+void ReturnEditorScreen::updateFigures()
+{
+    if (!_refundTotal)
+        return;
+    const ReturnDraft d = draft();
+    const ReturnTotals t = returnTotals(d.lines, d.replacements);
+    _refundTotal->setText(money(t.refundTotal, _settings.currency));
+    _summaryLabel->setText(L10n::t(exchangeSummaryKey(t.net)));
+    _summaryAmount->setText(money(std::abs(t.net), _settings.currency));
+}
+
+ReturnDraft ReturnEditorScreen::draft() const
+{
+    ReturnDraft d;
+    d.lines = _lines;
+    for (int i = 0; i < d.lines.size() && i < _lineQty.size(); ++i)
+        d.lines[i].qtyText = _lineQty[i]->text();
+    if (_reason)
+        d.reason = _reason->currentData().toString();
+    d.exchange = _exchange && _exchange->isChecked();
+    auto payments = [](const QList<PaymentRow> &rows) {
+        QList<PaymentDraft> out;
+        for (const PaymentRow &r : rows)
+            out << PaymentDraft{r.method->value(), r.amount->text()};
+        return out;
+    };
+    d.refundPayments = payments(_refundRows);
+    d.replacementPayments = payments(_replacementPays);
+    for (const ReplacementRow &r : _replacements) {
+        ReplacementLineDraft line = r.base;
+        line.qtyText = r.qty->text();
+        line.priceText = r.price->text();
+        d.replacements << line;
+    }
+    return d;
+}
+
+QWidget *ReturnEditorScreen::defaultFocusTarget() const
+{
+    auto usable = [](QWidget *w) {
+        return w && w->isVisible() && w->isEnabled();
+    };
+    if (usable(_focusHint))
+        return _focusHint;
+    if (!_lineQty.isEmpty() && usable(_lineQty.first()))
+        return _lineQty.first();
+    if (!_replacements.isEmpty() && usable(_replacements.last().qty))
+        return _replacements.last().qty;
+    if (usable(_saveBottom))
+        return _saveBottom;
+    return _saveTop;
+}
+
+void ReturnEditorScreen::save()
+{
+    if (_saving)
+        return;
+    const ReturnDraft d = draft();
+    if (!hasReturnLine(d)) {
+        showToast(this, L10n::t(QStringLiteral("needOneLine")));
+        return;
+    }
+    _saving = true;
+    updateState();
+    // Both numbers before anything is written, the return's the lower one; then the return and
+    // its replacement in one transaction, so neither stands without the other.
+    const bool exchange = hasReplacement(d);
+    _settings.consumeNumbers(_db, exchange ? 2 : 1)
+        .then(this, [this, d, exchange](QFuture<QStringList> taken) {
+            if (const std::optional<QString> error = failureOf(taken)) {
+                failed(*error);
+                return;
+            }
+            const QStringList numbers = taken.result();
+            const QDateTime now = nowFrom(_clock);
+            const Invoice returned = composeReturn(_related, d, numbers.first(), now);
+            if (!exchange) {
+                _db.insertInvoice(returned).then(this, [this](QFuture<qint64> f) {
+                    if (const std::optional<QString> error = failureOf(f)) {
+                        failed(*error);
+                        return;
+                    }
+                    _returnId = f.result();
+                    finish();
+                });
+                return;
+            }
+            const Invoice replacement =
+                composeReplacement(_related, d, numbers.last(), now, _session.current());
+            _db.insertExchange(returned, replacement).then(this, [this](QFuture<AppDb::ExchangeIds> f) {
+                if (const std::optional<QString> error = failureOf(f)) {
+                    failed(*error);
+                    return;
+                }
+                _returnId = f.result().returnId;
+                finish();
+            });
+        });
+}
+
+void ReturnEditorScreen::failed(const QString &message)
+{
+    _saving = false;
+    updateState();
+    showToast(this, message);
+    restoreDefaultFocus(this);
+}
+
+void ReturnEditorScreen::finish()
+{
+    // Stays "saving" until it is gone, so nothing else runs meanwhile.
+    deleteLater();
+}

@@ -1,0 +1,424 @@
+#include "screens/restaurant/floor_plan_screen.h"
+
+#include "db.h"
+#include "format.h"
+#include "l10n.h"
+#include "screens/shell/home_shell.h"
+#include "screens/restaurant/tabs_list_screen.h"
+#include "widgets/app_icons.h"
+#include "widgets/default_focus.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/screen_header.h"
+#include "widgets/toast.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace floorplan {
+
+QSize boardSize(QSize room)
+{
+    const int w = std::max(0, room.width() - 2 * kMargin);
+    const int h = std::clamp(room.height() - 2 * kMargin, 0, kMaxBoardHeight);
+    return {w, h};
+}
+
+QPoint tilePosition(double posX, double posY, QSize board)
+{
+    const int freeW = std::max(0, board.width() - kTileWidth);
+    const int freeH = std::max(0, board.height() - kTileHeight);
+    return {qRound(posX * freeW), qRound(posY * freeH)};
+}
+
+QPointF dragged(QPointF pos, QPoint delta, QSize board)
+{
+    const double x = pos.x() + delta.x() / double(std::max(1, board.width() - kTileWidth));
+    const double y = pos.y() + delta.y() / double(std::max(1, board.height() - kTileHeight));
+    return {std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+}
+
+} // namespace floorplan
+
+TableTile::TableTile(const RestaurantTable &table, QWidget *parent) : QAbstractButton(parent), _table(table)
+{
+    setObjectName(QStringLiteral("tableTile_%1").arg(table.id.value_or(0)));
+    setFixedSize(floorplan::kTileWidth, floorplan::kTileHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(table.name);
+    setAccessibleName(table.name);
+}
+
+void TableTile::setState(State state, const QString &amount)
+{
+    _state = state;
+    _amount = amount;
+    setAccessibleDescription(amount);
+    update();
+}
+
+void TableTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill, border;
+    switch (_state) {
+    case State::Free:
+        fill = QColor(0xe3, 0xf2, 0xef);
+        border = QColor(0x0f, 0x76, 0x6e);
+        break;
+    case State::Occupied:
+        fill = QColor(0xfc, 0xe4, 0xe1);
+        border = QColor(0xb3, 0x26, 0x1e);
+        break;
+    case State::Arranging:
+        fill = QColor(0xfd, 0xf0, 0xd2);
+        border = QColor(0xa1, 0x62, 0x07);
+        break;
+    }
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(border, hasFocus() ? 3 : 1.5));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 10, 10);
+
+    const QRect inner = rect().adjusted(10, 8, -10, -8);
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(QColor(0x1c, 0x1b, 0x1f));
+    const QFontMetrics bm(bold);
+    p.drawText(QRect(inner.left(), inner.top(), inner.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               bm.elidedText(_table.name, Qt::ElideRight, inner.width()));
+
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    const int seatsTop = inner.top() + bm.height() + 6;
+    appIcon(QStringLiteral("seat")).paint(&p, QRect(inner.left(), seatsTop, 16, 16));
+    p.drawText(QRect(inner.left() + 20, seatsTop, inner.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::number(_table.seats));
+
+    p.setPen(_state == State::Occupied ? border : QColor(0x49, 0x45, 0x4f));
+    QFont amountFont = font();
+    amountFont.setBold(_state == State::Occupied);
+    p.setFont(amountFont);
+    const QFontMetrics am(amountFont);
+    p.drawText(QRect(inner.left(), inner.bottom() - am.height(), inner.width(), am.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, am.elidedText(_amount, Qt::ElideRight, inner.width()));
+}
+
+void TableTile::mousePressEvent(QMouseEvent *event)
+{
+    if (_state != State::Arranging) {
+        QAbstractButton::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        _last = event->globalPosition().toPoint();
+        _moved = false;
+    }
+    event->accept();
+}
+
+void TableTile::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_state != State::Arranging || !_last) {
+        QAbstractButton::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint now = event->globalPosition().toPoint();
+    const QPoint delta = now - *_last;
+    _last = now;
+    if (delta.isNull())
+        return;
+    _moved = true;
+    if (onDrag)
+        onDrag(delta);
+    event->accept();
+}
+
+void TableTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_last) {
+        QAbstractButton::mouseReleaseEvent(event);
+        return;
+    }
+    _last.reset();
+    if (_moved && onDrop)
+        onDrop();
+    _moved = false;
+    event->accept();
+}
+
+FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session)
+{
+    setObjectName(QStringLiteral("floorPlanScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 4);
+    auto *header = new ScreenHeader(L10n::t(QStringLiteral("floorPlan")), this, QStringLiteral("floorPlan"));
+    _arrange = new QToolButton(this);
+    _arrange->setObjectName(QStringLiteral("floorPlanArrange"));
+    _arrange->setIcon(appIcon(QStringLiteral("move")));
+    _arrange->setIconSize(QSize(24, 24));
+    _arrange->setAutoRaise(true);
+    _arrange->setToolTip(L10n::t(QStringLiteral("arrangeTables")));
+    header->addAction(_arrange);
+    _openTabs = new QToolButton(this);
+    _openTabs->setObjectName(QStringLiteral("floorPlanOpenTabs"));
+    _openTabs->setIcon(appIcon(QStringLiteral("tabs")));
+    _openTabs->setIconSize(QSize(24, 24));
+    _openTabs->setAutoRaise(true);
+    _openTabs->setToolTip(L10n::t(QStringLiteral("openTabs")));
+    header->addAction(_openTabs);
+    layout->addWidget(header);
+
+    _room = new QWidget(this);
+    _room->setObjectName(QStringLiteral("floorPlanRoom"));
+    _room->installEventFilter(this);
+    layout->addWidget(_room, 1);
+    _board = new QWidget(_room);
+    _board->setObjectName(QStringLiteral("floorPlanBoard"));
+    _board->setAutoFillBackground(true);
+    QPalette pal = _board->palette();
+    pal.setColor(QPalette::Window, QColor(0xf4, 0xf6, 0xf5));
+    _board->setPalette(pal);
+    _board->hide();
+    _empty = new QLabel(L10n::t(QStringLiteral("noTablesYet")), _room);
+    _empty->setObjectName(QStringLiteral("floorPlanEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->hide();
+
+    connect(_arrange, &QToolButton::clicked, this, &FloorPlanScreen::toggleArranging);
+    connect(_openTabs, &QToolButton::clicked, this, &FloorPlanScreen::openTabsList);
+    // The first table in name order, or the open-tabs button while there is none.
+    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
+                        for (const RestaurantTable &t : _tables)
+                            if (TableTile *tile = _tiles.value(t.id.value_or(0)))
+                                return tile;
+                        return _openTabs;
+                    }));
+    load();
+}
+
+QFuture<std::optional<SaleTab>> FloorPlanScreen::open(QWidget *from, AppDb &db, ActiveStaffSession &session)
+{
+    auto *screen = new FloorPlanScreen(db, session);
+    QFuture<std::optional<SaleTab>> answer = screen->answer();
+    HomeShell::pushScreen(from, screen);
+    return answer;
+}
+
+void FloorPlanScreen::failed(const std::exception &e)
+{
+    showToast(this, QString::fromUtf8(e.what()));
+}
+
+void FloorPlanScreen::load()
+{
+    auto fail = [this](const std::exception &e) {
+        _tables.clear();
+        showTables();
+        failed(e);
+    };
+    _db.restaurantTables(true)
+        .then(this,
+              [this, fail](const QList<RestaurantTable> &tables) {
+                  _db.openTabs()
+                      .then(this,
+                            [this, tables](const QList<SaleTab> &tabs) {
+                                _tables = tables;
+                                // In order of opening: the latest tab of a table is the one
+                                // shown and resumed.
+                                _tabsByTable.clear();
+                                for (const SaleTab &t : tabs)
+                                    if (t.tableId)
+                                        _tabsByTable.insert(*t.tableId, t);
+                                _unread.note(this, partlyReadCount(tables) + partlyReadCount(tabs));
+                                showTables();
+                            })
+                      .onFailed(this, fail);
+              })
+        .onFailed(this, fail);
+}
+
+void FloorPlanScreen::showTables()
+{
+    qDeleteAll(_tiles);
+    _tiles.clear();
+    // Made in name order, so a later tile lies on top of an earlier one.
+    for (const RestaurantTable &t : _tables) {
+        if (!t.id)
+            continue;
+        const qint64 id = *t.id;
+        auto *tile = new TableTile(t, _board);
+        tile->onDrag = [this, id](QPoint delta) {
+            dragTable(id, delta);
+        };
+        tile->onDrop = [this, id] {
+            persistPosition(id);
+        };
+        connect(tile, &QAbstractButton::clicked, this, [this, id] { tapTable(id); });
+        _tiles.insert(id, tile);
+        tile->show();
+    }
+    _empty->setVisible(_tables.isEmpty());
+    _board->setVisible(!_tables.isEmpty());
+    refreshTiles();
+    placeTiles();
+    restoreDefaultFocus(this);
+    _loaded = true;
+    emit loaded();
+}
+
+void FloorPlanScreen::refreshTiles()
+{
+    for (auto it = _tiles.begin(); it != _tiles.end(); ++it) {
+        const auto tab = _tabsByTable.constFind(it.key());
+        const bool occupied = tab != _tabsByTable.constEnd();
+        const QString amount = occupied ? money(tab->total()) : L10n::t(QStringLiteral("tableFree"));
+        it.value()->setState(_arranging ? TableTile::State::Arranging
+                             : occupied ? TableTile::State::Occupied
+                                        : TableTile::State::Free,
+                             amount);
+    }
+}
+
+void FloorPlanScreen::placeTiles()
+{
+    const QSize board = floorplan::boardSize(_room->size());
+    _board->setGeometry(floorplan::kMargin, floorplan::kMargin, board.width(), board.height());
+    _empty->setGeometry(_room->rect());
+    for (const RestaurantTable &t : _tables)
+        if (TableTile *tile = _tiles.value(t.id.value_or(0)))
+            tile->move(floorplan::tilePosition(t.posX, t.posY, board));
+}
+
+bool FloorPlanScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _room && event->type() == QEvent::Resize)
+        placeTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+RestaurantTable *FloorPlanScreen::tableById(qint64 id)
+{
+    for (RestaurantTable &t : _tables)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+void FloorPlanScreen::dragTable(qint64 tableId, QPoint delta)
+{
+    RestaurantTable *t = tableById(tableId);
+    if (!t || !_arranging)
+        return;
+    if (!_dragStart.contains(tableId))
+        _dragStart.insert(tableId, QPointF(t->posX, t->posY));
+    const QPointF pos = floorplan::dragged(QPointF(t->posX, t->posY), delta, _board->size());
+    t->posX = pos.x();
+    t->posY = pos.y();
+    if (TableTile *tile = _tiles.value(tableId))
+        tile->move(floorplan::tilePosition(t->posX, t->posY, _board->size()));
+}
+
+void FloorPlanScreen::persistPosition(qint64 tableId)
+{
+    RestaurantTable *t = tableById(tableId);
+    if (!t)
+        return;
+    const QPointF before = _dragStart.take(tableId);
+    _db.updateTable(*t).onFailed(this, [this, tableId, before](const std::exception &e) {
+        // Not stored: the table goes back to where it was.
+        if (RestaurantTable *back = tableById(tableId)) {
+            back->posX = before.x();
+            back->posY = before.y();
+            placeTiles();
+        }
+        failed(e);
+    });
+}
+
+void FloorPlanScreen::toggleArranging()
+{
+    if (_arranging) {
+        _arranging = false;
+        _arrange->setIcon(appIcon(QStringLiteral("move")));
+        _arrange->setToolTip(L10n::t(QStringLiteral("arrangeTables")));
+        refreshTiles();
+        return;
+    }
+    if (_askingArrange)
+        return;
+    _askingArrange = true;
+    requirePermission(this, QStringLiteral("manageTables"), _db, _session).then(this, [this](bool ok) {
+        _askingArrange = false;
+        if (!ok || !isVisible())
+            return;
+        _arranging = true;
+        _arrange->setIcon(appIcon(QStringLiteral("done")));
+        _arrange->setToolTip(L10n::t(QStringLiteral("done")));
+        refreshTiles();
+    });
+}
+
+void FloorPlanScreen::tapTable(qint64 tableId)
+{
+    // One open at a time: a second click before the first has answered would open a second,
+    // empty tab on the same table and hide the first.
+    if (_arranging || _opening)
+        return;
+    const RestaurantTable *t = tableById(tableId);
+    if (!t)
+        return;
+    const auto tab = _tabsByTable.constFind(tableId);
+    if (tab != _tabsByTable.constEnd()) {
+        closeWith(*tab);
+        return;
+    }
+    _opening = true;
+    auto fail = [this](const std::exception &e) {
+        _opening = false;
+        failed(e);
+    };
+    _db.openTab(t->name, std::nullopt, tableId)
+        .then(this,
+              [this, tableId, fail](qint64 id) {
+                  _db.tab(id)
+                      .then(this,
+                            [this, tableId](const std::optional<SaleTab> &opened) {
+                                _opening = false;
+                                if (!opened)
+                                    return;
+                                _tabsByTable.insert(tableId, *opened);
+                                if (isVisible())
+                                    closeWith(*opened);
+                            })
+                      .onFailed(this, fail);
+              })
+        .onFailed(this, fail);
+}
+
+void FloorPlanScreen::openTabsList()
+{
+    auto *list = new TabsListScreen(_db, _session);
+    list->answer().then(this, [this](const std::optional<SaleTab> &tab) {
+        if (tab)
+            closeWith(*tab);
+    });
+    HomeShell::pushScreen(this, list);
+}
+
+void FloorPlanScreen::closeWith(const SaleTab &tab)
+{
+    _answer.give(tab);
+    deleteLater();
+}

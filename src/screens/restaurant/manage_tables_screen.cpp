@@ -1,0 +1,294 @@
+#include "screens/restaurant/manage_tables_screen.h"
+
+#include "db.h"
+#include "l10n.h"
+#include "widgets/app_icons.h"
+#include "widgets/default_focus.h"
+#include "widgets/dialog_future.h"
+#include "widgets/elided_label.h"
+#include "widgets/list_rows.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/screen_header.h"
+#include "widgets/toast.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tables {
+
+QPointF nextGridSlot(int activeCount)
+{
+    const int n = std::max(0, activeCount);
+    return {(n % 4) / 4.0, ((n / 4) % 4) / 4.0};
+}
+
+qint64 seatsFromText(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? n : 4;
+}
+
+QString rowSubtitle(const RestaurantTable &table)
+{
+    QString s = QString::number(table.seats) + QLatin1Char(' ') + L10n::t(QStringLiteral("seats"));
+    if (!table.active)
+        s += QStringLiteral(" • ") + L10n::t(QStringLiteral("inactive"));
+    return s;
+}
+
+} // namespace tables
+
+TableEditDialog::TableEditDialog(const std::optional<RestaurantTable> &table, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("tableDialog"));
+    setWindowTitle(L10n::t(table ? QStringLiteral("editTable") : QStringLiteral("addTable")));
+    setMinimumWidth(340);
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(windowTitle(), this);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    title->setFont(f);
+    layout->addWidget(title);
+
+    auto *nameLabel = new QLabel(L10n::t(QStringLiteral("tableName")), this);
+    layout->addWidget(nameLabel);
+    // Kept as typed: a desktop keyboard has no word-capitalising hint to pass on.
+    _name = new QLineEdit(table ? table->name : QString(), this);
+    _name->setObjectName(QStringLiteral("tableName"));
+    nameLabel->setBuddy(_name);
+    layout->addWidget(_name);
+
+    auto *seatsLabel = new QLabel(L10n::t(QStringLiteral("seats")), this);
+    layout->addWidget(seatsLabel);
+    _seats = new QLineEdit(QString::number(table ? table->seats : 4), this);
+    _seats->setObjectName(QStringLiteral("tableSeats"));
+    _seats->setInputMethodHints(Qt::ImhDigitsOnly);
+    seatsLabel->setBuddy(_seats);
+    layout->addWidget(_seats);
+
+    if (table) {
+        _active = new QCheckBox(mnemonicSafe(L10n::t(QStringLiteral("active"))), this);
+        _active->setObjectName(QStringLiteral("tableActive"));
+        _active->setChecked(table->active);
+        layout->addWidget(_active);
+    }
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("tableCancel"));
+    cancel->setAutoDefault(false);
+    QPushButton *save =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
+    save->setObjectName(QStringLiteral("tableSave"));
+    save->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (!name().isEmpty()) // a name of blanks only saves nothing, without a word
+            accept();
+    });
+    layout->addWidget(buttons);
+    // Adding starts with the name; editing leaves the focus where the dialog puts it.
+    if (!table)
+        setDefaultFocus(this, _name);
+}
+
+QString TableEditDialog::name() const
+{
+    return _name->text().trimmed();
+}
+qint64 TableEditDialog::seats() const
+{
+    return tables::seatsFromText(_seats->text());
+}
+bool TableEditDialog::active() const
+{
+    return _active ? _active->isChecked() : true;
+}
+
+ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session)
+{
+    setObjectName(QStringLiteral("manageTablesScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    auto *header =
+        new ScreenHeader(L10n::t(QStringLiteral("manageTables")), this, QStringLiteral("manageTables"));
+    _add = new QToolButton(this);
+    _add->setObjectName(QStringLiteral("manageTablesAdd"));
+    _add->setText(QStringLiteral("+"));
+    _add->setToolTip(L10n::t(QStringLiteral("addTable")));
+    _add->setFixedSize(48, 48);
+    _add->setStyleSheet(
+        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
+                       "color: white; }"));
+    header->addAction(_add);
+    layout->addWidget(header);
+
+    _empty = plainLabel(L10n::t(QStringLiteral("noTablesYet")), this, QStringLiteral("manageTablesEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->hide();
+    layout->addWidget(_empty, 1);
+
+    _rows = new QWidget;
+    _rowsLayout = new QVBoxLayout(_rows);
+    _rowsLayout->setContentsMargins(0, 0, 0, 0);
+    _rowsLayout->setSpacing(0);
+    auto *scroll = scrollOver(this, _rows, QStringLiteral("manageTablesScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(scroll, 1);
+
+    connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
+                        for (int i = 0; i < _rowsLayout->count(); ++i)
+                            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
+                                return row;
+                        return _add;
+                    }));
+    load();
+}
+
+void ManageTablesScreen::failed(const std::exception &e)
+{
+    _busy = false;
+    showToast(this, QString::fromUtf8(e.what()));
+}
+
+void ManageTablesScreen::load()
+{
+    _db.restaurantTables(false)
+        .then(this, [this](const QList<RestaurantTable> &list) { showTables(list); })
+        .onFailed(this, [this](const std::exception &e) { failed(e); });
+}
+
+void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
+{
+    _unread.note(this, list);
+    _tables = list;
+    clearLayout(_rowsLayout);
+    _empty->setVisible(list.isEmpty());
+    for (int i = 0; i < list.size(); ++i) {
+        const RestaurantTable &t = list[i];
+        if (i > 0) {
+            QFrame *line = divider(_rows);
+            _rowsLayout->addWidget(line);
+            line->show();
+        }
+        const ListRow listRow =
+            beginListRow(_rows, QStringLiteral("tableRow_%1").arg(t.id.value_or(0)), QStringLiteral("table"));
+        QPushButton *row = listRow.button;
+        row->setAutoDefault(true); // Enter edits the focused table
+        ElidedLabel *name = addRowTitle(listRow, t.name, QStringLiteral("tableRowName"));
+        if (!t.active)
+            name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        addRowSubtitle(listRow, tables::rowSubtitle(t), QStringLiteral("tableRowSubtitle"));
+        QHBoxLayout *rowLayout = listRow.layout;
+        if (t.active) {
+            auto *off = new QToolButton(row);
+            off->setObjectName(QStringLiteral("tableRowDeactivate"));
+            off->setIcon(appIcon(QStringLiteral("block")));
+            off->setAutoRaise(true);
+            off->setToolTip(L10n::t(QStringLiteral("deactivateStaff")));
+            rowLayout->addWidget(off);
+            connect(off, &QToolButton::clicked, this, [this, t] { deactivate(t); });
+        }
+        connect(row, &QPushButton::clicked, this, [this, t] { edit(t); });
+        endListRow(_rowsLayout, row);
+    }
+    _rowsLayout->addStretch();
+    restoreDefaultFocus(this);
+    _loaded = true;
+    emit loaded();
+}
+
+void ManageTablesScreen::edit(const std::optional<RestaurantTable> &table)
+{
+    if (_busy)
+        return;
+    _busy = true;
+    requirePermission(this, QStringLiteral("manageTables"), _db, _session).then(this, [this, table](bool ok) {
+        if (!ok || !isVisible()) {
+            _busy = false;
+            return;
+        }
+        struct Answer
+        {
+            bool save = false;
+            QString name;
+            qint64 seats = 4;
+            bool active = true;
+        };
+        openForResult<Answer>(new TableEditDialog(table, this), [](QDialog *d, int r) {
+            auto *dlg = static_cast<TableEditDialog *>(d);
+            if (r != QDialog::Accepted)
+                return Answer{};
+            return Answer{true, dlg->name(), dlg->seats(), dlg->active()};
+        }).then(this, [this, table](const Answer &a) {
+            if (!a.save || a.name.isEmpty()) {
+                _busy = false;
+                return;
+            }
+            RestaurantTable t = table.value_or(RestaurantTable{});
+            t.name = a.name;
+            t.seats = a.seats;
+            auto done = [this] {
+                _busy = false;
+                load();
+            };
+            if (!table) {
+                int active = 0;
+                for (const RestaurantTable &x : _tables)
+                    active += x.active ? 1 : 0;
+                const QPointF slot = tables::nextGridSlot(active);
+                t.posX = slot.x();
+                t.posY = slot.y();
+                t.active = true;
+                _db.insertTable(t)
+                    .then(this, [done](qint64) { done(); })
+                    .onFailed(this, [this](const std::exception &e) { failed(e); });
+            } else {
+                // The position stays as loaded: the floor plan keeps where it was dragged.
+                t.active = a.active;
+                _db.updateTable(t).then(this, done).onFailed(this, [this](const std::exception &e) {
+                    failed(e);
+                });
+            }
+        });
+    });
+}
+
+void ManageTablesScreen::deactivate(const RestaurantTable &table)
+{
+    if (_busy || !table.id)
+        return;
+    _busy = true;
+    const qint64 id = *table.id;
+    requirePermission(this, QStringLiteral("manageTables"), _db, _session).then(this, [this, id](bool ok) {
+        if (!ok || !isVisible()) {
+            _busy = false;
+            return;
+        }
+        _db.deactivateTable(id)
+            .then(this,
+                  [this] {
+                      _busy = false;
+                      load();
+                  })
+            .onFailed(this, [this](const std::exception &e) { failed(e); });
+    });
+}

@@ -1,0 +1,210 @@
+#include "screens/restaurant/tabs_list_screen.h"
+
+#include "db.h"
+#include "format.h"
+#include "l10n.h"
+#include "widgets/app_icons.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/default_focus.h"
+#include "widgets/elided_label.h"
+#include "widgets/list_rows.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/screen_header.h"
+#include "widgets/tab_name_dialog.h"
+#include "widgets/toast.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QString tabTitle(const SaleTab &tab)
+{
+    const QString name = tab.name.trimmed();
+    if (!name.isEmpty())
+        return name;
+    return L10n::t(QStringLiteral("tab")) + QStringLiteral(" #") + QString::number(tab.id.value_or(0));
+}
+
+TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session)
+{
+    setObjectName(QStringLiteral("tabsListScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->addWidget(
+        new ScreenHeader(L10n::t(QStringLiteral("openTabs")), this, QStringLiteral("tabsList")));
+
+    _empty = plainLabel(L10n::t(QStringLiteral("noOpenTabs")), this, QStringLiteral("tabsListEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->hide();
+    layout->addWidget(_empty, 1);
+
+    _rows = new QWidget;
+    _rowsLayout = new QVBoxLayout(_rows);
+    _rowsLayout->setContentsMargins(0, 0, 0, 0);
+    _rowsLayout->setSpacing(0);
+    auto *scroll = scrollOver(this, _rows, QStringLiteral("tabsListScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(scroll, 1);
+
+    // The wide button at the bottom.
+    _new = new QPushButton(appIcon(QStringLiteral("plus")), mnemonicSafe(L10n::t(QStringLiteral("newTab"))),
+                           this);
+    _new->setObjectName(QStringLiteral("tabsListNew"));
+    _new->setMinimumHeight(48);
+    _new->setAutoDefault(true);
+    _new->setStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 24px; background: #0f766e; color: white; "
+                       "font-weight: 600; padding: 0 24px; }"
+                       "QPushButton:focus { border: 2px solid #0b3d39; }"));
+    auto *bottom = new QHBoxLayout();
+    bottom->addStretch();
+    bottom->addWidget(_new, 2);
+    bottom->addStretch();
+    layout->addLayout(bottom);
+    connect(_new, &QPushButton::clicked, this, &TabsListScreen::newTab);
+
+    // The first tab, or New tab while there is none.
+    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
+                        for (int i = 0; i < _rowsLayout->count(); ++i)
+                            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
+                                return row;
+                        return _new;
+                    }));
+    load();
+}
+
+void TabsListScreen::load()
+{
+    _db.openTabs()
+        .then(this, [this](const QList<SaleTab> &tabs) { showTabs(tabs); })
+        .onFailed(this, [this](const std::exception &e) { failed(e); });
+}
+
+void TabsListScreen::failed(const std::exception &e)
+{
+    _busy = false;
+    showToast(this, QString::fromUtf8(e.what()));
+}
+
+void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
+{
+    _unread.note(this, tabs);
+    clearLayout(_rowsLayout);
+    _empty->setVisible(tabs.isEmpty());
+    for (int i = 0; i < tabs.size(); ++i) {
+        const SaleTab &t = tabs[i];
+        if (i > 0) {
+            QFrame *line = divider(_rows);
+            _rowsLayout->addWidget(line);
+            line->show();
+        }
+        const QString title = tabTitle(t);
+        const ListRow listRow =
+            beginListRow(_rows, QStringLiteral("tabRow_%1").arg(t.id.value_or(0)), QStringLiteral("table"));
+        QPushButton *row = listRow.button;
+        row->setAutoDefault(true); // Enter resumes the focused tab
+        ElidedLabel *name = addRowTitle(listRow, title, QStringLiteral("tabRowTitle"));
+        QFont semi = name->font();
+        semi.setWeight(QFont::DemiBold);
+        name->setFont(semi);
+        addRowSubtitle(listRow,
+                       QString::number(t.lines.size()) + QLatin1Char(' ') +
+                           L10n::t(QStringLiteral("navItems")) + QStringLiteral(" • ") +
+                           L10n::t(QStringLiteral("openedAt")) + QLatin1Char(' ') + timeStr(t.openedAt),
+                       QStringLiteral("tabRowSubtitle"));
+        QHBoxLayout *rowLayout = listRow.layout;
+        auto *total = new QLabel(money(t.total()), row);
+        total->setObjectName(QStringLiteral("tabRowTotal"));
+        QFont bold = total->font();
+        bold.setBold(true);
+        total->setFont(bold);
+        rowLayout->addWidget(total);
+        auto *remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("tabRowCancel"));
+        remove->setIcon(appIcon(QStringLiteral("bin")));
+        remove->setAutoRaise(true);
+        remove->setToolTip(L10n::t(QStringLiteral("delete")));
+        rowLayout->addWidget(remove);
+        connect(row, &QPushButton::clicked, this, [this, t] {
+            if (!_busy)
+                closeWith(t);
+        });
+        connect(remove, &QToolButton::clicked, this, [this, t] { cancelTab(t); });
+        endListRow(_rowsLayout, row);
+    }
+    _rowsLayout->addStretch();
+    restoreDefaultFocus(this);
+    _loaded = true;
+    emit loaded();
+}
+
+void TabsListScreen::closeWith(const SaleTab &tab)
+{
+    _answer.give(tab);
+    deleteLater();
+}
+
+void TabsListScreen::cancelTab(const SaleTab &tab)
+{
+    if (_busy || !tab.id)
+        return;
+    _busy = true;
+    const qint64 id = *tab.id;
+    requirePermission(this, QStringLiteral("cancelTab"), _db, _session).then(this, [this, id](bool ok) {
+        if (!ok || !isVisible()) {
+            _busy = false;
+            return;
+        }
+        confirmDelete(this, L10n::t(QStringLiteral("cancelTabQ"))).then(this, [this, id](bool yes) {
+            if (!yes) {
+                _busy = false;
+                return;
+            }
+            _db.cancelTab(id)
+                .then(this,
+                      [this] {
+                          _busy = false;
+                          load();
+                      })
+                .onFailed(this, [this](const std::exception &e) { failed(e); });
+        });
+    });
+}
+
+void TabsListScreen::newTab()
+{
+    if (_busy)
+        return;
+    _busy = true;
+    promptTabName(this).then(this, [this](const std::optional<QString> &text) {
+        if (!text || !isVisible()) {
+            _busy = false;
+            return;
+        }
+        auto fail = [this](const std::exception &e) {
+            failed(e);
+        };
+        _db.openTab(text->trimmed())
+            .then(this,
+                  [this, fail](qint64 id) {
+                      _db.tab(id)
+                          .then(this,
+                                [this](const std::optional<SaleTab> &tab) {
+                                    _busy = false;
+                                    if (tab && isVisible())
+                                        closeWith(*tab);
+                                })
+                          .onFailed(this, fail);
+                  })
+            .onFailed(this, fail);
+    });
+}

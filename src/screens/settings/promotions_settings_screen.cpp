@@ -1,0 +1,478 @@
+#include "screens/settings/promotions_settings_screen.h"
+
+#include "db.h"
+#include "format.h"
+#include "l10n.h"
+#include "promotion_summary.h"
+#include "screens/settings/settings_form.h"
+#include "staff_session.h"
+#include "widgets/default_focus.h"
+#include "widgets/dialog_future.h"
+#include "widgets/item_picker.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/screen_header.h"
+#include "widgets/toast.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString t(const char *key)
+{
+    return L10n::t(QString::fromLatin1(key));
+}
+
+const QStringList kKinds = {QStringLiteral("percent_off"), QStringLiteral("fixed_amount_off"),
+                            QStringLiteral("buy2get1")};
+
+QString periodText(const Promotion &p)
+{
+    const QString from = p.startDate ? dateStr(*p.startDate) : QStringLiteral("…");
+    const QString to = p.endDate ? dateStr(*p.endDate) : QStringLiteral("…");
+    return from + QStringLiteral(" – ") + to;
+}
+
+} // namespace
+
+QString promotionStateKey(const Promotion &p, const QDateTime &now)
+{
+    if (!p.active)
+        return QStringLiteral("inactive");
+    if (p.startDate && now < *p.startDate)
+        return QStringLiteral("scheduled");
+    if (!p.isLiveAt(now))
+        return QStringLiteral("expired");
+    return {};
+}
+
+// ---------------------------------------------------------------- date picker
+
+PromotionDateDialog::PromotionDateDialog(const QDate &start, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("promotionDateDialog"));
+    auto *layout = new QVBoxLayout(this);
+    _calendar = new QCalendarWidget(this);
+    _calendar->setObjectName(QStringLiteral("promotionCalendar"));
+    _calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+    _calendar->setSelectedDate(start);
+    layout->addWidget(_calendar);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel = buttons->addButton(mnemonicSafe(t("cancel")), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("promotionDateCancel"));
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("promotionDateOk"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    setDefaultFocus(this, _calendar);
+}
+
+QDate PromotionDateDialog::picked() const
+{
+    return _calendar->selectedDate();
+}
+
+// ---------------------------------------------------------------- dialog
+
+PromotionDialog::PromotionDialog(AppDb &db, const std::optional<Promotion> &existing,
+                                 const QSet<qint64> &items, const Clock &clock, QWidget *parent)
+    : QDialog(parent), _db(db), _clock(clock), _items(items)
+{
+    setObjectName(QStringLiteral("promotionDialog"));
+    setWindowTitle(existing ? t("editPromotion") : t("addPromotion"));
+    setMinimumWidth(380);
+    auto *layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(t("name"), this));
+    _name = new QLineEdit(existing ? existing->name : QString(), this);
+    _name->setObjectName(QStringLiteral("promoName"));
+    layout->addWidget(_name);
+
+    layout->addWidget(new QLabel(t("promoKind"), this));
+    _kind = new QComboBox(this);
+    _kind->setObjectName(QStringLiteral("promoKind"));
+    for (const QString &k : kKinds)
+        _kind->addItem(promotionKindLabel(k), k);
+    const int kindIndex = kKinds.indexOf(existing ? existing->kind : kKinds.first());
+    // A kind the list lacks shows as the buy-two-get-one kind, as it prices.
+    _kind->setCurrentIndex(kindIndex < 0 ? 2 : kindIndex);
+    layout->addWidget(_kind);
+
+    _valueLabel = new QLabel(this);
+    layout->addWidget(_valueLabel);
+    // Filled so that saving unchanged stores the number as it was (12.345 stays 12.345).
+    _value = new QLineEdit(existing ? prefillStr(existing->value) : QString(), this);
+    _value->setObjectName(QStringLiteral("promoValue"));
+    _value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_value);
+
+    auto dateRow = [&](QPushButton *&button, QToolButton *&clear, const QString &name) {
+        auto *row = new QHBoxLayout();
+        button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px;"));
+        clear = new QToolButton(this);
+        clear->setObjectName(name + QStringLiteral("Clear"));
+        clear->setText(QStringLiteral("✕"));
+        clear->setAutoRaise(true);
+        row->addWidget(button, 1);
+        row->addWidget(clear);
+        layout->addLayout(row);
+    };
+    dateRow(_from, _fromClear, QStringLiteral("promoFrom"));
+    dateRow(_to, _toClear, QStringLiteral("promoTo"));
+    if (existing) {
+        _start = existing->startDate;
+        _end = existing->endDate;
+    }
+
+    _appliesTo = new QPushButton(this);
+    _appliesTo->setObjectName(QStringLiteral("promoAppliesTo"));
+    _appliesTo->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px;"));
+    layout->addWidget(_appliesTo);
+
+    _active = new QCheckBox(mnemonicSafe(t("active")), this);
+    _active->setObjectName(QStringLiteral("promoActive"));
+    _active->setChecked(existing ? existing->active : true);
+    layout->addWidget(_active);
+
+    auto *buttons = new QHBoxLayout();
+    if (existing) {
+        auto *del = new QPushButton(mnemonicSafe(t("delete")), this);
+        del->setObjectName(QStringLiteral("promoDelete"));
+        del->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        buttons->addWidget(del);
+        connect(del, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("delete")); });
+    }
+    buttons->addStretch();
+    auto *cancel = new QPushButton(mnemonicSafe(t("cancel")), this);
+    cancel->setObjectName(QStringLiteral("promoCancel"));
+    auto *save = new QPushButton(mnemonicSafe(t("save")), this);
+    save->setObjectName(QStringLiteral("promoSave"));
+    save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("save")); });
+    connect(_kind, &QComboBox::currentIndexChanged, this, &PromotionDialog::redraw);
+    connect(_from, &QPushButton::clicked, this, [this] { pickDate(true); });
+    connect(_to, &QPushButton::clicked, this, [this] { pickDate(false); });
+    connect(_fromClear, &QToolButton::clicked, this, [this] {
+        _start.reset();
+        redraw();
+    });
+    connect(_toClear, &QToolButton::clicked, this, [this] {
+        _end.reset();
+        redraw();
+    });
+    connect(_appliesTo, &QPushButton::clicked, this, &PromotionDialog::pickItems);
+    setDefaultFocus(this, existing ? static_cast<QWidget *>(save) : _name);
+    redraw();
+}
+
+void PromotionDialog::redraw()
+{
+    const QString kind = _kind->currentData().toString();
+    const bool hasValue = kind != QStringLiteral("buy2get1");
+    _valueLabel->setVisible(hasValue);
+    _value->setVisible(hasValue);
+    _valueLabel->setText(kind == QStringLiteral("percent_off") ? t("promoPercentOff")
+                                                               : t("promoFixedAmountOff"));
+    _from->setText(
+        mnemonicSafe(_start ? t("dateFrom") + QStringLiteral(": ") + dateStr(*_start) : t("dateFrom")));
+    _fromClear->setVisible(_start.has_value());
+    _to->setText(mnemonicSafe(_end ? t("dateTo") + QStringLiteral(": ") + dateStr(*_end) : t("dateTo")));
+    _toClear->setVisible(_end.has_value());
+    const QString applies =
+        _items.isEmpty() ? t("allItems") : QString::number(_items.size()) + QLatin1Char(' ') + t("navItems");
+    _appliesTo->setText(
+        mnemonicSafe(t("appliesTo") + QStringLiteral(": ") + applies + QStringLiteral("  ›")));
+    adjustSize();
+}
+
+void PromotionDialog::pickDate(bool start)
+{
+    if (_picking)
+        return;
+    _picking = true;
+    const QDate today = nowFrom(_clock).date();
+    QDate from = today;
+    if (start && _start)
+        from = _start->date();
+    else if (!start && _end)
+        from = _end->date();
+    else if (!start && _start)
+        from = _start->date();
+    auto *picker = new PromotionDateDialog(from, this);
+    openForResult<std::optional<QDate>>(picker, [](QDialog *d, int r) -> std::optional<QDate> {
+        if (r != QDialog::Accepted)
+            return std::nullopt;
+        return static_cast<PromotionDateDialog *>(d)->picked();
+    }).then(this, [this, start](const std::optional<QDate> &day) {
+        _picking = false;
+        if (!day)
+            return;
+        const QDateTime moment(*day, QTime(0, 0), Qt::LocalTime);
+        (start ? _start : _end) = moment;
+        redraw();
+    });
+}
+
+void PromotionDialog::pickItems()
+{
+    if (_picking)
+        return;
+    _picking = true;
+    showItemMultiPicker(this, _db, _items)
+        .then(this,
+              [this](const std::optional<QSet<qint64>> &chosen) {
+                  _picking = false;
+                  if (chosen)
+                      _items = *chosen;
+                  redraw();
+              })
+        .onFailed(this, [this](const std::exception &e) {
+            _picking = false;
+            showToast(this, QString::fromUtf8(e.what()));
+        });
+}
+
+void PromotionDialog::finishWith(const QString &answer)
+{
+    if (_picking)
+        return;
+    _answer = answer;
+    accept();
+}
+
+PromotionDraft PromotionDialog::draft() const
+{
+    PromotionDraft d;
+    d.answer = _answer;
+    d.name = _name->text();
+    d.kind = _kind->currentData().toString();
+    d.valueText = _value->text();
+    d.active = _active->isChecked();
+    d.startDate = _start;
+    d.endDate = _end;
+    d.items = _items;
+    return d;
+}
+
+// ---------------------------------------------------------------- screen
+
+PromotionsSettingsScreen::PromotionsSettingsScreen(AppDb &db, ActiveStaffSession &session, Clock clock,
+                                                   QWidget *parent)
+    : QWidget(parent), _db(db), _session(session), _clock(std::move(clock))
+{
+    setObjectName(QStringLiteral("promotionsSettingsScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->addWidget(new ScreenHeader(t("promotions"), this, QStringLiteral("promotions")));
+
+    _empty = new QLabel(t("noPromotions"), this);
+    _empty->setObjectName(QStringLiteral("noPromotions"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->hide();
+    layout->addWidget(_empty, 1);
+
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = settingsform::scrollColumn(this, column);
+    _list = scroll;
+    _rows = column;
+    _rows->setSpacing(0);
+    layout->addWidget(scroll, 1);
+
+    auto *bottom = new QHBoxLayout();
+    bottom->addStretch();
+    _add = new QPushButton(QStringLiteral("+"), this);
+    _add->setObjectName(QStringLiteral("promotionAdd"));
+    _add->setToolTip(t("addPromotion"));
+    _add->setFixedSize(56, 56);
+    QFont f = _add->font();
+    f.setPointSizeF(f.pointSizeF() * 1.8);
+    _add->setFont(f);
+    _add->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; background: palette(highlight); "
+                                       "color: palette(highlighted-text); }"));
+    bottom->addWidget(_add);
+    layout->addLayout(bottom);
+    connect(_add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
+    setDefaultFocus(this, _add);
+    load();
+}
+
+void PromotionsSettingsScreen::load()
+{
+    _db.promotions(false)
+        .then(this,
+              [this](const QList<Promotion> &list) {
+                  _promotions = list;
+                  redraw();
+              })
+        .onFailed(this, [this](const std::exception &e) { failed(e); });
+}
+
+void PromotionsSettingsScreen::failed(const std::exception &e)
+{
+    _busy = false;
+    showToast(this, QString::fromUtf8(e.what()));
+}
+
+void PromotionsSettingsScreen::redraw()
+{
+    while (QLayoutItem *item = _rows->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    _empty->setVisible(_promotions.isEmpty());
+    _list->setVisible(!_promotions.isEmpty());
+    const QDateTime now = nowFrom(_clock);
+    QWidget *content = _rows->parentWidget();
+    for (int i = 0; i < _promotions.size(); ++i) {
+        const Promotion &p = _promotions.at(i);
+        if (i > 0) {
+            auto *line = new QFrame(content);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            line->setStyleSheet(QStringLiteral("color: #e0e4e3;"));
+            _rows->addWidget(line);
+        }
+        const QString state = promotionStateKey(p, now);
+        auto *row = new QPushButton(content);
+        row->setObjectName(QStringLiteral("promotionRow_%1").arg(p.id.value_or(0)));
+        row->setFlat(true);
+        row->setMinimumHeight(56);
+        row->setCursor(Qt::PointingHandCursor);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(12, 6, 12, 6);
+        auto *texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto *title = new QLabel(p.name, row);
+        title->setObjectName(QStringLiteral("promotionName"));
+        title->setTextFormat(Qt::PlainText);
+        if (!state.isEmpty())
+            title->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        QString summary = promotionSummary(p);
+        if (p.startDate || p.endDate)
+            summary += QStringLiteral(" • ") + periodText(p);
+        auto *sub = new QLabel(summary, row);
+        sub->setObjectName(QStringLiteral("promotionSummary"));
+        sub->setTextFormat(Qt::PlainText);
+        sub->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        texts->addWidget(title);
+        texts->addWidget(sub);
+        h->addLayout(texts, 1);
+        auto *stateLabel = new QLabel(state.isEmpty() ? QString() : L10n::t(state), row);
+        stateLabel->setObjectName(QStringLiteral("promotionState"));
+        stateLabel->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        h->addWidget(stateLabel);
+        for (QLabel *l : {title, sub, stateLabel})
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _rows->addWidget(row);
+        connect(row, &QPushButton::clicked, this, [this, p] { edit(p); });
+    }
+    _rows->addStretch();
+}
+
+void PromotionsSettingsScreen::edit(const std::optional<Promotion> &existing)
+{
+    if (_busy)
+        return;
+    _busy = true;
+    requirePermission(this, QStringLiteral("managePromotionSettings"), _db, _session)
+        .then(this,
+              [this, existing](bool ok) {
+                  if (!ok) {
+                      _busy = false;
+                      return;
+                  }
+                  auto open = [this, existing](const QList<qint64> &ids) {
+                      const QSet<qint64> items(ids.cbegin(), ids.cend());
+                      auto *dialog = new PromotionDialog(_db, existing, items, _clock, this);
+                      openForResult<PromotionDraft>(dialog, [](QDialog *d, int r) {
+                          PromotionDraft draft = static_cast<PromotionDialog *>(d)->draft();
+                          if (r != QDialog::Accepted)
+                              draft.answer.clear();
+                          return draft;
+                      }).then(this, [this, existing](const PromotionDraft &draft) {
+                          carryOut(existing, draft);
+                      });
+                  };
+                  if (!existing || !existing->id) {
+                      open({});
+                      return;
+                  }
+                  _db.promotionItemIds(*existing->id)
+                      .then(this, open)
+                      .onFailed(this, [this](const std::exception &e) { failed(e); });
+              })
+        .onFailed(this, [this](const std::exception &e) { failed(e); });
+}
+
+void PromotionsSettingsScreen::carryOut(const std::optional<Promotion> &existing, const PromotionDraft &draft)
+{
+    if (draft.answer == QStringLiteral("delete") && existing && existing->id) {
+        _db.deletePromotion(*existing->id)
+            .then(this,
+                  [this] {
+                      _busy = false;
+                      load();
+                  })
+            .onFailed(this, [this](const std::exception &e) { failed(e); });
+        return;
+    }
+    if (draft.answer != QStringLiteral("save") || draft.name.trimmed().isEmpty()) {
+        _busy = false;
+        return;
+    }
+    Promotion p = existing.value_or(Promotion{});
+    p.name = draft.name.trimmed();
+    p.kind = draft.kind;
+    p.value = parseNum(draft.valueText);
+    p.active = draft.active;
+    p.startDate = draft.startDate;
+    p.endDate = draft.endDate;
+    const std::optional<Staff> &member = _session.current();
+    const OptId memberId = member ? member->id : OptId();
+    const QString memberName = member ? member->name : QString();
+    if (!existing) {
+        p.createdByStaffId = memberId;
+        p.createdByStaffName = memberName;
+    } else if (!p.createdByStaffId) {
+        p.createdByStaffId = memberId;
+    }
+    p.updatedByStaffId = memberId;
+    p.updatedByStaffName = memberName;
+    QList<qint64> items(draft.items.cbegin(), draft.items.cend());
+    std::sort(items.begin(), items.end());
+    // The promotion and its item list in one transaction: a promotion meant for some items
+    // can never be left applying to all of them.
+    _db.savePromotionWithItems(p, items)
+        .then(this,
+              [this](qint64) {
+                  _busy = false;
+                  load();
+              })
+        .onFailed(this, [this](const std::exception &e) { failed(e); });
+}

@@ -1,0 +1,350 @@
+#include "screens/settings/staff_list_screen.h"
+
+#include "db.h"
+#include "l10n.h"
+#include "pin_hash.h"
+#include "staff_session.h"
+#include "widgets/default_focus.h"
+#include "widgets/dialog_future.h"
+#include "widgets/elided_label.h"
+#include "widgets/list_rows.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/permission_prompt.h"
+#include "widgets/pin_field.h"
+#include "widgets/screen_header.h"
+#include "widgets/toast.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *parent)
+    : QDialog(parent), _editing(member.has_value())
+{
+    setObjectName(QStringLiteral("staffDialog"));
+    setWindowTitle(L10n::t(_editing ? QStringLiteral("editStaff") : QStringLiteral("addStaff")));
+    setFixedWidth(360);
+    if (member) {
+        _permissions = member->permissions;
+        _active = member->active;
+    }
+
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 8, 0);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("staffName")), form));
+    _name = new QLineEdit(member ? member->name : QString(), form);
+    _name->setObjectName(QStringLiteral("staffName"));
+    layout->addWidget(_name);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("newPin")), form));
+    _pin = new PinField(form);
+    _pin->setObjectName(QStringLiteral("staffPin"));
+    layout->addWidget(_pin);
+    if (_editing) {
+        auto *hint = new QLabel(L10n::t(QStringLiteral("leaveBlankToKeep")), form);
+        hint->setObjectName(QStringLiteral("staffPinHint"));
+        hint->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        hint->setWordWrap(true);
+        layout->addWidget(hint);
+    }
+    _error = new QLabel(form);
+    _error->setObjectName(QStringLiteral("staffError"));
+    _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _error->setWordWrap(true);
+    layout->addWidget(_error);
+
+    layout->addWidget(new QLabel(L10n::t(QStringLiteral("confirmPin")), form));
+    _confirm = new PinField(form);
+    _confirm->setObjectName(QStringLiteral("staffConfirm"));
+    layout->addWidget(_confirm);
+
+    if (_editing) {
+        auto *active = new QCheckBox(mnemonicSafe(L10n::t(QStringLiteral("active"))), form);
+        active->setObjectName(QStringLiteral("staffActive"));
+        active->setChecked(_active);
+        connect(active, &QCheckBox::toggled, this, [this](bool on) { _active = on; });
+        layout->addWidget(active);
+    }
+
+    auto *heading = new QLabel(L10n::t(QStringLiteral("permissions")), form);
+    QFont f = heading->font();
+    f.setBold(true);
+    heading->setFont(f);
+    layout->addSpacing(8);
+    layout->addWidget(heading);
+    for (const QString &key : permissionKeys()) {
+        // "Manage staff & permissions" shows its "&" as written.
+        auto *box = new QCheckBox(mnemonicSafe(permissionLabel(key)), form);
+        box->setObjectName(QStringLiteral("perm_") + key);
+        box->setChecked(_permissions.contains(key));
+        // Ticked keys go to the end of the set; unticked ones leave it.
+        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+            if (on && !_permissions.contains(key))
+                _permissions << key;
+            else if (!on)
+                _permissions.removeAll(key);
+        });
+        layout->addWidget(box);
+    }
+    layout->addStretch();
+    scroll->setWidget(form);
+    outer->addWidget(scroll, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    if (_editing) {
+        QPushButton *deactivate = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("deactivateStaff"))),
+                                                     QDialogButtonBox::DestructiveRole);
+        deactivate->setObjectName(QStringLiteral("staffDeactivate"));
+        deactivate->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        deactivate->setAutoDefault(false);
+        connect(deactivate, &QPushButton::clicked, this, [this] {
+            _choice = Choice::Deactivate;
+            accept();
+        });
+    }
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("staffCancel"));
+    cancel->setAutoDefault(false);
+    QPushButton *save =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::ActionRole);
+    save->setObjectName(QStringLiteral("staffSave"));
+    // Enter in a field saves; it never deactivates or drops what was typed.
+    save->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &StaffEditDialog::save);
+    outer->addWidget(buttons);
+    resize(360, 560);
+    // Adding starts with the name; editing leaves the focus where the dialog puts it.
+    if (!_editing)
+        setDefaultFocus(this, _name);
+}
+
+QString StaffEditDialog::name() const
+{
+    return _name->text().trimmed();
+}
+QString StaffEditDialog::newPin() const
+{
+    return _pin->text().trimmed();
+}
+
+void StaffEditDialog::save()
+{
+    if (name().isEmpty())
+        return; // refused without a word
+    const QString pin = newPin();
+    const bool keepPin = _editing && pin.isEmpty();
+    if (!keepPin && pin.size() < 4) {
+        _error->setText(L10n::t(QStringLiteral("pinTooShort")));
+        return;
+    }
+    if (!pin.isEmpty() && pin != _confirm->text().trimmed()) {
+        _error->setText(L10n::t(QStringLiteral("pinMismatch")));
+        return;
+    }
+    _choice = Choice::Save;
+    accept();
+}
+
+StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session)
+{
+    setObjectName(QStringLiteral("staffSettingsScreen"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    auto *header = new ScreenHeader(L10n::t(QStringLiteral("manageStaff")), this, QStringLiteral("staff"));
+    _add = new QToolButton(this);
+    _add->setObjectName(QStringLiteral("staffAdd"));
+    _add->setText(QStringLiteral("+"));
+    _add->setToolTip(L10n::t(QStringLiteral("addStaff")));
+    _add->setFixedSize(48, 48);
+    // The theme's primary colour (the seed's dark tone); a style sheet does not see the palette
+    // of the window it is shown in.
+    _add->setStyleSheet(
+        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
+                       "color: white; }"));
+    header->addAction(_add);
+    layout->addWidget(header);
+
+    _empty = plainLabel(L10n::t(QStringLiteral("noStaffYet")), this, QStringLiteral("staffEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->hide();
+    layout->addWidget(_empty, 1);
+
+    _rows = new QWidget;
+    _rowsLayout = new QVBoxLayout(_rows);
+    _rowsLayout->setContentsMargins(0, 0, 0, 0);
+    _rowsLayout->setSpacing(0);
+    auto *scroll = scrollOver(this, _rows, QStringLiteral("staffScroll"));
+    layout->addWidget(scroll, 1);
+
+    connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    // The first member, or the add button while there is none.
+    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
+                        for (int i = 0; i < _rowsLayout->count(); ++i)
+                            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
+                                return row;
+                        return _add;
+                    }));
+    load();
+}
+
+void StaffSettingsScreen::load()
+{
+    _db.staffList()
+        .then(this, [this](const QList<Staff> &members) { showMembers(members); })
+        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+}
+
+void StaffSettingsScreen::showMembers(const QList<Staff> &members)
+{
+    clearLayout(_rowsLayout);
+    _empty->setVisible(members.isEmpty());
+    for (int i = 0; i < members.size(); ++i) {
+        const Staff &m = members[i];
+        if (i > 0) {
+            QFrame *line = divider(_rows);
+            _rowsLayout->addWidget(line);
+            line->show();
+        }
+        const ListRow listRow = beginListRow(_rows, QStringLiteral("staffRow_%1").arg(m.id.value_or(0)), {});
+        QPushButton *row = listRow.button;
+        row->setAutoDefault(true); // Enter opens the focused member
+        ElidedLabel *name = addRowTitle(listRow, m.name, QStringLiteral("staffRowName"));
+        if (!m.active)
+            name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        addRowSubtitle(listRow,
+                       QString::number(m.permissions.size()) + QLatin1Char(' ') +
+                           L10n::t(QStringLiteral("permissions")).toLower(),
+                       QStringLiteral("staffRowSubtitle"));
+        if (!m.active) {
+            auto *inactive = new QLabel(L10n::t(QStringLiteral("inactive")), row);
+            inactive->setObjectName(QStringLiteral("staffRowInactive"));
+            listRow.layout->addWidget(inactive);
+        }
+        connect(row, &QPushButton::clicked, this, [this, m] { edit(m); });
+        endListRow(_rowsLayout, row);
+    }
+    _rowsLayout->addStretch();
+    // The rows were made anew: the focused one is gone.
+    restoreDefaultFocus(this);
+    emit loaded();
+}
+
+void StaffSettingsScreen::edit(const std::optional<Staff> &member)
+{
+    if (_busy)
+        return;
+    _busy = true;
+    requirePermission(this, QStringLiteral("manageStaff"), _db, _session).then(this, [this, member](bool ok) {
+        if (!ok || !isVisible()) {
+            _busy = false;
+            return;
+        }
+        auto *dialog = new StaffEditDialog(member, this);
+        struct Answer
+        {
+            StaffEditDialog::Choice choice = StaffEditDialog::Choice::None;
+            QString name, pin;
+            QStringList permissions;
+            bool active = true;
+        };
+        openForResult<Answer>(dialog, [](QDialog *d, int r) {
+            auto *dlg = static_cast<StaffEditDialog *>(d);
+            if (r != QDialog::Accepted)
+                return Answer{};
+            return Answer{dlg->choice(), dlg->name(), dlg->newPin(), dlg->permissions(), dlg->active()};
+        }).then(this, [this, member](const Answer &a) {
+            if (a.choice == StaffEditDialog::Choice::None) {
+                _busy = false;
+                return;
+            }
+            write(member, a.choice, a.name, a.pin, a.permissions, a.active);
+        });
+    });
+}
+
+void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDialog::Choice choice,
+                                const QString &name, const QString &newPin, const QStringList &permissions,
+                                bool active)
+{
+    auto failed = [this](const std::exception &e) {
+        // The dialog is closed; the list stays as it was.
+        _busy = false;
+        if (dynamic_cast<const StaffLockoutError *>(&e))
+            showToast(this, L10n::t(QStringLiteral("staffLockout")));
+        else
+            showToast(this, QString::fromUtf8(e.what()));
+    };
+    if (choice == StaffEditDialog::Choice::Deactivate && member && member->id) {
+        // The session is left alone, also for the active member: they stay signed in.
+        _db.deactivateStaff(*member->id)
+            .then(this,
+                  [this] {
+                      _busy = false;
+                      load();
+                  })
+            .onFailed(this, failed);
+        return;
+    }
+    const std::optional<Staff> actor = _session.current();
+    Staff s;
+    s.id = member ? member->id : std::nullopt;
+    s.name = name;
+    if (!newPin.isEmpty()) {
+        s.pinSalt = generateSalt();
+        s.pinHash = hashPin(newPin, s.pinSalt);
+    } else if (member) {
+        s.pinHash = member->pinHash;
+        s.pinSalt = member->pinSalt;
+    }
+    s.permissions = permissions;
+    s.active = member ? active : true;
+    if (!member) {
+        s.createdByStaffId = actor ? actor->id : std::nullopt;
+        s.createdByStaffName = actor ? actor->name : QString();
+    } else {
+        s.createdByStaffId = member->createdByStaffId;
+        s.createdByStaffName = member->createdByStaffName;
+        if (!s.createdByStaffId)
+            s.createdByStaffId = actor ? actor->id : std::nullopt;
+    }
+    s.updatedByStaffId = actor ? actor->id : std::nullopt;
+    s.updatedByStaffName = actor ? actor->name : QString();
+
+    auto saved = [this](Staff record) {
+        // A member editing themself works with the new name and permissions at once.
+        const auto &current = _session.current();
+        if (current && current->id && current->id == record.id)
+            _session.set(record);
+        _busy = false;
+        load();
+    };
+    if (!member) {
+        _db.insertStaff(s)
+            .then(this,
+                  [s, saved](qint64 id) mutable {
+                      s.id = id;
+                      saved(s);
+                  })
+            .onFailed(this, failed);
+    } else {
+        _db.updateStaff(s).then(this, [s, saved] { saved(s); }).onFailed(this, failed);
+    }
+}

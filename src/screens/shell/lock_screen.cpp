@@ -1,0 +1,108 @@
+#include "screens/shell/lock_screen.h"
+
+#include "l10n.h"
+#include "pin_hash.h"
+#include "staff_session.h"
+#include "widgets/centered_column.h"
+#include "widgets/default_focus.h"
+#include "widgets/dialog_future.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/pin_field.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+QFuture<bool> confirmLogout(QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("logoutDialog"));
+    box->setWindowTitle(L10n::t(QStringLiteral("logoutQ")));
+    box->setText(L10n::t(QStringLiteral("logoutQ")));
+    QPushButton *cancel =
+        box->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("logoutCancel"));
+    QPushButton *logout =
+        box->addButton(mnemonicSafe(L10n::t(QStringLiteral("logout"))), QMessageBox::AcceptRole);
+    logout->setObjectName(QStringLiteral("logoutConfirm"));
+    box->setDefaultButton(cancel);
+    return openForResult<bool>(
+        box, [logout](QDialog *d, int) { return static_cast<QMessageBox *>(d)->clickedButton() == logout; });
+}
+
+LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidget(parent), _session(session)
+{
+    setObjectName(QStringLiteral("lockedScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new CenteredColumn(320, this);
+    outer->addWidget(frame);
+    QVBoxLayout *col = frame->column();
+
+    col->addWidget(
+        CenteredColumn::icon(QStringLiteral("lock"), this));
+    col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("locked")), this));
+    if (_session.current()) {
+        auto *name = new ElidedLabel(_session.current()->name, this);
+        name->setObjectName(QStringLiteral("lockMemberName"));
+        name->setAlignment(Qt::AlignHCenter);
+        name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        col->addWidget(name);
+    }
+    col->addWidget(new QLabel(L10n::t(QStringLiteral("enterPin")), this));
+    _pin = new PinField(this);
+    _pin->setObjectName(QStringLiteral("lockPin"));
+    _pin->setAlignment(Qt::AlignCenter);
+    col->addWidget(_pin);
+    _error = CenteredColumn::error(this);
+    _error->setObjectName(QStringLiteral("lockError"));
+    col->addWidget(_error);
+    auto *unlock = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("unlockToResume"))), this);
+    unlock->setObjectName(QStringLiteral("lockUnlock"));
+    unlock->setMinimumHeight(48);
+    unlock->setAutoDefault(true);
+    col->addWidget(unlock);
+    auto *logout = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("logOutInstead"))), this);
+    logout->setObjectName(QStringLiteral("lockLogout"));
+    logout->setFlat(true);
+    logout->setAutoDefault(true);
+    col->addWidget(logout);
+
+    connect(unlock, &QPushButton::clicked, this, &LockedScreen::submit);
+    connect(_pin, &QLineEdit::returnPressed, this, &LockedScreen::submit);
+    connect(logout, &QPushButton::clicked, this, &LockedScreen::logoutInstead);
+    // Also after "Log out instead" was cancelled: the PIN can be typed straight away.
+    setDefaultFocus(this, _pin);
+}
+
+void LockedScreen::submit()
+{
+    const auto &member = _session.current();
+    if (!member)
+        return;
+    // Only the active member's PIN unlocks; compared as typed.
+    if (verifyPinAgainst(_pin->text(), member->pinHash, member->pinSalt)) {
+        _session.unlock(); // the gate replaces this screen with a new shell
+        return;
+    }
+    _error->setText(L10n::t(QStringLiteral("wrongPin")));
+    _pin->clear();
+    // After a click on the button too, the next try is typed straight into the field.
+    restoreDefaultFocus(this);
+}
+
+void LockedScreen::logoutInstead()
+{
+    if (_asking)
+        return;
+    _asking = true;
+    confirmLogout(this).then(this, [this](bool yes) {
+        _asking = false;
+        if (yes)
+            _session.logout();
+    });
+}

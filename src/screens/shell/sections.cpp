@@ -1,0 +1,48 @@
+#include "screens/shell/sections.h"
+
+#include "screens/back_office/customers_screen.h"
+#include "screens/back_office/dashboard_screen.h"
+#include "screens/shell/home_shell.h"
+#include "screens/documents/invoices_screen.h"
+#include "screens/back_office/items_screen.h"
+#include "screens/restaurant/manage_tables_screen.h"
+#include "screens/register/pos_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "settings.h"
+#include "widgets/item_photo_picker.h"
+
+QWidget *makeSection(int index, HomeShell *shell)
+{
+    (void)shell;
+    switch (index) {
+    case HomeShell::PointOfSale:
+        return new PosScreen(shell->db(), shell->session(), AppSettings::instance(), shell);
+
+    case HomeShell::Invoices:
+        return new InvoicesScreen(shell->db(), shell->session());
+
+    case HomeShell::Items:
+        return new ItemsScreen(shell->db(), shell->session(), AppSettings::instance());
+
+    case HomeShell::Customers:
+        return new CustomersScreen(shell->db(), shell->session(), AppSettings::instance());
+
+    case HomeShell::Dashboard:
+        return new DashboardScreen(shell->db(), shell->session(), AppSettings::instance());
+
+    case HomeShell::Settings: {
+        SettingsScreen::Options options;
+        options.pickLogo = [](QWidget *parent) {
+            return pickAndEncodeImage(parent);
+        };
+        options.manageTables = [](AppDb &db, ActiveStaffSession &session) -> QWidget * {
+            return new ManageTablesScreen(db, session);
+        };
+        return new SettingsScreen(shell->db(), shell->session(), shell->settings(), options);
+    }
+
+    default:
+        break;
+    }
+    return nullptr;
+}

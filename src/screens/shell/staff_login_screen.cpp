@@ -1,0 +1,167 @@
+#include "screens/shell/staff_login_screen.h"
+
+#include "db.h"
+#include "l10n.h"
+#include "pin_hash.h"
+#include "staff_session.h"
+#include "widgets/centered_column.h"
+#include "widgets/default_focus.h"
+#include "widgets/elided_label.h"
+#include "widgets/mnemonic_text.h"
+#include "widgets/pin_field.h"
+#include "widgets/staff_gate.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
+    : QWidget(parent), _db(db), _session(session)
+{
+    setObjectName(QStringLiteral("staffLoginScreen"));
+    _pages = new QStackedLayout(this);
+
+    // Loading.
+    _busyPage = new QWidget(this);
+    auto *busyLayout = new QVBoxLayout(_busyPage);
+    auto *bar = new QProgressBar(_busyPage);
+    bar->setObjectName(QStringLiteral("loginBusy"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(240);
+    _loadError = CenteredColumn::error(_busyPage);
+    _loadError->setObjectName(QStringLiteral("loginLoadError"));
+    _loadError->setAlignment(Qt::AlignCenter);
+    _loadError->hide();
+    busyLayout->addStretch();
+    busyLayout->addWidget(bar, 0, Qt::AlignCenter);
+    busyLayout->addWidget(_loadError, 0, Qt::AlignCenter);
+    busyLayout->addStretch();
+    _pages->addWidget(_busyPage);
+
+    // The names.
+    auto *names = new CenteredColumn(360, this);
+    _namesPage = names;
+    names->column()->addWidget(
+        CenteredColumn::icon(QStringLiteral("people"), names));
+    names->column()->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("whosWorking")), names));
+    _noStaff = CenteredColumn::grey(L10n::t(QStringLiteral("noStaffYet")), names);
+    _noStaff->setObjectName(QStringLiteral("loginNoStaff"));
+    _noStaff->hide();
+    names->column()->addWidget(_noStaff);
+    _memberButtons = new QVBoxLayout();
+    _memberButtons->setSpacing(8);
+    names->column()->addLayout(_memberButtons);
+    _pages->addWidget(_namesPage);
+
+    // The PIN step.
+    auto *pinPage = new CenteredColumn(360, this);
+    _pinPage = pinPage;
+    QVBoxLayout *col = pinPage->column();
+    col->addWidget(
+        CenteredColumn::icon(QStringLiteral("person"), pinPage));
+    _memberName = new ElidedLabel(QString(), pinPage);
+    _memberName->setFont(CenteredColumn::titleFont(_memberName->font()));
+    _memberName->setAlignment(Qt::AlignHCenter);
+    _memberName->setObjectName(QStringLiteral("loginMemberName"));
+    col->addWidget(_memberName);
+    col->addWidget(new QLabel(L10n::t(QStringLiteral("enterPin")), pinPage));
+    _pin = new PinField(pinPage);
+    _pin->setObjectName(QStringLiteral("loginPin"));
+    _pin->setAlignment(Qt::AlignCenter);
+    col->addWidget(_pin);
+    _error = CenteredColumn::error(pinPage);
+    _error->setObjectName(QStringLiteral("loginError"));
+    col->addWidget(_error);
+    auto *unlock = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("unlock"))), pinPage);
+    unlock->setObjectName(QStringLiteral("loginUnlock"));
+    unlock->setMinimumHeight(48);
+    unlock->setAutoDefault(true);
+    col->addWidget(unlock);
+    auto *switchStaff = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("switchStaff"))), pinPage);
+    switchStaff->setObjectName(QStringLiteral("loginSwitchStaff"));
+    switchStaff->setFlat(true);
+    switchStaff->setAutoDefault(true);
+    col->addWidget(switchStaff);
+    _pages->addWidget(_pinPage);
+
+    connect(unlock, &QPushButton::clicked, this, &StaffLoginScreen::submitPin);
+    connect(_pin, &QLineEdit::returnPressed, this, &StaffLoginScreen::submitPin);
+    connect(switchStaff, &QPushButton::clicked, this, &StaffLoginScreen::backToNames);
+
+    // The PIN field on the PIN step, else the first name; nothing while the list loads.
+    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
+                        if (_pages->currentWidget() == _pinPage)
+                            return _pin;
+                        if (_pages->currentWidget() == _namesPage && _memberButtons->count() > 0)
+                            return _memberButtons->itemAt(0)->widget();
+                        return nullptr;
+                    }));
+    _pages->setCurrentWidget(_busyPage);
+    // Loaded once; a screen that was closed meanwhile gets nothing.
+    _db.staffList(true)
+        .then(this, [this](const QList<Staff> &members) { showMembers(members); })
+        .onFailed(this, [this](const std::exception &e) {
+            // The indicator stays; the reason is shown under it.
+            _loadError->setText(databaseProblemText(e));
+            _loadError->show();
+        });
+}
+
+void StaffLoginScreen::showMembers(const QList<Staff> &members)
+{
+    _loading = false;
+    _members = members;
+    _noStaff->setVisible(members.isEmpty());
+    for (const Staff &m : members) {
+        auto *b = new QPushButton(_namesPage);
+        b->setObjectName(QStringLiteral("loginMember_%1").arg(m.id.value_or(0)));
+        b->setMinimumHeight(48);
+        // Enter chooses the name that has the focus, like Space.
+        b->setAutoDefault(true);
+        ElidedLabel::fill(b, m.name)->setObjectName(QStringLiteral("loginMemberLabel"));
+        connect(b, &QPushButton::clicked, this, [this, m] { choose(m); });
+        _memberButtons->addWidget(b);
+        b->show();
+    }
+    _pages->setCurrentWidget(_namesPage);
+    restoreDefaultFocus(this);
+}
+
+void StaffLoginScreen::choose(const Staff &member)
+{
+    _chosen = member;
+    _error->clear();
+    _pin->clear();
+    _memberName->setText(member.name);
+    _pages->setCurrentWidget(_pinPage);
+    restoreDefaultFocus(this);
+}
+
+void StaffLoginScreen::backToNames()
+{
+    _chosen.reset();
+    _pin->clear();
+    _error->clear();
+    _pages->setCurrentWidget(_namesPage);
+    restoreDefaultFocus(this);
+}
+
+void StaffLoginScreen::submitPin()
+{
+    if (!_chosen)
+        return;
+    // Compared as typed: blanks count.
+    if (verifyPinAgainst(_pin->text(), _chosen->pinHash, _chosen->pinSalt)) {
+        const Staff member = *_chosen;
+        _session.set(member); // the gate replaces this screen
+        return;
+    }
+    _error->setText(L10n::t(QStringLiteral("wrongPin")));
+    _pin->clear();
+    // After a click on the button too, the next try is typed straight into the field.
+    restoreDefaultFocus(this);
+}

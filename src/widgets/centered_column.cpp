@@ -1,0 +1,84 @@
+#include "widgets/centered_column.h"
+#include "widgets/app_icons.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+CenteredColumn::CenteredColumn(int maxWidth, QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes round the fields and buttons only.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+
+    auto *page = new QWidget(scroll);
+    page->setAutoFillBackground(false);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(24, 24, 24, 24);
+    auto *holder = new QWidget(page);
+    // Up to `maxWidth`, and narrower with the window; the side stretches centre it. (Aligning
+    // it instead would size it by its hint and cut wrapped texts short.)
+    holder->setMaximumWidth(maxWidth);
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    _column = new QVBoxLayout(holder);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(12);
+    auto *row = new QHBoxLayout();
+    row->addStretch(0);
+    row->addWidget(holder, 1);
+    row->addStretch(0);
+    pageLayout->addStretch();
+    pageLayout->addLayout(row);
+    pageLayout->addStretch();
+    scroll->setWidget(page);
+    scroll->viewport()->setAutoFillBackground(false);
+}
+
+QLabel *CenteredColumn::icon(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(appIcon(name).pixmap(48, 48));
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+QLabel *CenteredColumn::title(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(titleFont(label->font()));
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QFont CenteredColumn::titleFont(QFont base)
+{
+    base.setPointSizeF(base.pointSizeF() * 1.5);
+    base.setBold(true);
+    return base;
+}
+
+QLabel *CenteredColumn::grey(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *CenteredColumn::error(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    label->setWordWrap(true);
+    return label;
+}

@@ -1,0 +1,286 @@
+// The cash reconciliation screen offscreen: opening and closing the till, the history and the
+// switch of the setting.
+
+#include "format.h"
+#include "l10n.h"
+#include "screens/back_office/cash_reconciliation_screen.h"
+#include "settings.h"
+#include "staff_fixture.h"
+#include "widgets/report_colours.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <algorithm>
+#include <cmath>
+
+using namespace testsupport;
+
+namespace {
+
+class CashScreenTest : public StaffFixture
+{
+public:
+    AppSettings settings{tmp.path("settings.ini")};
+    Staff admin, cashier;
+    std::unique_ptr<CashReconciliationScreen> screen;
+
+    void SetUp() override
+    {
+        admin = addMember("Ada", "1234", {"manageCashSession"});
+        cashier = addMember("Carl", "5555", {"sell"});
+        session.set(admin);
+    }
+
+    void open(AppSettings *own = nullptr)
+    {
+        screen = std::make_unique<CashReconciliationScreen>(db, session, own ? *own : settings);
+        screen->resize(800, 900);
+        screen->show();
+        ASSERT_TRUE(waitFor([&] { return !screen->loading(); }));
+    }
+
+    // Waits for the load that `action` starts.
+    void loadAfter(const std::function<void()> &action)
+    {
+        QSignalSpy done(screen.get(), &CashReconciliationScreen::loaded);
+        action();
+        ASSERT_TRUE(waitFor([&] { return done.count() > 0; }));
+    }
+
+    template <class T = QWidget> T *part(const QString &name) const { return screen->findChild<T *>(name); }
+    QList<QVariantMap> sessions() const
+    {
+        return sqlQuery(dbPath(), "SELECT * FROM cash_sessions ORDER BY id");
+    }
+
+    // Opens the till through the dialog with `typed` in place of the "0".
+    void openTill(const QString &typed)
+    {
+        ASSERT_TRUE(clickChild(screen.get(), "openTillButton"));
+        QWidget *dialog = waitForWindow("openTillDialog");
+        ASSERT_NE(dialog, nullptr);
+        auto *field = dialog->findChild<QLineEdit *>("openTillDialogField");
+        EXPECT_EQ(field->text(), "0");
+        EXPECT_EQ(dialog->focusWidget(), field);
+        field->selectAll();
+        loadAfter([&] { ASSERT_TRUE(typeInto(dialog, "openTillDialogField", typed, true)); });
+    }
+
+    QWidget *historyRow(qint64 id) const { return part(QStringLiteral("historyRow_%1").arg(id)); }
+    QString rowText(qint64 id, const QString &part) const
+    {
+        QWidget *row = historyRow(id);
+        auto *l = row ? row->findChild<QLabel *>(part) : nullptr;
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+};
+
+} // namespace
+
+TEST_F(CashScreenTest, OpeningStoresTheAmountAsTypedAndClosingStoresTheCount)
+{
+    open();
+    EXPECT_TRUE(part("noSessionsYet")->isVisible());
+    EXPECT_EQ(part("openSessionCard"), nullptr);
+
+    openTill("12,50");
+    auto rows = sessions();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0]["opening_amount"].toDouble(), 12.5);
+    EXPECT_EQ(rows[0]["opened_by_staff_name"].toString(), "Ada");
+    EXPECT_EQ(rows[0]["opened_by_staff_id"].toLongLong(), *admin.id);
+    const qint64 id = rows[0]["id"].toLongLong();
+
+    ASSERT_NE(part("openSessionCard"), nullptr);
+    EXPECT_EQ(part("openTillButton"), nullptr);
+    EXPECT_EQ(part<QLabel>("cashOpenDate")->text(), dateStr(QDateTime::currentDateTime()));
+    EXPECT_EQ(part<QLabel>("cashExpected")->text(), "€12.50");
+    EXPECT_EQ(rowText(id, "historyRight"), "Open");
+    EXPECT_EQ(rowText(id, "historySubtitle"), "Opening amount: €12.50 • Opened by: Ada")
+        << "no expected amount while open";
+
+    // A sale paid partly in cash adds only its cash; a refund in cash takes it off again.
+    auto sale = [&](double cash, double card) {
+        Invoice d;
+        d.number = "N";
+        d.docType = cash < 0 ? "return" : "receipt";
+        d.date = QDateTime::currentDateTime();
+        d.total = d.subtotal = std::abs(cash + card);
+        InvoicePayment c, k;
+        c.method = "cash";
+        c.amount = cash;
+        k.method = "card";
+        k.amount = card;
+        d.payments = {c, k};
+        await(db.insertInvoice(d));
+    };
+    sale(30, 20);
+    sale(-2.5, 0);
+    // The figure is worked out when the screen loads, not while it stays open.
+    EXPECT_EQ(part<QLabel>("cashExpected")->text(), "€12.50");
+    screen.reset();
+    open();
+    EXPECT_EQ(part<QLabel>("cashExpected")->text(), "€40.00");
+    EXPECT_DOUBLE_EQ(screen->expectedCash(), 40);
+
+    // Closing: the expected cash above a field with it to two decimals; Enter does not close.
+    ASSERT_TRUE(clickChild(screen.get(), "closeTillButton"));
+    QWidget *dialog = waitForWindow("closeTillDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>("closeTillDialogInfo")->text(), "Expected cash: €40.00");
+    auto *field = dialog->findChild<QLineEdit *>("closeTillDialogField");
+    EXPECT_EQ(field->text(), "40.00");
+    EXPECT_EQ(dialog->focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible()) << "Enter does not confirm the close";
+    loadAfter([&] { ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm")); });
+
+    rows = sessions();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(rows[0]["closed_at"].isNull());
+    EXPECT_DOUBLE_EQ(rows[0]["expected_closing_amount"].toDouble(), 40);
+    EXPECT_DOUBLE_EQ(rows[0]["actual_closing_amount"].toDouble(), 40);
+    EXPECT_EQ(rows[0]["closed_by_staff_name"].toString(), "Ada");
+    EXPECT_NE(part("openTillButton"), nullptr);
+    EXPECT_EQ(rowText(id, "historyRight"), "+€0.00");
+    EXPECT_EQ(historyRow(id)->findChild<QLabel *>("historyRight")->palette().color(QPalette::WindowText),
+              toneColour(Tone::Green, nullptr));
+    EXPECT_EQ(rowText(id, "historySubtitle"),
+              "Opening amount: €12.50 • Expected cash: €40.00 • Opened by: Ada • Closed by: Ada");
+
+    // An unreadable opening amount is stored as 0.
+    openTill("twelve");
+    rows = sessions();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_DOUBLE_EQ(rows[1]["opening_amount"].toDouble(), 0);
+}
+
+TEST_F(CashScreenTest, HistoryRowsAndTheirVarianceColours)
+{
+    const struct
+    {
+        double expected, counted;
+        const char *text;
+        Tone tone;
+    } cases[] = {
+        {100, 100.005, "+€0.00", Tone::Green}, {100, 99.991, "€-0.01", Tone::Green},
+        {100, 100.01, "+€0.01", Tone::Orange}, {100, 99.99, "€-0.01", Tone::Red},
+        {10, 10.01, "+€0.01", Tone::Orange},
+    };
+    for (const auto &c : cases)
+        sqlExec(dbPath(), QStringLiteral("INSERT INTO cash_sessions (opened_at, closed_at, opening_amount, "
+                                         "expected_closing_amount, actual_closing_amount) VALUES "
+                                         "('2025-06-01T08:00:00.000', '2025-06-01T20:00:00.000', 50, %1, %2)")
+                              .arg(c.expected, 0, 'g', 17)
+                              .arg(c.counted, 0, 'g', 17));
+    sqlExec(dbPath(),
+            "INSERT INTO cash_sessions (opened_at, opening_amount) VALUES ('2025-06-02T08:00:00.000', 20)");
+    open();
+    EXPECT_EQ(part("noSessionsYet"), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rowText(i + 1, "historyRight"), QString::fromUtf8(cases[i].text));
+        EXPECT_EQ(
+            historyRow(i + 1)->findChild<QLabel *>("historyRight")->palette().color(QPalette::WindowText),
+            toneColour(cases[i].tone, nullptr));
+        EXPECT_EQ(rowText(i + 1, "historyTitle"), "01/06/2025");
+    }
+    EXPECT_EQ(rowText(1, "historySubtitle"), "Opening amount: €50.00 • Expected cash: €100.00")
+        << "without names the subtitle ends after the amounts";
+    EXPECT_EQ(rowText(6, "historyRight"), "Open");
+    EXPECT_EQ(rowText(6, "historySubtitle"), "Opening amount: €20.00");
+
+    // Newest first.
+    QList<int> order;
+    for (QWidget *w :
+         part("cashContent")
+             ->findChildren<QWidget *>(QRegularExpression("^historyRow_"), Qt::FindDirectChildrenOnly))
+        order << w->objectName().mid(11).toInt();
+    EXPECT_EQ(order, (QList<int>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(part<QLabel>("cashExpected")->text(), "€20.00");
+}
+
+TEST_F(CashScreenTest, ARefusedPromptChangesNothingAndADoubleClickOpensOneSession)
+{
+    session.set(cashier);
+    open();
+    ASSERT_TRUE(clickChild(screen.get(), "openTillButton"));
+    QWidget *box = waitForWindow("noPermissionDialog");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(part<QPushButton>("openTillButton")->isEnabled()) << "disabled from the click";
+    ASSERT_TRUE(clickChild(box, "noPermissionCancel"));
+    ASSERT_TRUE(windowGone("noPermissionDialog"));
+    QTest::qWait(50);
+    EXPECT_EQ(waitForWindow("openTillDialog", 200), nullptr);
+    EXPECT_TRUE(sessions().isEmpty());
+    EXPECT_TRUE(part<QPushButton>("openTillButton")->isEnabled());
+    EXPECT_EQ(session.current()->name, "Carl");
+
+    session.set(admin);
+    auto *button = part<QPushButton>("openTillButton");
+    QTest::mouseDClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QWidget *dialog = waitForWindow("openTillDialog");
+    ASSERT_NE(dialog, nullptr);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                            [](QWidget *w) { return w->objectName() == "openTillDialog" && w->isVisible(); }),
+              1);
+    dialog->findChild<QLineEdit *>("openTillDialogField")->setText("100");
+    loadAfter([&] { ASSERT_TRUE(clickChild(dialog, "openTillDialogConfirm")); });
+    QTest::qWait(50);
+    EXPECT_EQ(sessions().size(), 1);
+    EXPECT_NE(part("openSessionCard"), nullptr);
+}
+
+TEST_F(CashScreenTest, ASessionOpenedElsewhereShowsTheErrorAndReloads)
+{
+    open();
+    ASSERT_NE(part("openTillButton"), nullptr);
+    await(db.openCashSession(cashier.id, "Carl", 5)); // after this screen loaded
+    ASSERT_TRUE(clickChild(screen.get(), "openTillButton"));
+    QWidget *dialog = waitForWindow("openTillDialog");
+    ASSERT_NE(dialog, nullptr);
+    loadAfter([&] { ASSERT_TRUE(clickChild(dialog, "openTillDialogConfirm")); });
+    auto *toast = screen->window()->findChild<QLabel *>("toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), "A cash session is already open");
+    EXPECT_EQ(sessions().size(), 1);
+    ASSERT_NE(part("openSessionCard"), nullptr) << "reloaded: Carl's session";
+    EXPECT_EQ(part<QLabel>("cashExpected")->text(), "€5.00");
+}
+
+TEST_F(CashScreenTest, TheSwitchIsStoredAndAFailedSaveIsUndone)
+{
+    open();
+    auto *box = part<QCheckBox>("requireCashSwitch");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); // on the box itself
+    EXPECT_TRUE(settings.requireCashSessionForSales);
+    {
+        AppSettings reread(tmp.path("settings.ini"));
+        reread.load();
+        EXPECT_TRUE(reread.requireCashSessionForSales);
+    }
+    screen.reset();
+
+    // A store that can't be written.
+    QDir().mkpath(tmp.path("blocked.ini"));
+    AppSettings blocked(tmp.path("blocked.ini"));
+    open(&blocked);
+    box = part<QCheckBox>("requireCashSwitch");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_FALSE(blocked.requireCashSessionForSales) << "the old value is back";
+    EXPECT_FALSE(box->isChecked());
+    auto *toast = screen->window()->findChild<QLabel *>("toast");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->text().contains("settings")) << toast->text().toStdString();
+}

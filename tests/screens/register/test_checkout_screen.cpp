@@ -1,0 +1,263 @@
+#include "db.h"
+#include "format.h"
+#include "l10n.h"
+#include "modal_helpers.h"
+#include "payment_method.h"
+#include "screens/register/checkout_screen.h"
+#include "widgets/gift_card_lookup.h"
+#include "widgets/numpad.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+class CheckoutScreenTest : public ::testing::Test
+{
+public:
+    TempDir tmp;
+    AppDb db{tmp.path("korvanta.db")};
+    QPointer<CheckoutScreen> screen;
+    QFuture<std::optional<sales::CheckoutResult>> result;
+
+    void open(double total, bool isTab = false, const QMap<qint64, double> &seats = {})
+    {
+        screen = new CheckoutScreen(db, total, isTab, seats);
+        result = screen->result();
+        screen->resize(1000, 760);
+        screen->show();
+    }
+    void TearDown() override { delete screen.data(); }
+
+    NumpadDialog *numpad() const { return qobject_cast<NumpadDialog *>(waitForWindow("numpadDialog")); }
+    void answer(NumpadDialog *pad, const QString &text)
+    {
+        ASSERT_NE(pad, nullptr);
+        while (!pad->buffer().isEmpty())
+            pad->backspace();
+        for (QChar c : text)
+            pad->tap(QString(c));
+        ASSERT_TRUE(clickChild(pad, "numpadSave"));
+        ASSERT_TRUE(windowGone("numpadDialog"));
+    }
+    // Looks the card up and uses it; answers the keypad that follows.
+    NumpadDialog *useCard(const QString &code)
+    {
+        if (!clickChild(screen, "checkoutMethod_gift_card"))
+            return nullptr;
+        QWidget *lookup = waitForWindow("giftCardLookupDialog");
+        if (!lookup)
+            return nullptr;
+        typeInto(lookup, "giftCardCodeField", code, true);
+        waitFor([&] { return lookup->findChild<QLabel *>("giftCardBalance")->isVisible(); });
+        clickChild(lookup, "giftCardAction");
+        return numpad();
+    }
+    double pending(int i) const { return screen->pending().at(i).amount; }
+};
+
+} // namespace
+
+TEST_F(CheckoutScreenTest, AGiftCardPaysAtMostWhatItHoldsOverAllItsPayments)
+{
+    const qint64 card = await(db.issueGiftCard(QStringLiteral("GC15"), {}, QString(), 15));
+    open(40);
+    NumpadDialog *pad = useCard("GC15");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->windowTitle(), L10n::t("paymentGiftCard") + " — GC15");
+    EXPECT_EQ(pad->buffer(), "15") << "the smaller of the card and what remains";
+    EXPECT_EQ(pad->findChild<QPushButton *>("numpadQuick_0"), nullptr) << "no quick amounts for a card";
+    answer(pad, "30");
+    ASSERT_EQ(screen->pending().size(), 1);
+    EXPECT_EQ(pending(0), 15);
+    EXPECT_EQ(screen->pending().at(0).giftCardId, OptId(card));
+    EXPECT_EQ(screen->pending().at(0).label, "GC15");
+
+    // The same card again: it has nothing left, so the shop is not promised 30 from a card of 15.
+    pad = useCard("GC15");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->buffer(), "");
+    answer(pad, "10");
+    ASSERT_EQ(screen->pending().size(), 2);
+    EXPECT_EQ(pending(1), 0);
+    ASSERT_TRUE(clickChild(screen, "checkoutConfirm"));
+    const auto r = await(result);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->payments.size(), 1) << "a payment of 0 is not stored";
+    EXPECT_EQ(r->payments[0].amount, 15);
+    EXPECT_EQ(r->payments[0].giftCardId, OptId(card));
+}
+
+TEST_F(CheckoutScreenTest, QuickAmountsFromTheRemainingCents)
+{
+    open(32.20);
+    ASSERT_TRUE(clickChild(screen, "checkoutMethod_card"));
+    answer(numpad(), "12.2");
+    ASSERT_TRUE(clickChild(screen, "checkoutMethod_cash"));
+    NumpadDialog *pad = numpad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->buffer(), "20");
+    EXPECT_EQ(pad->findChild<QPushButton *>("numpadQuick_0")->text(), "20");
+    EXPECT_EQ(pad->findChild<QPushButton *>("numpadQuick_1")->text(), "50");
+    EXPECT_EQ(pad->findChild<QPushButton *>("numpadQuick_2"), nullptr);
+    answer(pad, "20");
+    EXPECT_FALSE(screen->findChild<QLabel *>("checkoutRemaining")->isVisible());
+    EXPECT_FALSE(screen->findChild<QLabel *>("checkoutChange")->isVisible());
+
+    // A pending payment can be removed again.
+    ASSERT_TRUE(waitFor([&] {
+        auto *remove = screen->findChild<QAbstractButton *>("checkoutRemove_0");
+        return remove && remove->isVisible() && remove->width() > 0;
+    }));
+    ASSERT_TRUE(clickChild(screen, "checkoutRemove_0"));
+    ASSERT_TRUE(waitFor([&] { return screen->pending().size() == 1; }));
+    EXPECT_EQ(pending(0), 20);
+    EXPECT_TRUE(screen->findChild<QLabel *>("checkoutRemaining")->isVisible());
+}
+
+TEST_F(CheckoutScreenTest, CustomTipAndNoTip)
+{
+    open(40);
+    ASSERT_TRUE(clickChild(screen, "checkoutTip"));
+    ASSERT_TRUE(clickChild(waitForWindow("tipSheet"), "tipOption_2"));
+    ASSERT_TRUE(waitFor([&] { return screen->tip() == 6; })) << "15 % of 40";
+    EXPECT_EQ(screen->findChild<QLabel *>("checkoutGrandTotal")->text(), money(46));
+    ASSERT_TRUE(clickChild(screen, "checkoutTip"));
+    ASSERT_TRUE(clickChild(waitForWindow("tipSheet"), "tipCustom"));
+    NumpadDialog *pad = numpad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->buffer(), "6");
+    answer(pad, "2.5");
+    EXPECT_EQ(screen->tip(), 2.5);
+    ASSERT_TRUE(clickChild(screen, "checkoutTip"));
+    ASSERT_TRUE(clickChild(waitForWindow("tipSheet"), "tipOption_0"));
+    ASSERT_TRUE(waitFor([&] { return screen->tip() == 0; }));
+}
+
+TEST_F(CheckoutScreenTest, SplitEvenlyAndBySeat)
+{
+    open(40, true, {{1, 30}, {2, 10}});
+    ASSERT_TRUE(clickChild(screen, "checkoutTip"));
+    ASSERT_TRUE(clickChild(waitForWindow("tipSheet"), "tipOption_1"));
+    ASSERT_TRUE(waitFor([&] { return screen->tip() == 4; }));
+
+    ASSERT_TRUE(clickChild(screen, "checkoutSplit"));
+    ASSERT_TRUE(clickChild(waitForWindow("splitDialog"), "splitBySeat"));
+    ASSERT_TRUE(waitFor([&] { return screen->pending().size() == 2; }));
+    EXPECT_DOUBLE_EQ(pending(0), 33);
+    EXPECT_DOUBLE_EQ(pending(1), 11);
+
+    ASSERT_TRUE(clickChild(screen, "checkoutSplit"));
+    ASSERT_TRUE(clickChild(waitForWindow("splitDialog"), "splitEvenly"));
+    NumpadDialog *pad = numpad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->windowTitle(), L10n::t("numberOfWays"));
+    EXPECT_EQ(pad->buffer(), "2");
+    answer(pad, "3");
+    ASSERT_EQ(screen->pending().size(), 3);
+    EXPECT_DOUBLE_EQ(pending(0), 44.0 / 3);
+
+    // A mistyped count leaves the payments as they are.
+    ASSERT_TRUE(clickChild(screen, "checkoutSplit"));
+    ASSERT_TRUE(clickChild(waitForWindow("splitDialog"), "splitEvenly"));
+    answer(numpad(), "100000");
+    EXPECT_EQ(screen->pending().size(), 3);
+}
+
+TEST_F(CheckoutScreenTest, SplitBySeatNeedsTwoSeats)
+{
+    open(40, true, {{1, 30}});
+    ASSERT_TRUE(clickChild(screen, "checkoutSplit"));
+    ASSERT_TRUE(clickChild(waitForWindow("splitDialog"), "splitBySeat"));
+    ASSERT_TRUE(waitFor([&] {
+        auto *t = screen->findChild<QLabel *>("toast");
+        return t && t->text() == L10n::t("assignSeatsFirst");
+    }));
+    EXPECT_TRUE(screen->pending().isEmpty());
+}
+
+TEST_F(CheckoutScreenTest, BackAnswersNone)
+{
+    open(40);
+    ASSERT_TRUE(clickChild(screen, "checkoutMethod_card"));
+    answer(numpad(), "40");
+    ASSERT_TRUE(clickChild(screen, "checkoutBack"));
+    ASSERT_TRUE(waitFor([&] { return screen.isNull(); }));
+    EXPECT_FALSE(await(result).has_value());
+}
+
+// A cashier working by keyboard: Enter on a focused tip, method or remove button presses that
+// button and records nothing; Enter in the keypad saves its amount; only Enter on Confirm confirms.
+TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
+{
+    open(42.30);
+    auto enterOn = [&](const QString &name) {
+        auto *b = screen->findChild<QAbstractButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        ASSERT_TRUE(waitFor([&] { return b->isVisible(); }));
+        b->setFocus();
+        ASSERT_EQ(b->window()->focusWidget(), b);
+        QTest::keyClick(b, Qt::Key_Return);
+    };
+
+    // Cash 20 typed on the keypad and taken with Enter in it.
+    enterOn("checkoutMethod_cash");
+    NumpadDialog *pad = numpad();
+    ASSERT_NE(pad, nullptr);
+    while (!pad->buffer().isEmpty())
+        QTest::keyClick(pad, Qt::Key_Backspace);
+    QTest::keyClicks(pad, "20");
+    QTest::keyClick(pad, Qt::Key_Enter);
+    ASSERT_TRUE(windowGone("numpadDialog"));
+    ASSERT_EQ(screen->pending().size(), 1);
+    EXPECT_EQ(pending(0), 20);
+
+    // Each method button opens its own step; Escape leaves it without a payment.
+    for (const char *method : {"card", "mobile_wallet", "other"}) {
+        enterOn(QString("checkoutMethod_") + method);
+        pad = numpad();
+        ASSERT_NE(pad, nullptr) << method;
+        EXPECT_EQ(pad->windowTitle(), paymentMethodLabel(QString::fromLatin1(method)));
+        QTest::keyClick(pad, Qt::Key_Escape);
+        ASSERT_TRUE(windowGone("numpadDialog"));
+    }
+    enterOn("checkoutMethod_gift_card");
+    QWidget *lookup = waitForWindow("giftCardLookupDialog");
+    ASSERT_NE(lookup, nullptr);
+    QTest::keyClick(lookup, Qt::Key_Escape);
+    ASSERT_TRUE(windowGone("giftCardLookupDialog"));
+    enterOn("checkoutTip");
+    QWidget *tips = waitForWindow("tipSheet");
+    ASSERT_NE(tips, nullptr);
+    QTest::keyClick(tips, Qt::Key_Escape);
+    ASSERT_TRUE(windowGone("tipSheet"));
+    EXPECT_FALSE(result.isFinished()) << "no button but Confirm confirms";
+    EXPECT_EQ(screen->pending().size(), 1);
+
+    // Enter with no button focused does nothing either.
+    screen->setFocus();
+    QTest::keyClick(screen, Qt::Key_Return);
+    EXPECT_FALSE(result.isFinished());
+
+    // The remove button removes its payment; Space presses a button as well.
+    enterOn("checkoutRemove_0");
+    ASSERT_TRUE(waitFor([&] { return screen->pending().isEmpty(); }));
+    auto *cash = screen->findChild<QAbstractButton *>("checkoutMethod_cash");
+    cash->setFocus();
+    QTest::keyClick(cash, Qt::Key_Space);
+    answer(numpad(), "20");
+    ASSERT_EQ(screen->pending().size(), 1);
+    EXPECT_FALSE(result.isFinished());
+
+    enterOn("checkoutConfirm");
+    ASSERT_TRUE(waitFor([&] { return result.isFinished(); }));
+    const auto r = result.result();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->payments.size(), 1);
+    EXPECT_EQ(r->payments[0].method, "cash");
+    EXPECT_EQ(r->payments[0].amount, 20);
+}
