@@ -7,24 +7,33 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-ScrolledRows addScrolledRows(QWidget *screen, QVBoxLayout *layout, const QString &emptyText,
-                             const QString &emptyName, const QString &scrollName, const QString &addName,
-                             const QString &addText)
+EmptyAndRows addEmptyAndRows(QWidget *screen, QVBoxLayout *layout, const QString &emptyText,
+                             const QString &emptyName, const QString &scrollName, int bottomRoom)
 {
-    ScrolledRows parts;
+    EmptyAndRows parts;
     parts.empty = plainLabel(emptyText, screen, emptyName);
     parts.empty->setAlignment(Qt::AlignCenter);
+    parts.empty->setWordWrap(true);
     parts.empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
     parts.empty->hide();
     layout->addWidget(parts.empty, 1);
 
     parts.rows = new QWidget;
     parts.rowsLayout = new QVBoxLayout(parts.rows);
-    parts.rowsLayout->setContentsMargins(0, 0, 0, 80); // room to scroll the last row above the button
+    parts.rowsLayout->setContentsMargins(0, 0, 0, bottomRoom);
     parts.rowsLayout->setSpacing(0);
     parts.scroll = scrollOver(screen, parts.rows, scrollName);
     layout->addWidget(parts.scroll, 1);
+    return parts;
+}
 
+ScrolledRows addScrolledRows(QWidget *screen, QVBoxLayout *layout, const QString &emptyText,
+                             const QString &emptyName, const QString &scrollName, const QString &addName,
+                             const QString &addText)
+{
+    // Room to scroll the last row above the button.
+    const EmptyAndRows body = addEmptyAndRows(screen, layout, emptyText, emptyName, scrollName, 80);
+    ScrolledRows parts{body.empty, body.rows, body.rowsLayout, body.scroll, nullptr};
     parts.add = new FloatingAddButton(screen, QStringLiteral("plus"), addName, addText);
     return parts;
 }

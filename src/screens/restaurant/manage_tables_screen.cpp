@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "l10n.h"
+#include "screens/back_office/scrolled_rows.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
@@ -138,20 +139,12 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
     header->addAction(_add);
     layout->addWidget(header);
 
-    _empty = plainLabel(L10n::t(QStringLiteral("noTablesYet")), this, QStringLiteral("manageTablesEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setWordWrap(true);
-    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
-    _empty->hide();
-    layout->addWidget(_empty, 1);
-
-    _rows = new QWidget;
-    _rowsLayout = new QVBoxLayout(_rows);
-    _rowsLayout->setContentsMargins(0, 0, 0, 0);
-    _rowsLayout->setSpacing(0);
-    auto *scroll = scrollOver(this, _rows, QStringLiteral("manageTablesScroll"));
-    scroll->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(scroll, 1);
+    const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noTablesYet")),
+                                              QStringLiteral("manageTablesEmpty"), QStringLiteral("manageTablesScroll"));
+    _empty = body.empty;
+    _rows = body.rows;
+    _rowsLayout = body.rowsLayout;
+    body.scroll->setFocusPolicy(Qt::NoFocus);
 
     connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {

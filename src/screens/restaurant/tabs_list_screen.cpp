@@ -3,6 +3,7 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "screens/back_office/scrolled_rows.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
@@ -40,20 +41,12 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     layout->addWidget(
         new ScreenHeader(L10n::t(QStringLiteral("openTabs")), this, QStringLiteral("tabsList")));
 
-    _empty = plainLabel(L10n::t(QStringLiteral("noOpenTabs")), this, QStringLiteral("tabsListEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setWordWrap(true);
-    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
-    _empty->hide();
-    layout->addWidget(_empty, 1);
-
-    _rows = new QWidget;
-    _rowsLayout = new QVBoxLayout(_rows);
-    _rowsLayout->setContentsMargins(0, 0, 0, 0);
-    _rowsLayout->setSpacing(0);
-    auto *scroll = scrollOver(this, _rows, QStringLiteral("tabsListScroll"));
-    scroll->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(scroll, 1);
+    const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noOpenTabs")),
+                                              QStringLiteral("tabsListEmpty"), QStringLiteral("tabsListScroll"));
+    _empty = body.empty;
+    _rows = body.rows;
+    _rowsLayout = body.rowsLayout;
+    body.scroll->setFocusPolicy(Qt::NoFocus);
 
     // The wide button at the bottom.
     _new = new QPushButton(appIcon(QStringLiteral("plus")), mnemonicSafe(L10n::t(QStringLiteral("newTab"))),

@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
+#include "screens/back_office/scrolled_rows.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
@@ -181,18 +182,11 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     header->addAction(_add);
     layout->addWidget(header);
 
-    _empty = plainLabel(L10n::t(QStringLiteral("noStaffYet")), this, QStringLiteral("staffEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
-    _empty->hide();
-    layout->addWidget(_empty, 1);
-
-    _rows = new QWidget;
-    _rowsLayout = new QVBoxLayout(_rows);
-    _rowsLayout->setContentsMargins(0, 0, 0, 0);
-    _rowsLayout->setSpacing(0);
-    auto *scroll = scrollOver(this, _rows, QStringLiteral("staffScroll"));
-    layout->addWidget(scroll, 1);
+    const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noStaffYet")),
+                                              QStringLiteral("staffEmpty"), QStringLiteral("staffScroll"));
+    _empty = body.empty;
+    _rows = body.rows;
+    _rowsLayout = body.rowsLayout;
 
     connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     // The first member, or the add button while there is none.
