@@ -747,6 +747,16 @@ const Entry kTable[] = {
     {"punchTargetTooSmall", "Enter a whole number of at least 1.", "Inserisci un numero intero pari almeno a 1.",
      "কমপক্ষে 1 এমন একটি পূর্ণ সংখ্যা লিখুন।"},
     // (end of the texts of the readable lists and numbers mends)
+    // Texts of the item, promotion and picture form checks.
+    // (end of the texts of the item, promotion and picture form checks)
+    // Texts of the cash, table, order and gift-card form checks.
+    // (end of the texts of the cash, table, order and gift-card form checks)
+    // Texts of the dialogs that fit the screen.
+    // (end of the texts of the dialogs that fit the screen)
+    // Texts of the lists, tiles and cancel questions.
+    // (end of the texts of the lists, tiles and cancel questions)
+    // Texts of the small back-office fixes.
+    // (end of the texts of the small back-office fixes)
 };
 
 const QHash<QString, const Entry *> &index()
