@@ -25,6 +25,118 @@ QVariant dbrows::columnValue(sqlite3_stmt *st, int c)
     }
 }
 
+OptId dbrows::StatementRow::optInt(int c) const
+{
+    switch (sqlite3_column_type(_st, c)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(_st, c);
+    default:
+        row::noteUnreadable();
+        return std::nullopt;
+    }
+}
+
+std::optional<double> dbrows::StatementRow::optReal(int c) const
+{
+    switch (sqlite3_column_type(_st, c)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return double(sqlite3_column_int64(_st, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(_st, c);
+    default:
+        row::noteUnreadable();
+        return std::nullopt;
+    }
+}
+
+QString dbrows::StatementRow::text(int c, const QString &fallback) const
+{
+    switch (sqlite3_column_type(_st, c)) {
+    case SQLITE_NULL:
+        return fallback;
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(_st, c)),
+                                 sqlite3_column_bytes(_st, c));
+    default:
+        row::noteUnreadable();
+        return fallback;
+    }
+}
+
+QString dbrows::StatementRow::text(int c, const QString &fallback, std::initializer_list<QString> common) const
+{
+    if (sqlite3_column_type(_st, c) == SQLITE_TEXT) {
+        // Read as Latin-1, a UTF-8 text equals a plain ASCII one only when it is that text.
+        const QLatin1StringView value(reinterpret_cast<const char *>(sqlite3_column_text(_st, c)),
+                                      sqlite3_column_bytes(_st, c));
+        for (const QString &t : common)
+            if (t == value)
+                return t;
+    }
+    return text(c, fallback);
+}
+
+namespace {
+
+// The digits of `p` from `at` on, `n` of them, as a number; -1 when one is not a digit.
+int digitsAt(const char *p, int at, int n)
+{
+    int v = 0;
+    for (int i = at; i < at + n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// The form the program writes, "yyyy-MM-ddTHH:mm:ss.zzz", as a day and a time; false for any
+// other text.
+bool plainStoredMoment(const char *p, int n, QDate &day, QTime &time)
+{
+    if (n != 23 || p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':' || p[19] != '.')
+        return false;
+    const int y = digitsAt(p, 0, 4), mo = digitsAt(p, 5, 2), d = digitsAt(p, 8, 2);
+    const int h = digitsAt(p, 11, 2), mi = digitsAt(p, 14, 2), sec = digitsAt(p, 17, 2), ms = digitsAt(p, 20, 3);
+    // A digit missing reads as -1, which no part of a date or a time takes but the year.
+    if (y < 0 || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, sec, ms))
+        return false;
+    day = QDate(y, mo, d);
+    time = QTime(h, mi, sec, ms);
+    return true;
+}
+
+} // namespace
+
+StoredMoment dbrows::StatementRow::moment(int c) const
+{
+    StoredMoment m;
+    switch (sqlite3_column_type(_st, c)) {
+    case SQLITE_NULL:
+        return m;
+    case SQLITE_TEXT: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(_st, c));
+        const int n = sqlite3_column_bytes(_st, c);
+        if (plainStoredMoment(p, n, m.day, m.time))
+            return m;
+        // Any other form is read as a document's date is.
+        m.text = QString::fromUtf8(p, n);
+        if (parseIsoText(m.text).isValid())
+            return m;
+        m.text.clear();
+        break;
+    }
+    default:
+        break;
+    }
+    row::noteUnreadable();
+    return m;
+}
+
 SqlConn::SqlConn(sqlite3 *db) : _db(db) {}
 
 SqlConn::~SqlConn()
@@ -734,7 +846,10 @@ void AppDb::open()
                       SQLITE_CANTOPEN);
 
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(_path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The connection lives on the one worker thread and serves one operation at a time, so it
+    // needs no lock of its own: with one, every column read of a long list took and released it.
+    const int rc = sqlite3_open_v2(_path.toUtf8().constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(raw);

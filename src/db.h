@@ -247,7 +247,7 @@ public:
     // two pages neither shifts nor doubles the entries of the next one.
     struct DocumentPage
     {
-        QList<Invoice> documents;
+        QList<DocumentEntry> documents;
         bool more = false;
     };
     QFuture<DocumentPage> documentPage(const InvoiceQuery &query, std::optional<qint64> belowId, int limit,

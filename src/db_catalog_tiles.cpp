@@ -21,72 +21,32 @@ const char *const kTileColumns =
 class TileReader
 {
 public:
-    explicit TileReader(sqlite3_stmt *st) : _st(st) {}
+    explicit TileReader(sqlite3_stmt *st) : _row(st) {}
 
     Item item() const
     {
         const row::UnreadWatch unread;
         Item i;
-        i.id = optInt(0, "id");
-        i.name = text(1, "name");
-        i.price = optReal(2, "price").value_or(0);
-        i.inventory = optReal(3, "inventory");
-        i.reorderThreshold = optReal(4, "reorder_threshold");
-        i.barcode = text(5, "barcode");
-        i.taxPercent = optReal(6, "tax_percent");
-        i.unit = text(7, "unit", QStringLiteral("pc"));
-        i.parentItemId = optInt(8, "parent_item_id");
-        i.variantLabel = text(9, "variant_label");
-        i.createdByStaffId = optInt(10, "created_by_staff_id");
-        i.createdByStaffName = text(11, "created_by_staff_name");
-        i.updatedByStaffId = optInt(12, "updated_by_staff_id");
-        i.updatedByStaffName = text(13, "updated_by_staff_name");
+        i.id = _row.optInt(0);
+        i.name = _row.text(1);
+        i.price = _row.optReal(2).value_or(0);
+        i.inventory = _row.optReal(3);
+        i.reorderThreshold = _row.optReal(4);
+        i.barcode = _row.text(5);
+        i.taxPercent = _row.optReal(6);
+        i.unit = _row.text(7, QStringLiteral("pc"));
+        i.parentItemId = _row.optInt(8);
+        i.variantLabel = _row.text(9);
+        i.createdByStaffId = _row.optInt(10);
+        i.createdByStaffName = _row.text(11);
+        i.updatedByStaffId = _row.optInt(12);
+        i.updatedByStaffName = _row.text(13);
         i.partlyRead = unread.any();
         return i;
     }
 
 private:
-    OptId optInt(int c, [[maybe_unused]] const char *key) const
-    {
-        switch (sqlite3_column_type(_st, c)) {
-        case SQLITE_NULL:
-            return std::nullopt;
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(_st, c);
-        default:
-            row::noteUnreadable();
-            return std::nullopt;
-        }
-    }
-    std::optional<double> optReal(int c, [[maybe_unused]] const char *key) const
-    {
-        switch (sqlite3_column_type(_st, c)) {
-        case SQLITE_NULL:
-            return std::nullopt;
-        case SQLITE_INTEGER:
-            return double(sqlite3_column_int64(_st, c));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(_st, c);
-        default:
-            row::noteUnreadable();
-            return std::nullopt;
-        }
-    }
-    QString text(int c, [[maybe_unused]] const char *key, const QString &fallback = {}) const
-    {
-        switch (sqlite3_column_type(_st, c)) {
-        case SQLITE_NULL:
-            return fallback;
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(_st, c)),
-                                     sqlite3_column_bytes(_st, c));
-        default:
-            row::noteUnreadable();
-            return fallback;
-        }
-    }
-
-    sqlite3_stmt *_st;
+    dbrows::StatementRow _row;
 };
 
 QList<Item> readTiles(SqlConn &c, const QString &sql, const QString &pattern)

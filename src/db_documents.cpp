@@ -5,6 +5,7 @@
 #include "settings.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -330,6 +331,24 @@ void documentFilters(const AppDb::InvoiceQuery &query, QStringList &where, QVari
     }
 }
 
+// A row of the list's columns (id, number, date, customer_name, total, doc_type), straight from
+// the statement: a page is read at every turn of the wheel near the end of the list.
+DocumentEntry entryOf(sqlite3_stmt *st)
+{
+    const row::UnreadWatch unread;
+    const dbrows::StatementRow row(st);
+    DocumentEntry e;
+    e.id = row.optInt(0);
+    e.number = row.text(1);
+    e.date = row.moment(2);
+    e.customerName = row.text(3);
+    e.total = row.optReal(4).value_or(0);
+    e.docType = row.text(5, QStringLiteral("invoice"),
+                         {QStringLiteral("receipt"), QStringLiteral("invoice"), QStringLiteral("return")});
+    e.partlyRead = unread.any();
+    return e;
+}
+
 } // namespace
 
 QFuture<QList<Invoice>> AppDb::invoices(const InvoiceQuery &query)
@@ -378,11 +397,16 @@ QFuture<AppDb::DocumentPage> AppDb::documentPage(const InvoiceQuery &query, std:
                 values << *below;
             // One row more than asked tells whether another page follows.
             values << limit + 1;
-            QList<Invoice> read = dbrows::recordsFrom<Invoice>(c.query(below ? next : first, values));
+            QList<DocumentEntry> read;
+            read.reserve(limit + 1);
+            c.forEach(below ? next : first, values, [&read](sqlite3_stmt *st) { read << entryOf(st); });
             page.more = read.size() > limit;
             if (page.more)
                 read.removeLast();
-            page.documents += read;
+            if (page.documents.isEmpty())
+                page.documents = std::move(read);
+            else
+                page.documents += read;
             if (!page.more || read.isEmpty() || !throughId || !read.last().id ||
                 *read.last().id <= *throughId)
                 break;

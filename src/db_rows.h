@@ -29,6 +29,28 @@ template <class R> QList<R> recordsFrom(const QList<QVariantMap> &rows)
 // or null.
 QVariant columnValue(sqlite3_stmt *st, int column);
 
+// The columns of the current row of a statement, read under the rules of the records' fromMap:
+// a null reads as the field's fallback, and so does a value of the wrong kind, which also
+// counts as unreadable (row::UnreadWatch). For lists read often or long, where a map per row shows.
+class StatementRow
+{
+public:
+    explicit StatementRow(sqlite3_stmt *st) : _st(st) {}
+
+    OptId optInt(int c) const;
+    std::optional<double> optReal(int c) const;
+    QString text(int c, const QString &fallback = {}) const;
+    // The same, answering the one of `common` (plain ASCII texts) that the value equals, so a
+    // text that fills a long list is held once rather than copied for every row.
+    QString text(int c, const QString &fallback, std::initializer_list<QString> common) const;
+    // A stored moment; empty when null, and empty and unreadable when it is not a text or not a
+    // moment parseIsoText reads.
+    StoredMoment moment(int c) const;
+
+private:
+    sqlite3_stmt *_st;
+};
+
 // The customer's loyalty account, made empty when there is none; runs inside the caller's
 // transaction.
 qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId);

@@ -147,6 +147,37 @@ struct Invoice
     QList<QPair<double, double>> taxByRate() const;
 };
 
+// A stored moment as read for a long list: the day and time when it is in the form the program
+// writes (no time zone is looked at until it is shown: doing so for every entry read took most
+// of the reading of a page), else its text; all empty when missing or unreadable.
+struct StoredMoment
+{
+    QDate day;
+    QTime time;
+    QString text;
+
+    // The moment in local time; the current local time when missing or unreadable, as a
+    // document's date reads.
+    QDateTime toDateTime() const;
+};
+
+// An entry of the document list: the columns the list shows, no lines or payments.
+struct DocumentEntry
+{
+    OptId id;
+    QString number;
+    QString docType = QStringLiteral("invoice");
+    QString customerName;
+    StoredMoment date;
+    double total = 0;
+    // A value of the stored row could not be read; its field holds the fallback.
+    bool partlyRead = false;
+
+    static DocumentEntry of(const Invoice &d);
+};
+Q_DECLARE_TYPEINFO(StoredMoment, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(DocumentEntry, Q_RELOCATABLE_TYPE);
+
 // ---------------------------------------------------------------- master data
 
 struct Item

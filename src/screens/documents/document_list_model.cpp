@@ -14,7 +14,7 @@ namespace {
 
 const QColor kReturnRed(0xB3, 0x26, 0x1E);
 
-bool isReturn(const Invoice &d)
+bool isReturn(const DocumentEntry &d)
 {
     return d.docType == QStringLiteral("return");
 }
@@ -32,7 +32,7 @@ QString documentTypeLabel(const QString &docType)
 
 DocumentListModel::DocumentListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void DocumentListModel::setDocuments(QList<Invoice> documents)
+void DocumentListModel::setDocuments(QList<DocumentEntry> documents)
 {
     ++_generation;
     _reader = nullptr;
@@ -41,13 +41,14 @@ void DocumentListModel::setDocuments(QList<Invoice> documents)
     replace(std::move(documents));
 }
 
-void DocumentListModel::replace(QList<Invoice> documents)
+void DocumentListModel::replace(QList<DocumentEntry> documents)
 {
     beginResetModel();
-    QList<Invoice> old = std::exchange(_documents, std::move(documents));
+    QList<DocumentEntry> old = std::exchange(_documents, std::move(documents));
+    _partlyRead = ::partlyReadCount(_documents);
     endResetModel();
-    // Freeing a long list of documents holds the thread for a while (a hundred thousand take
-    // well over 100 ms): the list read before goes away on a worker.
+    // Freeing a long list holds the thread for a while: the list read before goes away on a
+    // worker.
     if (old.size() > 1000)
         QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
 }
@@ -93,7 +94,10 @@ void DocumentListModel::takePage(const AppDb::DocumentPage &page, bool first)
     } else if (!page.documents.isEmpty()) {
         const int at = int(_documents.size());
         beginInsertRows({}, at, at + int(page.documents.size()) - 1);
+        // Entries move as plain memory when the list grows, so a page appended to a hundred
+        // thousand entries costs no more than the first.
         _documents += page.documents;
+        _partlyRead += ::partlyReadCount(page.documents);
         endInsertRows();
     }
     emit pageRead(first);
@@ -127,7 +131,7 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= _documents.size())
         return {};
-    const Invoice &d = _documents.at(index.row());
+    const DocumentEntry &d = _documents.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return d.number;
@@ -141,8 +145,8 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     case SubtitleRole:
         // A sale to the walk-in customer has no name; a lone separator would lead the line.
         if (d.customerName.isEmpty())
-            return dateStr(d.date);
-        return QString(d.customerName + QStringLiteral(" • ") + dateStr(d.date));
+            return dateStr(d.date.toDateTime());
+        return QString(d.customerName + QStringLiteral(" • ") + dateStr(d.date.toDateTime()));
     case TotalRole:
         return money(d.total);
     case TypeRole:

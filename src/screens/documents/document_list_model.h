@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-// The documents of the list, in the order read (documents without lines and payments). Either a
+// The entries of the document list, in the order read. Either a
 // whole list is given, or the list is read page by page: the first page when it is read, the
 // next ones as the view scrolls to the end (canFetchMore/fetchMore), so a long list holds only
 // what was scrolled through.
@@ -35,8 +35,10 @@ public:
     explicit DocumentListModel(QObject *parent = nullptr);
 
     // A whole list: nothing more to fetch. A read under way is dropped.
-    void setDocuments(QList<Invoice> documents);
-    const QList<Invoice> &documents() const { return _documents; }
+    void setDocuments(QList<DocumentEntry> documents);
+    const QList<DocumentEntry> &documents() const { return _documents; }
+    // How many of the entries read so far had a value that could not be read.
+    qsizetype partlyReadCount() const { return _partlyRead; }
 
     // Reads the list afresh through `reader`, `pageSize` entries a page, down to the entry
     // `throughId` at least (the one the view shows as current, so a list read again keeps it).
@@ -57,11 +59,12 @@ signals:
     void readFailed(const QString &message);
 
 private:
-    void replace(QList<Invoice> documents);
+    void replace(QList<DocumentEntry> documents);
     void request(std::optional<qint64> belowId, std::optional<qint64> throughId, bool first);
     void takePage(const AppDb::DocumentPage &page, bool first);
 
-    QList<Invoice> _documents;
+    QList<DocumentEntry> _documents;
+    qsizetype _partlyRead = 0;
     PageReader _reader;
     int _pageSize = 0;
     quint64 _generation = 0;

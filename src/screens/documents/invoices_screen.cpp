@@ -137,7 +137,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _model = new DocumentListModel(this);
     _list->setModel(_model);
     connect(_model, &DocumentListModel::pageRead, this, [this](bool first) {
-        _unread.note(this, _model->documents());
+        _unread.note(this, _model->partlyReadCount());
         if (first)
             showDocuments();
     });
@@ -167,7 +167,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     load();
 }
 
-const QList<Invoice> &InvoicesScreen::documents() const
+const QList<DocumentEntry> &InvoicesScreen::documents() const
 {
     return _model->documents();
 }

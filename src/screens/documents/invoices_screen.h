@@ -34,13 +34,13 @@ public:
 
     // Entries a page: enough to fill a tall window and a few turns of the wheel, few enough to
     // read in a blink from a file of any size.
-    static constexpr int kPageSize = 200;
+    static constexpr int kPageSize = 400;
 
     InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr, Clock clock = {},
                    int pageSize = kPageSize);
 
     // The entries read so far, in the order shown.
-    const QList<Invoice> &documents() const;
+    const QList<DocumentEntry> &documents() const;
     const std::optional<DateRange> &dateRange() const { return _dateRange; }
     std::optional<qint64> filterItemId() const { return _filterItemId; }
     const std::optional<QString> &filterItemName() const { return _filterItemName; }

@@ -95,7 +95,7 @@ public:
     QStringList numbers() const
     {
         QStringList out;
-        for (const Invoice &d : screen->documents())
+        for (const DocumentEntry &d : screen->documents())
             out << d.number;
         return out;
     }
@@ -225,7 +225,7 @@ TEST_F(InvoicesScreenTest, EntriesShowNumberCustomerDateTotalAndType)
     walkIn.number = QStringLiteral("R-2");
     walkIn.date = at(1, 9, 0);
     DocumentListModel plain;
-    plain.setDocuments({walkIn});
+    plain.setDocuments({DocumentEntry::of(walkIn)});
     EXPECT_EQ(plain.index(0, 0).data(DocumentListModel::SubtitleRole).toString(), dateStr(at(1, 9, 0)));
 
     // The return is drawn with its total and type in red.
@@ -445,7 +445,7 @@ public:
     QList<qint64> ids() const
     {
         QList<qint64> out;
-        for (const Invoice &d : screen->documents())
+        for (const DocumentEntry &d : screen->documents())
             out << d.id.value_or(0);
         return out;
     }
