@@ -5,6 +5,7 @@
 #include "screens/settings/settings_form.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "vat_rate_choice.h"
 #include "widgets/app_icons.h"
 #include "widgets/field_check.h"
 #include "widgets/item_photo_picker.h"
@@ -152,9 +153,13 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     // 7. The VAT rate.
     _vat = new VatRateField(_taxPercent, {true, true, L10n::t(QStringLiteral("vatRate")), &settings}, form);
     _vat->setObjectName(QStringLiteral("itemVat"));
-    connect(_vat, &VatRateField::rateChanged, this,
-            [this](std::optional<double> rate) { _taxPercent = rate; });
+    connect(_vat, &VatRateField::rateChanged, this, [this](std::optional<double> rate) {
+        // A typed rate that doesn't read is no rate: the one before stays until Save says so.
+        if (!customRateUnreadable())
+            _taxPercent = rate;
+    });
     layout->addWidget(_vat);
+    _vatError = errorUnder(_vat->customField(), QStringLiteral("itemVatError"), form, layout);
 
     // 8. The variants of a stored parent item.
     if (item && item->id && !item->parentItemId) {
@@ -217,7 +222,15 @@ void ItemDialog::redraw()
     _photoPicker->setImageText(_photo);
     // A threshold that doesn't read stays in sight with its error, also once stock isn't tracked.
     _reorderBox->setVisible(!_inventory->text().trimmed().isEmpty() || !_reorderError->text().isEmpty());
-    _vat->setValue(_taxPercent);
+    // A typed rate that doesn't read stays in sight instead of giving way to the stored rate.
+    if (!customRateUnreadable())
+        _vat->setValue(_taxPercent);
+}
+
+bool ItemDialog::customRateUnreadable() const
+{
+    const QString text = _vat->customField()->text();
+    return _vat->selectedKey() == kVatCustomKey && !text.trimmed().isEmpty() && !typedNumber(text);
 }
 
 void ItemDialog::reject()
@@ -252,8 +265,14 @@ bool ItemDialog::checkFields()
     const bool price = checkNumberField(_price, _priceError);
     const bool stock = checkNumberField(_inventory, _inventoryError);
     const bool reorder = checkNumberField(_reorder, _reorderError);
-    redraw();
-    return focusFirstError({{named, _name}, {price, _price}, {stock, _inventory}, {reorder, _reorder}});
+    const bool rate = !customRateUnreadable();
+    showFieldError(_vatError, rate ? QString() : L10n::t(QStringLiteral("fieldNotANumber")));
+    redraw(); // first, so a field that is to take the focus is shown
+    return focusFirstError({{named, _name},
+                            {price, _price},
+                            {stock, _inventory},
+                            {reorder, _reorder},
+                            {rate, _vat->customField()}});
 }
 
 QLabel *errorUnder(QLineEdit *field, const QString &name, QWidget *parent, QBoxLayout *layout)

@@ -52,6 +52,8 @@ private:
     void save();
     // Marks a blank name and every number that doesn't read; true when none is wrong.
     bool checkFields();
+    // "Custom…" is chosen and what is typed there is not a number.
+    bool customRateUnreadable() const;
     void finish(Outcome outcome);
 
     AppDb &_db;
@@ -75,6 +77,7 @@ private:
     QLabel *_reorderError;
     QLineEdit *_barcode;
     VatRateField *_vat;
+    QLabel *_vatError;
     QPushButton *_save;
     bool _saving = false;
     Outcome _outcome = Outcome::None;

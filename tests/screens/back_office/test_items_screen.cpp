@@ -585,6 +585,42 @@ TEST_F(ItemsScreenTest, EmptyOptionalNumbersKeepTheirDefaultsAndACorrectedNumber
     EXPECT_EQ(stored(*i.id).price, 1.5);
 }
 
+TEST_F(ItemsScreenTest, ACustomRateThatDoesNotReadStaysInSightAndTheStoredRateStays)
+{
+    Item soda;
+    soda.name = QStringLiteral("Soda");
+    soda.taxPercent = 10;
+    const qint64 id = await(db.insertItem(soda));
+    openItems();
+    QWidget *dialog = openRow("Soda");
+    auto *vat = dialog->findChild<VatRateField *>("itemVat");
+    pick(vat->dropDown(), kVatCustomKey);
+    ASSERT_TRUE(waitFor([&] { return vat->customField()->hasFocus(); }));
+    QTest::keyClicks(vat->customField(), "abc");
+    // Another field redraws the dialog: the typed rate isn't replaced by the stored one.
+    line(dialog, "itemInventory")->setFocus();
+    QTest::keyClicks(line(dialog, "itemInventory"), "5");
+    EXPECT_EQ(vat->selectedKey(), kVatCustomKey);
+    EXPECT_TRUE(vat->customField()->isVisible());
+    ASSERT_TRUE(clickChild(dialog, "itemSave"));
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible());
+    auto *error = dialog->findChild<QLabel *>("itemVatError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), L10n::t("fieldNotANumber"));
+    EXPECT_EQ(vat->customField()->text(), "abc");
+    EXPECT_EQ(dialog->focusWidget(), vat->customField());
+    EXPECT_EQ(stored(id).taxPercent, 10.0);
+    EXPECT_FALSE(stored(id).inventory.has_value());
+
+    retype(dialog, "vatRateCustom", "7,5");
+    EXPECT_FALSE(error->isVisible());
+    save(dialog);
+    EXPECT_EQ(stored(id).taxPercent, 7.5);
+    EXPECT_EQ(stored(id).inventory, 5.0);
+}
+
 TEST_F(ItemsScreenTest, AThresholdThatDoesNotReadStaysInSightOnceStockIsCleared)
 {
     openItems();
@@ -598,6 +634,7 @@ TEST_F(ItemsScreenTest, AThresholdThatDoesNotReadStaysInSightOnceStockIsCleared)
     QTest::qWait(50);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(line(dialog, "itemReorder")->isVisible()) << "the field the message is about shows";
+    EXPECT_EQ(dialog->focusWidget(), line(dialog, "itemReorder"));
     EXPECT_TRUE(dialog->findChild<QLabel *>("itemReorderError")->isVisible());
     EXPECT_EQ(line(dialog, "itemReorder")->text(), "low");
     EXPECT_EQ(count("items"), 0);
