@@ -123,6 +123,8 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     connect(_unitBox, &QComboBox::activated, this, [this](int i) { _unit = itemUnits().value(i, _unit); });
     unitBox->addWidget(_unitBox);
     priceRow->addLayout(unitBox, 1);
+    // Level with the price field while an error line stands under that.
+    priceRow->setAlignment(unitBox, Qt::AlignTop);
     layout->addLayout(priceRow);
 
     // 4. Stock.
