@@ -89,6 +89,17 @@ public:
         QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
     }
+    // After a refused Save: the message under `field`, which keeps the typed text and the focus.
+    static void expectNumberRefused(QWidget *dialog, const char *field, const QString &typed)
+    {
+        EXPECT_TRUE(dialog->isVisible());
+        auto *error = dialog->findChild<QLabel *>(QString::fromLatin1(field) + "Error");
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), L10n::t("fieldNotANumber"));
+        EXPECT_EQ(line(dialog, field)->text(), typed) << "the typed text stays";
+        EXPECT_EQ(dialog->focusWidget(), line(dialog, field)) << "the focus goes where the fault is";
+    }
     static void pick(QComboBox *box, const QString &textOrKey)
     {
         int i = box->findData(textOrKey);
@@ -538,13 +549,7 @@ TEST_F(ItemsScreenTest, ANumberThatDoesNotReadIsShownUnderItsFieldAndNothingIsSt
             line(dialog, c.field)->setText(QString::fromUtf8(c.text)); // "€" can't be key-clicked
             ASSERT_TRUE(clickChild(dialog, "itemSave"));
             QTest::qWait(50);
-            EXPECT_TRUE(dialog->isVisible());
-            auto *error = dialog->findChild<QLabel *>(QString::fromLatin1(c.field) + "Error");
-            ASSERT_NE(error, nullptr);
-            EXPECT_TRUE(error->isVisible());
-            EXPECT_EQ(error->text(), L10n::t("fieldNotANumber"));
-            EXPECT_EQ(line(dialog, c.field)->text(), QString::fromUtf8(c.text)) << "the typed text stays";
-            EXPECT_EQ(dialog->focusWidget(), line(dialog, c.field));
+            expectNumberRefused(dialog, c.field, QString::fromUtf8(c.text));
             int shownErrors = 0;
             for (QLabel *l : dialog->findChildren<QLabel *>())
                 if (l->objectName().endsWith("Error") && l->isVisible())
@@ -991,12 +996,7 @@ TEST_F(VariantsTest, ANumberThatDoesNotReadKeepsTheVariantDialogOpen)
             retype(dialog, c.field, QString::fromUtf8(c.text));
             ASSERT_TRUE(clickChild(dialog, "variantSave"));
             QTest::qWait(50);
-            EXPECT_TRUE(dialog->isVisible());
-            auto *error = dialog->findChild<QLabel *>(QString::fromLatin1(c.field) + "Error");
-            ASSERT_NE(error, nullptr);
-            EXPECT_TRUE(error->isVisible());
-            EXPECT_EQ(error->text(), L10n::t("fieldNotANumber"));
-            EXPECT_EQ(line(dialog, c.field)->text(), QString::fromUtf8(c.text));
+            expectNumberRefused(dialog, c.field, QString::fromUtf8(c.text));
             ASSERT_TRUE(clickChild(dialog, "variantCancel"));
             ASSERT_TRUE(windowGone("variantDialog"));
             EXPECT_EQ(count("items"), 2);

@@ -61,6 +61,14 @@ protected:
             await(db.setPromotionItems(id, items));
         return id;
     }
+    static Promotion promotion(const QString &name, const QString &kind, double value)
+    {
+        Promotion p;
+        p.name = name;
+        p.kind = kind;
+        p.value = value;
+        return p;
+    }
     qint64 item(const QString &name)
     {
         Item i;
@@ -359,11 +367,7 @@ TEST_F(PromotionsSettingsTest, WithoutThePermissionThePromptComesFirst)
 
 TEST_F(PromotionsSettingsTest, AValueThatDoesNotReadIsShownUnderTheFieldAndNothingIsStored)
 {
-    Promotion p;
-    p.name = QStringLiteral("Winter");
-    p.kind = QStringLiteral("fixed_amount_off");
-    p.value = 5;
-    const qint64 id = add(p);
+    const qint64 id = add(promotion("Winter", "fixed_amount_off", 5));
     open();
     struct Case
     {
@@ -413,11 +417,7 @@ TEST_F(PromotionsSettingsTest, AValueThatDoesNotReadIsShownUnderTheFieldAndNothi
 
 TEST_F(PromotionsSettingsTest, AnEmptyValueIsZeroAndAHiddenBuyTwoValueKeepsItsNumber)
 {
-    Promotion p;
-    p.name = QStringLiteral("Winter");
-    p.kind = QStringLiteral("percent_off");
-    p.value = 15;
-    const qint64 id = add(p);
+    const qint64 id = add(promotion("Winter", "percent_off", 15));
     open();
     auto storedOf = [this](const QString &name) {
         const auto found = rows("SELECT kind, value FROM promotions WHERE name = '" + name + "'");
