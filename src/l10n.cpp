@@ -748,6 +748,12 @@ const Entry kTable[] = {
      "কমপক্ষে 1 এমন একটি পূর্ণ সংখ্যা লিখুন।"},
     // (end of the texts of the readable lists and numbers mends)
     // Texts of the item, promotion and picture form checks.
+    {"fieldNotANumber", "Enter a number, such as 2.50 or 2,50.", "Inserisci un numero, per esempio 2,50 o 2.50.",
+     "একটি সংখ্যা লিখুন, যেমন 2.50 বা 2,50।"},
+    {"itemNameRequired", "Enter the item's name.", "Inserisci il nome dell'articolo.", "পণ্যের নাম লিখুন।"},
+    {"pictureUnreadable", "This file can't be read as a picture. Choose a picture file, such as a PNG or JPEG.",
+     "Questo file non si può leggere come immagine. Scegli un file di immagine, per esempio PNG o JPEG.",
+     "এই ফাইলটি ছবি হিসেবে পড়া যায় না। একটি ছবির ফাইল বাছাই করুন, যেমন PNG বা JPEG।"},
     // (end of the texts of the item, promotion and picture form checks)
     // Texts of the cash, table, order and gift-card form checks.
     // (end of the texts of the cash, table, order and gift-card form checks)

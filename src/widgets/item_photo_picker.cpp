@@ -46,14 +46,16 @@ QFuture<std::optional<QString>> openFileDialog(QWidget *parent, const QString &t
         std::nullopt);
 }
 
-std::optional<QString> encodeFile(const std::optional<QString> &path)
+ChosenImage encodeFile(const std::optional<QString> &path)
 {
     if (!path)
-        return std::nullopt;
+        return {};
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return imageTextFromBytes(file.readAll());
+    // A file chosen but empty is no picture either: the user meant one.
+    std::optional<QString> text =
+        file.open(QIODevice::ReadOnly) ? imageTextFromBytes(file.readAll()) : std::nullopt;
+    const bool unreadable = !text.has_value();
+    return {std::move(text), unreadable};
 }
 
 QPixmap roundedPreview(const QImage &photo)
@@ -78,7 +80,7 @@ void setImageFileChooser(ImageFileChooser chooser)
     chooserSlot() = std::move(chooser);
 }
 
-QFuture<std::optional<QString>> pickAndEncodeImage(QWidget *parent, const QString &title)
+QFuture<ChosenImage> pickAndEncodeImage(QWidget *parent, const QString &title)
 {
     const ImageFileChooser &chooser = chooserSlot();
     QFuture<std::optional<QString>> path = chooser ? chooser(parent, title) : openFileDialog(parent, title);
@@ -129,10 +131,12 @@ void ItemPhotoPicker::choose()
     _choosing = true;
     pickAndEncodeImage(this, L10n::t(QStringLiteral("choosePhoto")))
         .then(this,
-              [this](const std::optional<QString> &text) {
+              [this](const ChosenImage &chosen) {
                   _choosing = false;
-                  if (text)
-                      emit imageChosen(*text);
+                  if (chosen.text)
+                      emit imageChosen(*chosen.text);
+                  else if (chosen.unreadable)
+                      emit unreadableChosen();
               })
         .onFailed(this, [this] { _choosing = false; });
 }

@@ -2,9 +2,12 @@
 
 #include "db.h"
 #include "l10n.h"
+#include "screens/settings/settings_form.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "vat_rate_choice.h"
 #include "widgets/app_icons.h"
+#include "widgets/field_check.h"
 #include "widgets/item_photo_picker.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/toast.h"
@@ -85,16 +88,22 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     _photoPicker = new ItemPhotoPicker(_photo, form);
     _photoPicker->setObjectName(QStringLiteral("itemPhoto"));
     layout->addWidget(_photoPicker);
-    connect(_photoPicker, &ItemPhotoPicker::imageChosen, this, [this](const QString &text) {
+    auto *photoError = settingsform::errorLine(QStringLiteral("itemPhotoError"), form);
+    layout->addWidget(photoError);
+    connect(_photoPicker, &ItemPhotoPicker::imageChosen, this, [this, photoError](const QString &text) {
+        showFieldError(photoError, QString());
         _photo = text;
         redraw();
     });
+    connect(_photoPicker, &ItemPhotoPicker::unreadableChosen, this,
+            [photoError] { showFieldError(photoError, L10n::t(QStringLiteral("pictureUnreadable"))); });
 
     // 2. The name.
     layout->addWidget(caption(QStringLiteral("itemName"), form));
     _name = new QLineEdit(_start.name, form);
     _name->setObjectName(QStringLiteral("itemName"));
     layout->addWidget(_name);
+    _nameError = errorUnder(_name, QStringLiteral("itemNameError"), form, layout);
 
     // 3. Price and unit side by side.
     auto *priceRow = new QHBoxLayout();
@@ -102,6 +111,7 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     priceBox->addWidget(caption(QStringLiteral("price"), form));
     _price = numberField(_start.price, QStringLiteral("itemPrice"), form);
     priceBox->addWidget(_price);
+    _priceError = errorUnder(_price, QStringLiteral("itemPriceError"), form, priceBox);
     priceRow->addLayout(priceBox, 2);
     auto *unitBox = new QVBoxLayout();
     unitBox->addWidget(caption(QStringLiteral("unit"), form));
@@ -113,12 +123,15 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     connect(_unitBox, &QComboBox::activated, this, [this](int i) { _unit = itemUnits().value(i, _unit); });
     unitBox->addWidget(_unitBox);
     priceRow->addLayout(unitBox, 1);
+    // Level with the price field while an error line stands under that.
+    priceRow->setAlignment(unitBox, Qt::AlignTop);
     layout->addLayout(priceRow);
 
     // 4. Stock.
     layout->addWidget(caption(QStringLiteral("inventory"), form));
     _inventory = numberField(_start.inventory, QStringLiteral("itemInventory"), form);
     layout->addWidget(_inventory);
+    _inventoryError = errorUnder(_inventory, QStringLiteral("itemInventoryError"), form, layout);
     layout->addWidget(note(QStringLiteral("inventoryHint"), form));
     connect(_inventory, &QLineEdit::textChanged, this, &ItemDialog::redraw);
 
@@ -129,6 +142,7 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     reorderLayout->addWidget(caption(QStringLiteral("reorderAt"), _reorderBox));
     _reorder = numberField(_start.reorderThreshold, QStringLiteral("itemReorder"), _reorderBox);
     reorderLayout->addWidget(_reorder);
+    _reorderError = errorUnder(_reorder, QStringLiteral("itemReorderError"), _reorderBox, reorderLayout);
     reorderLayout->addWidget(note(QStringLiteral("reorderAtHint"), _reorderBox));
     layout->addWidget(_reorderBox);
 
@@ -141,9 +155,13 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     // 7. The VAT rate.
     _vat = new VatRateField(_taxPercent, {true, true, L10n::t(QStringLiteral("vatRate")), &settings}, form);
     _vat->setObjectName(QStringLiteral("itemVat"));
-    connect(_vat, &VatRateField::rateChanged, this,
-            [this](std::optional<double> rate) { _taxPercent = rate; });
+    connect(_vat, &VatRateField::rateChanged, this, [this](std::optional<double> rate) {
+        // A typed rate that doesn't read is no rate: the one before stays until Save says so.
+        if (!customRateUnreadable())
+            _taxPercent = rate;
+    });
     layout->addWidget(_vat);
+    _vatError = errorUnder(_vat->customField(), QStringLiteral("itemVatError"), form, layout);
 
     // 8. The variants of a stored parent item.
     if (item && item->id && !item->parentItemId) {
@@ -204,8 +222,17 @@ ItemFields ItemDialog::fields() const
 void ItemDialog::redraw()
 {
     _photoPicker->setImageText(_photo);
-    _reorderBox->setVisible(!_inventory->text().trimmed().isEmpty());
-    _vat->setValue(_taxPercent);
+    // A threshold that doesn't read stays in sight with its error, also once stock isn't tracked.
+    _reorderBox->setVisible(!_inventory->text().trimmed().isEmpty() || !_reorderError->text().isEmpty());
+    // A typed rate that doesn't read stays in sight instead of giving way to the stored rate.
+    if (!customRateUnreadable())
+        _vat->setValue(_taxPercent);
+}
+
+bool ItemDialog::customRateUnreadable() const
+{
+    const QString text = _vat->customField()->text();
+    return _vat->selectedKey() == kVatCustomKey && !text.trimmed().isEmpty() && !typedNumber(text);
 }
 
 void ItemDialog::reject()
@@ -225,12 +252,48 @@ void ItemDialog::save()
 {
     if (_saving)
         return;
-    const std::optional<Item> record = itemFromFields(_item, fields(), _session.current());
-    if (!record) {
-        finish(Outcome::None); // a blank name saves nothing, without a word
+    if (!checkFields())
         return;
-    }
+    const std::optional<Item> record = itemFromFields(_item, fields(), _session.current());
+    if (!record)
+        return;
     saveItemRecord(_db, this, _save, _saving, *record, [this] { finish(Outcome::Saved); });
+}
+
+bool ItemDialog::checkFields()
+{
+    const bool named = !_name->text().trimmed().isEmpty();
+    showFieldError(_nameError, named ? QString() : L10n::t(QStringLiteral("itemNameRequired")));
+    const bool price = checkNumberField(_price, _priceError);
+    const bool stock = checkNumberField(_inventory, _inventoryError);
+    const bool reorder = checkNumberField(_reorder, _reorderError);
+    const bool rate = !customRateUnreadable();
+    showFieldError(_vatError, rate ? QString() : L10n::t(QStringLiteral("fieldNotANumber")));
+    redraw(); // first, so a field that is to take the focus is shown
+    return focusFirstError({{named, _name},
+                            {price, _price},
+                            {stock, _inventory},
+                            {reorder, _reorder},
+                            {rate, _vat->customField()}});
+}
+
+QLabel *errorUnder(QLineEdit *field, const QString &name, QWidget *parent, QBoxLayout *layout)
+{
+    QLabel *error = settingsform::errorLine(name, parent);
+    layout->addWidget(error);
+    hideErrorOnEdit(field, error);
+    return error;
+}
+
+bool focusFirstError(std::initializer_list<std::pair<bool, QWidget *>> checks)
+{
+    for (const auto &[ok, field] : checks) {
+        if (!ok) {
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
 }
 
 void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving, const Item &record,

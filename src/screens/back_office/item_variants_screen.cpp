@@ -8,6 +8,7 @@
 #include "screens/back_office/row_list.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/field_check.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
@@ -59,12 +60,14 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
     _price->setObjectName(QStringLiteral("variantPrice"));
     _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(_price);
+    _priceError = errorUnder(_price, QStringLiteral("variantPriceError"), this, layout);
 
     layout->addWidget(new QLabel(L10n::t(QStringLiteral("inventory")), this));
     _inventory = new QLineEdit(variant && variant->inventory ? qtyStr(*variant->inventory) : QString(), this);
     _inventory->setObjectName(QStringLiteral("variantInventory"));
     _inventory->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(_inventory);
+    _inventoryError = errorUnder(_inventory, QStringLiteral("variantInventoryError"), this, layout);
     auto *hint = new QLabel(L10n::t(QStringLiteral("inventoryHint")), this);
     hint->setStyleSheet(QStringLiteral("color: #6b7280;"));
     hint->setWordWrap(true);
@@ -112,6 +115,10 @@ void VariantDialog::finish(Outcome outcome)
 void VariantDialog::save()
 {
     if (_saving)
+        return;
+    const bool price = checkNumberField(_price, _priceError);
+    const bool stock = checkNumberField(_inventory, _inventoryError);
+    if (!focusFirstError({{price, _price}, {stock, _inventory}}))
         return;
     const std::optional<Item> record = variantFromFields(_parent, _variant, _label->text(), _price->text(),
                                                          _inventory->text(), _barcode->text());

@@ -15,8 +15,8 @@ class QStackedWidget;
 class RowList;
 
 // Adds a variant of `parent` (none given) or edits one: label, price, stock and barcode. Save
-// writes while the dialog is open and closes it only on success; Delete closes it with that
-// request.
+// writes while the dialog is open and closes it only on success; a number that doesn't read is
+// shown under its field and keeps it open. Delete closes it with that request.
 class VariantDialog : public QDialog
 {
     Q_OBJECT
@@ -42,7 +42,9 @@ private:
     std::optional<Item> _variant;
     QLineEdit *_label;
     QLineEdit *_price;
+    QLabel *_priceError;
     QLineEdit *_inventory;
+    QLabel *_inventoryError;
     QLineEdit *_barcode;
     QPushButton *_save;
     bool _saving = false;

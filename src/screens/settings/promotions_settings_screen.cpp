@@ -8,6 +8,7 @@
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
+#include "widgets/field_check.h"
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
@@ -42,6 +43,16 @@ QString periodText(const Promotion &p)
     const QString from = p.startDate ? dateStr(*p.startDate) : QStringLiteral("…");
     const QString to = p.endDate ? dateStr(*p.endDate) : QStringLiteral("…");
     return from + QStringLiteral(" – ") + to;
+}
+
+// The value a saved promotion stores: its text read with parseNum, blank giving 0. The hidden
+// value of a buy-two-get-one promotion that doesn't read keeps the number it had (0 when new).
+double promotionValue(const std::optional<Promotion> &existing, const PromotionDraft &draft)
+{
+    if (draft.kind == QStringLiteral("buy2get1") && !draft.valueText.trimmed().isEmpty() &&
+        !typedNumber(draft.valueText))
+        return existing ? existing->value : 0;
+    return parseNum(draft.valueText);
 }
 
 } // namespace
@@ -118,6 +129,9 @@ PromotionDialog::PromotionDialog(AppDb &db, const std::optional<Promotion> &exis
     _value->setObjectName(QStringLiteral("promoValue"));
     _value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(_value);
+    _valueError = settingsform::errorLine(QStringLiteral("promoValueError"), this);
+    layout->addWidget(_valueError);
+    hideErrorOnEdit(_value, _valueError);
 
     auto dateRow = [&](QPushButton *&button, QToolButton *&clear, const QString &name) {
         auto *row = new QHBoxLayout();
@@ -191,6 +205,7 @@ void PromotionDialog::redraw()
     const bool hasValue = kind != QStringLiteral("buy2get1");
     _valueLabel->setVisible(hasValue);
     _value->setVisible(hasValue);
+    _valueError->setVisible(hasValue && !_valueError->text().isEmpty());
     _valueLabel->setText(kind == QStringLiteral("percent_off") ? t("promoPercentOff")
                                                                : t("promoFixedAmountOff"));
     _from->setText(
@@ -256,6 +271,12 @@ void PromotionDialog::finishWith(const QString &answer)
 {
     if (_picking)
         return;
+    // A buy-two-get-one kind shows no value and uses none: its hidden text is not checked.
+    if (answer == QStringLiteral("save") && _value->isVisibleTo(this) &&
+        !checkNumberField(_value, _valueError)) {
+        _value->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     _answer = answer;
     accept();
 }
@@ -449,7 +470,7 @@ void PromotionsSettingsScreen::carryOut(const std::optional<Promotion> &existing
     Promotion p = existing.value_or(Promotion{});
     p.name = draft.name.trimmed();
     p.kind = draft.kind;
-    p.value = parseNum(draft.valueText);
+    p.value = promotionValue(existing, draft);
     p.active = draft.active;
     p.startDate = draft.startDate;
     p.endDate = draft.endDate;

@@ -50,7 +50,8 @@ struct PromotionDraft
 };
 
 // Adds or edits one promotion: name, kind, value, dates, the items it applies to, active.
-// Closes with "save", "delete" (existing promotions only) or nothing.
+// Closes with "save", "delete" (existing promotions only) or nothing; a shown value that
+// doesn't read keeps it open with the error under the field.
 class PromotionDialog : public QDialog
 {
     Q_OBJECT
@@ -72,6 +73,7 @@ private:
     QComboBox *_kind;
     QLabel *_valueLabel;
     QLineEdit *_value;
+    QLabel *_valueError;
     QPushButton *_from;
     QToolButton *_fromClear;
     QPushButton *_to;

@@ -423,8 +423,11 @@ void SettingsScreen::pickLogo()
     _picking = true;
     _options.pickLogo(this)
         .then(this,
-              [this](const std::optional<QString> &image) {
+              [this](const ChosenImage &chosen) {
                   _picking = false;
+                  if (chosen.unreadable)
+                      showToast(this, t("pictureUnreadable"));
+                  const std::optional<QString> &image = chosen.text;
                   if (!image || image->isEmpty())
                       return;
                   const QString before = _settings.bizLogoBase64;

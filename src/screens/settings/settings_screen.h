@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/item_photo_picker.h"
+
 #include <QFuture>
 #include <QHash>
 #include <QPointer>
@@ -22,8 +24,8 @@ class SettingsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // Gives the chosen picture as image text, or none when cancelled or unreadable.
-    using LogoPicker = std::function<QFuture<std::optional<QString>>(QWidget *parent)>;
+    // Gives the chosen picture as image text, none when cancelled, or says the file was unreadable.
+    using LogoPicker = std::function<QFuture<ChosenImage>(QWidget *parent)>;
     // Makes a screen the hub opens.
     using ScreenMaker = std::function<QWidget *(AppDb &, ActiveStaffSession &)>;
 

@@ -89,6 +89,17 @@ public:
         QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
     }
+    // After a refused Save: the message under `field`, which keeps the typed text and the focus.
+    static void expectNumberRefused(QWidget *dialog, const char *field, const QString &typed)
+    {
+        EXPECT_TRUE(dialog->isVisible());
+        auto *error = dialog->findChild<QLabel *>(QString::fromLatin1(field) + "Error");
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), L10n::t("fieldNotANumber"));
+        EXPECT_EQ(line(dialog, field)->text(), typed) << "the typed text stays";
+        EXPECT_EQ(dialog->focusWidget(), line(dialog, field)) << "the focus goes where the fault is";
+    }
     static void pick(QComboBox *box, const QString &textOrKey)
     {
         int i = box->findData(textOrKey);
@@ -337,18 +348,45 @@ TEST_F(ItemsScreenTest, CancelledOrUnreadablePictureKeepsThePhoto)
     f.close();
     openItems();
     QWidget *dialog = openNew();
+    auto *error = dialog->findChild<QLabel *>("itemPhotoError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisible());
     chooseFilesFrom(text);
     ASSERT_TRUE(clickChild(dialog, "choosePhoto"));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitFor([&] { return error->isVisible(); })) << "an unreadable file says so";
+    EXPECT_EQ(error->text(), L10n::t("pictureUnreadable"));
     EXPECT_FALSE(dialog->findChild<QToolButton *>("removePhoto")->isVisible());
     setImageFileChooser(
         [](QWidget *, const QString &) { return QtFuture::makeReadyFuture(std::optional<QString>()); });
     ASSERT_TRUE(clickChild(dialog, "choosePhoto"));
     QTest::qWait(100);
     EXPECT_FALSE(dialog->findChild<QToolButton *>("removePhoto")->isVisible());
+    // A picture that reads takes the message away.
+    chooseFilesFrom(photoFile(300, 200, Qt::green));
+    ASSERT_TRUE(clickChild(dialog, "choosePhoto"));
+    ASSERT_TRUE(waitFor([&] { return dialog->findChild<QToolButton *>("removePhoto")->isVisible(); }));
+    EXPECT_FALSE(error->isVisible());
     ASSERT_TRUE(clickChild(dialog, "itemCancel"));
     EXPECT_TRUE(windowGone("itemDialog"));
     EXPECT_EQ(count("items"), 0);
+}
+
+TEST_F(ItemsScreenTest, AnUnreadableFileLeavesAStoredPhotoAsItWas)
+{
+    Item tea;
+    tea.name = QStringLiteral("Tea");
+    tea.photoBase64 = pngText(Qt::red);
+    const qint64 id = await(db.insertItem(tea));
+    openItems();
+    QWidget *dialog = openRow("Tea");
+    chooseFilesFrom(tmp.path("missing.jpg"));
+    ASSERT_TRUE(clickChild(dialog, "choosePhoto"));
+    auto *error = dialog->findChild<QLabel *>("itemPhotoError");
+    ASSERT_TRUE(waitFor([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), L10n::t("pictureUnreadable"));
+    EXPECT_TRUE(dialog->findChild<QLabel *>("photoPreview")->isVisible());
+    save(dialog);
+    EXPECT_EQ(stored(id).photoBase64, tea.photoBase64);
 }
 
 TEST_F(ItemsScreenTest, UnchangedSaveKeepsPriceUnitAndCreator)
@@ -437,17 +475,180 @@ TEST_F(ItemsScreenTest, ClearingStockKeepsTheThresholdAndRemovingThePhotoStoresN
     EXPECT_EQ(list()->item(0)->data(RowList::TrailingRole).toString(), L10n::t("notTracked"));
 }
 
-TEST_F(ItemsScreenTest, BlankNameSavesNothing)
+TEST_F(ItemsScreenTest, BlankNameKeepsTheDialogWithEverythingTyped)
 {
     openItems();
     QWidget *dialog = openNew();
+    chooseFilesFrom(photoFile(300, 200, Qt::blue));
+    ASSERT_TRUE(clickChild(dialog, "choosePhoto"));
+    ASSERT_TRUE(waitFor([&] { return dialog->findChild<QToolButton *>("removePhoto")->isVisible(); }));
     QTest::keyClicks(line(dialog, "itemName"), "   ");
     QTest::keyClicks(line(dialog, "itemPrice"), "4");
+    QTest::keyClicks(line(dialog, "itemInventory"), "7");
+    QTest::keyClicks(line(dialog, "itemBarcode"), "8001");
+    line(dialog, "itemBarcode")->setFocus();
     ASSERT_TRUE(clickChild(dialog, "itemSave"));
-    EXPECT_TRUE(windowGone("itemDialog"));
     QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible());
+    auto *error = dialog->findChild<QLabel *>("itemNameError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), L10n::t("itemNameRequired"));
+    EXPECT_EQ(dialog->focusWidget(), line(dialog, "itemName")) << "the focus goes where the fault is";
+    EXPECT_EQ(line(dialog, "itemName")->text(), "   ");
+    EXPECT_EQ(line(dialog, "itemPrice")->text(), "4");
+    EXPECT_EQ(line(dialog, "itemInventory")->text(), "7");
+    EXPECT_EQ(line(dialog, "itemBarcode")->text(), "8001");
+    EXPECT_TRUE(dialog->findChild<QToolButton *>("removePhoto")->isVisible()) << "the photo stays";
     EXPECT_EQ(count("items"), 0);
-    EXPECT_EQ(toastText(), QString()) << "without a message";
+    EXPECT_EQ(toastText(), QString());
+
+    // Typing hides the message; the name then saves with all the rest.
+    QTest::keyClicks(line(dialog, "itemName"), "Scone");
+    EXPECT_FALSE(error->isVisible());
+    save(dialog);
+    const Item i = stored(one("SELECT id FROM items").toLongLong());
+    EXPECT_EQ(i.name, "Scone");
+    EXPECT_EQ(i.price, 4.0);
+    EXPECT_EQ(i.inventory, 7.0);
+    EXPECT_EQ(i.barcode, "8001");
+    EXPECT_EQ(imageOfText(i.photoBase64).size(), QSize(300, 200));
+}
+
+TEST_F(ItemsScreenTest, ANumberThatDoesNotReadIsShownUnderItsFieldAndNothingIsStored)
+{
+    const qint64 tea = [&] {
+        Item i;
+        i.name = QStringLiteral("Tea");
+        i.price = 12.5;
+        i.inventory = 8;
+        i.reorderThreshold = 3;
+        return await(db.insertItem(i));
+    }();
+    openItems();
+    struct Case
+    {
+        const char *field;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"itemPrice", "abc"},      {"itemPrice", "1.2.3"}, {"itemPrice", "12€"},
+        {"itemPrice", "1,000.50"}, {"itemPrice", "inf"},   {"itemInventory", "five"},
+        {"itemInventory", "--1"},  {"itemReorder", "x"},   {"itemReorder", "3 pcs"},
+    };
+    for (bool existing : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " = " + c.text + (existing ? " (Tea)" : " (new)"));
+            QWidget *dialog = existing ? openRow("Tea") : openNew();
+            ASSERT_NE(dialog, nullptr);
+            if (!existing) {
+                QTest::keyClicks(line(dialog, "itemName"), "Scone");
+                QTest::keyClicks(line(dialog, "itemPrice"), "2");
+                QTest::keyClicks(line(dialog, "itemInventory"), "5");
+            }
+            line(dialog, c.field)->setText(QString::fromUtf8(c.text)); // "€" can't be key-clicked
+            ASSERT_TRUE(clickChild(dialog, "itemSave"));
+            QTest::qWait(50);
+            expectNumberRefused(dialog, c.field, QString::fromUtf8(c.text));
+            int shownErrors = 0;
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                if (l->objectName().endsWith("Error") && l->isVisible())
+                    ++shownErrors;
+            EXPECT_EQ(shownErrors, 1) << "only the field at fault";
+            ASSERT_TRUE(clickChild(dialog, "itemCancel"));
+            ASSERT_TRUE(windowGone("itemDialog"));
+            EXPECT_EQ(count("items"), 1);
+            const Item t = stored(tea);
+            EXPECT_EQ(t.price, 12.5);
+            EXPECT_EQ(t.inventory, 8.0);
+            EXPECT_EQ(t.reorderThreshold, 3.0);
+        }
+    }
+}
+
+TEST_F(ItemsScreenTest, EmptyOptionalNumbersKeepTheirDefaultsAndACorrectedNumberSaves)
+{
+    openItems();
+    QWidget *dialog = openNew();
+    QTest::keyClicks(line(dialog, "itemName"), "Water");
+    QTest::keyClicks(line(dialog, "itemPrice"), "   ");
+    save(dialog);
+    Item i = stored(one("SELECT id FROM items").toLongLong());
+    EXPECT_EQ(i.price, 0.0) << "an empty price is 0";
+    EXPECT_FALSE(i.inventory.has_value()) << "an empty stock is not tracked";
+    EXPECT_FALSE(i.reorderThreshold.has_value());
+
+    // Corrected after the message, the number saves as typed, a comma included.
+    dialog = openRow("Water");
+    retype(dialog, "itemPrice", "one");
+    ASSERT_TRUE(clickChild(dialog, "itemSave"));
+    auto *error = dialog->findChild<QLabel *>("itemPriceError");
+    ASSERT_TRUE(waitFor([&] { return error->isVisible(); }));
+    retype(dialog, "itemPrice", "1,5");
+    EXPECT_FALSE(error->isVisible());
+    save(dialog);
+    EXPECT_EQ(stored(*i.id).price, 1.5);
+}
+
+TEST_F(ItemsScreenTest, ACustomRateThatDoesNotReadStaysInSightAndTheStoredRateStays)
+{
+    Item soda;
+    soda.name = QStringLiteral("Soda");
+    soda.taxPercent = 10;
+    const qint64 id = await(db.insertItem(soda));
+    openItems();
+    QWidget *dialog = openRow("Soda");
+    auto *vat = dialog->findChild<VatRateField *>("itemVat");
+    pick(vat->dropDown(), kVatCustomKey);
+    ASSERT_TRUE(waitFor([&] { return vat->customField()->hasFocus(); }));
+    QTest::keyClicks(vat->customField(), "abc");
+    // Another field redraws the dialog: the typed rate isn't replaced by the stored one.
+    line(dialog, "itemInventory")->setFocus();
+    QTest::keyClicks(line(dialog, "itemInventory"), "5");
+    EXPECT_EQ(vat->selectedKey(), kVatCustomKey);
+    EXPECT_TRUE(vat->customField()->isVisible());
+    ASSERT_TRUE(clickChild(dialog, "itemSave"));
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible());
+    auto *error = dialog->findChild<QLabel *>("itemVatError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), L10n::t("fieldNotANumber"));
+    EXPECT_EQ(vat->customField()->text(), "abc");
+    EXPECT_EQ(dialog->focusWidget(), vat->customField());
+    EXPECT_EQ(stored(id).taxPercent, 10.0);
+    EXPECT_FALSE(stored(id).inventory.has_value());
+
+    retype(dialog, "vatRateCustom", "7,5");
+    EXPECT_FALSE(error->isVisible());
+    save(dialog);
+    EXPECT_EQ(stored(id).taxPercent, 7.5);
+    EXPECT_EQ(stored(id).inventory, 5.0);
+}
+
+TEST_F(ItemsScreenTest, AThresholdThatDoesNotReadStaysInSightOnceStockIsCleared)
+{
+    openItems();
+    QWidget *dialog = openNew();
+    QTest::keyClicks(line(dialog, "itemName"), "Flour");
+    QTest::keyClicks(line(dialog, "itemInventory"), "5");
+    QTest::keyClicks(line(dialog, "itemReorder"), "low");
+    retype(dialog, "itemInventory", "");
+    EXPECT_FALSE(line(dialog, "itemReorder")->isVisible());
+    ASSERT_TRUE(clickChild(dialog, "itemSave"));
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(line(dialog, "itemReorder")->isVisible()) << "the field the message is about shows";
+    EXPECT_EQ(dialog->focusWidget(), line(dialog, "itemReorder"));
+    EXPECT_TRUE(dialog->findChild<QLabel *>("itemReorderError")->isVisible());
+    EXPECT_EQ(line(dialog, "itemReorder")->text(), "low");
+    EXPECT_EQ(count("items"), 0);
+    // Cleared, the threshold means none, and the field hides again with the stock untracked.
+    retype(dialog, "itemReorder", "");
+    save(dialog);
+    const Item i = stored(one("SELECT id FROM items").toLongLong());
+    EXPECT_FALSE(i.inventory.has_value());
+    EXPECT_FALSE(i.reorderThreshold.has_value());
 }
 
 TEST_F(ItemsScreenTest, FailedSaveKeepsTheDialogAndSaveRunsOnce)
@@ -767,6 +968,42 @@ TEST_F(VariantsTest, BlankLabelSavesNothing)
     QTest::qWait(50);
     EXPECT_EQ(count("items"), 1);
     EXPECT_EQ(toastText(), QString());
+}
+
+TEST_F(VariantsTest, ANumberThatDoesNotReadKeepsTheVariantDialogOpen)
+{
+    const qint64 blue = addVariant("Blue", 12);
+    openVariants();
+    struct Case
+    {
+        const char *field;
+        const char *text;
+    };
+    const Case cases[] = {{"variantPrice", "abc"}, {"variantPrice", "12.00 EUR"}, {"variantInventory", "x"}};
+    for (bool existing : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " = " + c.text + (existing ? " (Blue)" : " (new)"));
+            QWidget *dialog = nullptr;
+            if (existing) {
+                dialog = openVariantRow(0);
+            } else {
+                ASSERT_TRUE(clickChild(variants, "variantsAdd"));
+                dialog = waitForWindow("variantDialog");
+                ASSERT_NE(dialog, nullptr);
+                QTest::keyClicks(line(dialog, "variantLabel"), "Red");
+            }
+            ASSERT_NE(dialog, nullptr);
+            retype(dialog, c.field, QString::fromUtf8(c.text));
+            ASSERT_TRUE(clickChild(dialog, "variantSave"));
+            QTest::qWait(50);
+            expectNumberRefused(dialog, c.field, QString::fromUtf8(c.text));
+            ASSERT_TRUE(clickChild(dialog, "variantCancel"));
+            ASSERT_TRUE(windowGone("variantDialog"));
+            EXPECT_EQ(count("items"), 2);
+            EXPECT_EQ(stored(blue).price, 12.0);
+            EXPECT_FALSE(stored(blue).inventory.has_value());
+        }
+    }
 }
 
 TEST_F(VariantsTest, DeletingAsksThePermissionButNoConfirmation)

@@ -61,6 +61,14 @@ protected:
             await(db.setPromotionItems(id, items));
         return id;
     }
+    static Promotion promotion(const QString &name, const QString &kind, double value)
+    {
+        Promotion p;
+        p.name = name;
+        p.kind = kind;
+        p.value = value;
+        return p;
+    }
     qint64 item(const QString &name)
     {
         Item i;
@@ -355,4 +363,87 @@ TEST_F(PromotionsSettingsTest, WithoutThePermissionThePromptComesFirst)
     ASSERT_TRUE(windowGone("noPermissionDialog"));
     ASSERT_TRUE(waitFor([this] { return !screen->busy(); }));
     EXPECT_EQ(waitForWindow("promotionDialog", 200), nullptr);
+}
+
+TEST_F(PromotionsSettingsTest, AValueThatDoesNotReadIsShownUnderTheFieldAndNothingIsStored)
+{
+    const qint64 id = add(promotion("Winter", "fixed_amount_off", 5));
+    open();
+    struct Case
+    {
+        int kind; // the drop-down's row: percent off, fixed amount off
+        const char *text;
+    };
+    const Case cases[] = {{0, "abc"}, {0, "10%"}, {0, "1.2.3"}, {1, "€5"}, {1, "five"}, {1, "inf"}};
+    for (bool existing : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.text) + (existing ? " (Winter)" : " (new)"));
+            QWidget *dialog = existing ? openDialog(id) : openDialog();
+            ASSERT_NE(dialog, nullptr);
+            // The dialog's own first focus has been given before the fault moves it.
+            ASSERT_TRUE(waitFor([&] {
+                return dialog->focusWidget() &&
+                       dialog->focusWidget()->objectName() == (existing ? "promoSave" : "promoName");
+            }));
+            if (!existing)
+                typeInto(dialog, "promoName", "Spring");
+            dialog->findChild<QComboBox *>("promoKind")->setCurrentIndex(c.kind);
+            auto *value = dialog->findChild<QLineEdit *>("promoValue");
+            value->setText(QString::fromUtf8(c.text)); // "€" can't be key-clicked
+            ASSERT_TRUE(clickChild(dialog, "promoSave"));
+            QTest::qWait(50);
+            EXPECT_TRUE(dialog->isVisible());
+            auto *error = dialog->findChild<QLabel *>("promoValueError");
+            ASSERT_NE(error, nullptr);
+            EXPECT_TRUE(error->isVisible());
+            EXPECT_EQ(error->text(), L10n::t("fieldNotANumber"));
+            EXPECT_EQ(value->text(), QString::fromUtf8(c.text)) << "the typed text stays";
+            EXPECT_EQ(dialog->focusWidget(), value) << "the focus goes where the fault is";
+            // Only shown with its field.
+            dialog->findChild<QComboBox *>("promoKind")->setCurrentIndex(2);
+            EXPECT_FALSE(error->isVisible());
+            dialog->findChild<QComboBox *>("promoKind")->setCurrentIndex(c.kind);
+            EXPECT_TRUE(error->isVisible());
+            ASSERT_TRUE(clickChild(dialog, "promoCancel"));
+            ASSERT_TRUE(windowGone("promotionDialog"));
+            ASSERT_TRUE(waitFor([this] { return !screen->busy(); }));
+            const auto stored = rows("SELECT name, kind, value FROM promotions");
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(stored.first().value("kind").toString(), "fixed_amount_off");
+            EXPECT_EQ(stored.first().value("value").toDouble(), 5.0);
+        }
+    }
+}
+
+TEST_F(PromotionsSettingsTest, AnEmptyValueIsZeroAndAHiddenBuyTwoValueKeepsItsNumber)
+{
+    const qint64 id = add(promotion("Winter", "percent_off", 15));
+    open();
+    auto storedOf = [this](const QString &name) {
+        const auto found = rows("SELECT kind, value FROM promotions WHERE name = '" + name + "'");
+        return found.isEmpty() ? QVariantMap() : found.first();
+    };
+    // Empty: 0, as before.
+    QWidget *dialog = openDialog();
+    typeInto(dialog, "promoName", "Free");
+    ASSERT_TRUE(clickChild(dialog, "promoSave"));
+    ASSERT_TRUE(reloaded(2));
+    EXPECT_EQ(storedOf("Free").value("value").toDouble(), 0.0);
+
+    // A text typed before switching to buy-two-get-one shows no message there (the kind uses no
+    // value), and the number stays what it was.
+    dialog = openDialog(id);
+    dialog->findChild<QLineEdit *>("promoValue")->setText("abc");
+    dialog->findChild<QComboBox *>("promoKind")->setCurrentIndex(2);
+    ASSERT_TRUE(clickChild(dialog, "promoSave"));
+    ASSERT_TRUE(windowGone("promotionDialog"));
+    ASSERT_TRUE(waitFor([&] { return !screen->busy() && storedOf("Winter").value("kind") == "buy2get1"; }));
+    EXPECT_EQ(storedOf("Winter").value("value").toDouble(), 15.0);
+    dialog = openDialog();
+    typeInto(dialog, "promoName", "Two for one");
+    typeInto(dialog, "promoValue", "x");
+    dialog->findChild<QComboBox *>("promoKind")->setCurrentIndex(2);
+    ASSERT_TRUE(clickChild(dialog, "promoSave"));
+    ASSERT_TRUE(reloaded(3));
+    EXPECT_EQ(storedOf("Two for one").value("value").toDouble(), 0.0);
 }

@@ -52,6 +52,7 @@ protected:
     std::unique_ptr<HomeShell> shell;
     // The stand-in file chooser: what it answers next.
     std::optional<QString> nextLogo;
+    bool nextUnreadable = false;
     int picks = 0;
     bool withTables = true;
 
@@ -71,9 +72,9 @@ protected:
                 SettingsScreen::Options options;
                 options.pickLogo = [this](QWidget *) {
                     ++picks;
-                    QPromise<std::optional<QString>> p;
+                    QPromise<ChosenImage> p;
                     p.start();
-                    p.addResult(nextLogo);
+                    p.addResult(ChosenImage{nextLogo, nextUnreadable});
                     p.finish();
                     return p.future();
                 };
@@ -363,4 +364,28 @@ TEST_F(SettingsHubTest, TheLogoFromTheFileChooserAndItsRemoval)
     QTest::mouseClick(get<QToolButton>("settingsRemoveLogo"), Qt::LeftButton);
     EXPECT_EQ(stored("bizLogoBase64").toString(), "");
     EXPECT_FALSE(shown("settingsLogo"));
+}
+
+TEST_F(SettingsHubTest, AnUnreadableLogoFileSaysSoAndKeepsTheLogo)
+{
+    const QString logo = pngText(40, 40);
+    settings.bizLogoBase64 = logo;
+    settings.save();
+    open(addMember("Ada", "1111", {"manageBusinessSettings"}));
+    ASSERT_TRUE(shown("settingsLogo"));
+    nextUnreadable = true;
+    QTest::mouseClick(get<QPushButton>("settingsChooseLogo"), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return toast() == L10n::t("pictureUnreadable"); })) << toast().toStdString();
+    EXPECT_EQ(stored("bizLogoBase64").toString(), logo);
+    EXPECT_EQ(settings.bizLogoBase64, logo);
+    EXPECT_TRUE(shown("settingsLogo"));
+
+    // A cancel after it says nothing more.
+    nextUnreadable = false;
+    const QList<QLabel *> before = shell->findChildren<QLabel *>("toast");
+    QTest::mouseClick(get<QPushButton>("settingsChooseLogo"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(picks, 2);
+    EXPECT_EQ(shell->findChildren<QLabel *>("toast"), before) << "no new message replaced it";
+    EXPECT_EQ(stored("bizLogoBase64").toString(), logo);
 }
