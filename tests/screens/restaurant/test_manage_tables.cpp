@@ -29,14 +29,17 @@ TEST(TableManagement, GridSlotsFollowTheActiveTables)
     }
 }
 
-TEST(TableManagement, SeatsAreAWholeNumberOrFour)
+TEST(TableManagement, SeatsAreAWholeNumberOfAtLeastOneOrFourWhenEmpty)
 {
     const struct
     {
         const char *text;
-        qint64 seats;
+        std::optional<qint64> seats;
     } cases[] = {
-        {"6", 6}, {" 6 ", 6}, {"2.5", 4}, {"", 4}, {"   ", 4}, {"six", 4}, {"0", 0}, {"-2", -2}, {"12", 12},
+        {"6", 6},   {" 6 ", 6},          {"12", 12},          {"1", 1},
+        {"", 4},    {"   ", 4},          {"2.5", std::nullopt}, {"six", std::nullopt},
+        {"0", std::nullopt}, {"-2", std::nullopt}, {"-3", std::nullopt}, {"6 seats", std::nullopt},
+        {"6,0", std::nullopt}, {"99999999999999999999", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tables::seatsFromText(c.text), c.seats) << c.text;
@@ -115,12 +118,80 @@ TEST_F(ManageTablesTest, AddingPlacesTheTableOnTheNextGridSlot)
     EXPECT_EQ(t["active"].toInt(), 1);
     EXPECT_NE(row(t["id"].toLongLong()), nullptr);
 
-    // Unreadable seats are 4.
+    // Seats left empty are 4.
     ASSERT_TRUE(clickChild(screen, "manageTablesAdd"));
     dialog = waitForWindow("tableDialog");
-    ASSERT_TRUE(save(dialog, "Bar", "2.5"));
+    ASSERT_TRUE(save(dialog, "Bar", ""));
     EXPECT_EQ(last()["seats"].toInt(), 4);
     EXPECT_DOUBLE_EQ(last()["pos_x"].toDouble(), 0.5);
+}
+
+TEST_F(ManageTablesTest, SeatsThatAreNotAWholeNumberOfAtLeastOneAreNamedAndNothingIsStored)
+{
+    const qint64 id = addTable("Terrace", 0.5, 0.5, true, 2);
+    ASSERT_NE(openScreen(manager), nullptr);
+    const char *const refused[] = {"abc", "-3", "0", "2.5", "4 seats", "six"};
+    const QString message = L10n::t("punchTargetTooSmall");
+
+    // Adding: no table is stored.
+    ASSERT_TRUE(clickChild(screen, "manageTablesAdd"));
+    QWidget *dialog = waitForWindow("tableDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto *name = dialog->findChild<QLineEdit *>("tableName");
+    auto *seats = dialog->findChild<QLineEdit *>("tableSeats");
+    auto *error = dialog->findChild<QLabel *>("tableSeatsError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_TRUE(waitFor([&] { return dialog->focusWidget() == name; })) << "the dialog is settled";
+    name->setText("Patio");
+    for (const char *typed : refused) {
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(typed) + (enter ? " Enter" : " button"));
+            seats->setText(typed);
+            if (enter)
+                QTest::keyClick(seats, Qt::Key_Return);
+            else
+                ASSERT_TRUE(clickChild(dialog, "tableSave"));
+            QTest::qWait(20);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(error->isVisible());
+            EXPECT_EQ(error->text(), message);
+            EXPECT_EQ(seats->text(), typed);
+            EXPECT_EQ(name->text(), "Patio");
+            EXPECT_EQ(dialog->focusWidget(), seats);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM restaurant_tables"), 1);
+        }
+    }
+    ASSERT_TRUE(save(dialog, "Patio", "3"));
+    EXPECT_EQ(last()["name"].toString(), "Patio");
+    EXPECT_EQ(last()["seats"].toInt(), 3);
+
+    // Editing: the stored table keeps its seats.
+    ASSERT_TRUE(clickChild(screen, QString("tableRow_%1").arg(id)));
+    dialog = waitForWindow("tableDialog");
+    ASSERT_NE(dialog, nullptr);
+    seats = dialog->findChild<QLineEdit *>("tableSeats");
+    error = dialog->findChild<QLabel *>("tableSeatsError");
+    EXPECT_FALSE(error->isVisible());
+    for (const char *typed : refused) {
+        SCOPED_TRACE(typed);
+        seats->setText(typed);
+        ASSERT_TRUE(clickChild(dialog, "tableSave"));
+        QTest::qWait(20);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(error->text(), message);
+        EXPECT_EQ(seats->text(), typed);
+        EXPECT_EQ(table(id)["seats"].toInt(), 2);
+    }
+    // A blank name still saves nothing, and says nothing of seats that are fine.
+    dialog->findChild<QLineEdit *>("tableName")->setText(" ");
+    seats->setText("5");
+    ASSERT_TRUE(clickChild(dialog, "tableSave"));
+    QTest::qWait(20);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_TRUE(save(dialog, "Terrace", "5"));
+    EXPECT_EQ(table(id)["seats"].toInt(), 5);
 }
 
 TEST_F(ManageTablesTest, ABlankNameSavesNothing)
