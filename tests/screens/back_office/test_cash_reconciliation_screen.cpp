@@ -4,6 +4,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
+#include "refused_entry.h"
 #include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/report_colours.h"
@@ -177,12 +178,7 @@ TEST_F(CashScreenTest, AnAmountThatHoldsNoNumberIsNamedAndStoresNothing)
                 QTest::keyClick(field, Qt::Key_Return);
             else
                 ASSERT_TRUE(clickChild(dialog, "openTillDialogConfirm"));
-            QTest::qWait(20);
-            EXPECT_TRUE(dialog->isVisible());
-            EXPECT_TRUE(error->isVisible());
-            EXPECT_EQ(error->text(), message);
-            EXPECT_EQ(field->text(), typed);
-            EXPECT_EQ(dialog->focusWidget(), field);
+            expectRefusedEntry(dialog, field, error, typed, message);
             EXPECT_TRUE(sessions().isEmpty());
         }
     }
@@ -203,11 +199,7 @@ TEST_F(CashScreenTest, AnAmountThatHoldsNoNumberIsNamedAndStoresNothing)
         SCOPED_TRACE(typed);
         field->setText(typed);
         ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm"));
-        QTest::qWait(20);
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(error->isVisible());
-        EXPECT_EQ(error->text(), message);
-        EXPECT_EQ(field->text(), typed);
+        expectRefusedEntry(dialog, field, error, typed, message);
         const auto rows = sessions();
         ASSERT_EQ(rows.size(), 1);
         EXPECT_TRUE(rows[0]["closed_at"].isNull());

@@ -1,5 +1,6 @@
 #include "format.h"
 #include "l10n.h"
+#include "refused_entry.h"
 #include "screens/back_office/gift_cards_screen.h"
 #include "staff_fixture.h"
 
@@ -193,13 +194,8 @@ TEST_F(GiftCardsTest, AnAmountThatIsNotANumberAboveZeroIsNamedUnderTheField)
             QTest::keyClick(amount, Qt::Key_Return);
         else
             ASSERT_TRUE(clickChild(dialog, "issueSave"));
-        QTest::qWait(20);
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(error->isVisible());
-        EXPECT_EQ(error->text(), L10n::t(c.key));
-        EXPECT_EQ(amount->text(), c.amount);
+        expectRefusedEntry(dialog, amount, error, c.amount, L10n::t(c.key));
         EXPECT_EQ(code->text(), "CARD-7");
-        EXPECT_EQ(dialog->focusWidget(), amount);
         EXPECT_EQ(cardCount(), 0);
         EXPECT_TRUE(sqlQuery(dbPath(), "SELECT * FROM gift_card_ledger").isEmpty());
         EXPECT_TRUE(toast().isEmpty());

@@ -1,5 +1,6 @@
 #include "format.h"
 #include "l10n.h"
+#include "refused_entry.h"
 #include "screens/shell/home_shell.h"
 #include "screens/back_office/purchase_orders_screen.h"
 #include "staff_fixture.h"
@@ -308,6 +309,9 @@ TEST_F(PurchaseOrdersTest, ALineNumberThatHoldsNoNumberIsNamedAndNothingIsStored
     ASSERT_NE(screen, nullptr);
     for (const char *name : {"Beans", "Mugs", "Beans"})
         ASSERT_TRUE(addLine(screen, name)) << name;
+    // Once the picker has handed the keyboard back, as it has for a user.
+    screen->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == screen->window(); }));
     QPointer<NewPurchaseOrderScreen> guard(screen);
     auto error = [&](int serial, const char *field) {
         return draft(screen, serial)->findChild<QLabel *>(QString(field) + "Error");
@@ -340,11 +344,9 @@ TEST_F(PurchaseOrdersTest, ALineNumberThatHoldsNoNumberIsNamedAndNothingIsStored
         field->setText(c.typed);
         // The Save button and the check mark in the title bar alike.
         ASSERT_TRUE(clickChild(screen, ++n % 2 ? "poSave" : "newPurchaseOrderCheck"));
-        QTest::qWait(20);
         ASSERT_FALSE(guard.isNull()) << "the screen stays";
+        expectRefusedEntry(screen, field, error(1, c.field), c.typed, message);
         EXPECT_EQ(shownErrors(), QStringList{QString("1 %1 %2").arg(c.field, message)});
-        EXPECT_EQ(field->text(), c.typed);
-        EXPECT_EQ(screen->focusWidget(), field);
         EXPECT_EQ(orderCount(), 0);
         EXPECT_TRUE(sqlQuery(dbPath(), "SELECT * FROM purchase_order_lines").isEmpty());
         EXPECT_TRUE(toast().isEmpty());
@@ -536,12 +538,7 @@ TEST_F(PurchaseOrdersTest, AReceiveQuantityThatIsNotANumberAboveZeroIsNamedAndRe
         SCOPED_TRACE(c.typed);
         field->setText(c.typed);
         ASSERT_TRUE(clickChild(dialog, "receiveQtyConfirm"));
-        QTest::qWait(20);
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(error->isVisible());
-        EXPECT_EQ(error->text(), L10n::t(c.key));
-        EXPECT_EQ(field->text(), c.typed);
-        EXPECT_EQ(dialog->focusWidget(), field);
+        expectRefusedEntry(dialog, field, error, c.typed, L10n::t(c.key));
         EXPECT_DOUBLE_EQ(lineRows(id)[0]["qty_received"].toDouble(), 0);
         EXPECT_DOUBLE_EQ(inventory(beans).toDouble(), 10);
     }

@@ -1,4 +1,5 @@
 #include "l10n.h"
+#include "refused_entry.h"
 #include "restaurant_fixture.h"
 #include "screens/restaurant/floor_plan_screen.h"
 #include "screens/restaurant/manage_tables_screen.h"
@@ -152,13 +153,8 @@ TEST_F(ManageTablesTest, SeatsThatAreNotAWholeNumberOfAtLeastOneAreNamedAndNothi
                 QTest::keyClick(seats, Qt::Key_Return);
             else
                 ASSERT_TRUE(clickChild(dialog, "tableSave"));
-            QTest::qWait(20);
-            EXPECT_TRUE(dialog->isVisible());
-            EXPECT_TRUE(error->isVisible());
-            EXPECT_EQ(error->text(), message);
-            EXPECT_EQ(seats->text(), typed);
+            expectRefusedEntry(dialog, seats, error, typed, message);
             EXPECT_EQ(name->text(), "Patio");
-            EXPECT_EQ(dialog->focusWidget(), seats);
             EXPECT_EQ(count("SELECT COUNT(*) FROM restaurant_tables"), 1);
         }
     }
@@ -177,10 +173,7 @@ TEST_F(ManageTablesTest, SeatsThatAreNotAWholeNumberOfAtLeastOneAreNamedAndNothi
         SCOPED_TRACE(typed);
         seats->setText(typed);
         ASSERT_TRUE(clickChild(dialog, "tableSave"));
-        QTest::qWait(20);
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(error->text(), message);
-        EXPECT_EQ(seats->text(), typed);
+        expectRefusedEntry(dialog, seats, error, typed, message);
         EXPECT_EQ(table(id)["seats"].toInt(), 2);
     }
     // A blank name still saves nothing, and says nothing of seats that are fine.
