@@ -410,17 +410,16 @@ bool NewPurchaseOrderScreen::linesRead()
 {
     // Every line is checked, so all that needs mending shows at once; the first is focused.
     QLineEdit *first = nullptr;
+    auto check = [&first](QWidget *box, const QString &name, std::optional<double> whenEmpty) {
+        auto *field = box->findChild<QLineEdit *>(name);
+        auto *error = box->findChild<QLabel *>(name + QStringLiteral("Error"));
+        if (!numberfields::readNumber(field, error, whenEmpty) && !first)
+            first = field;
+    };
     for (QWidget *box : std::as_const(_cards)) {
-        auto check = [box, &first](const QString &name, std::optional<double> whenEmpty) {
-            auto *field = box->findChild<QLineEdit *>(name);
-            if (!numberfields::readNumber(field, box->findChild<QLabel *>(name + QStringLiteral("Error")),
-                                          whenEmpty) &&
-                !first)
-                first = field;
-        };
-        check(QStringLiteral("poDraftQty"), std::nullopt);
+        check(box, QStringLiteral("poDraftQty"), std::nullopt);
         // Without a cost the line costs nothing, as a cost of 0 would.
-        check(QStringLiteral("poDraftCost"), 0.0);
+        check(box, QStringLiteral("poDraftCost"), 0.0);
     }
     if (!first)
         return true;
