@@ -3,8 +3,8 @@
 
 #include "format.h"
 #include "l10n.h"
-#include "screens/back_office/cash_reconciliation_screen.h"
 #include "refused_entry.h"
+#include "screens/back_office/cash_reconciliation_screen.h"
 #include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/report_colours.h"
@@ -158,7 +158,8 @@ TEST_F(CashScreenTest, OpeningStoresTheAmountAsTypedAndClosingStoresTheCount)
 
 TEST_F(CashScreenTest, AnAmountThatHoldsNoNumberIsNamedAndStoresNothing)
 {
-    const char *const unreadable[] = {"twelve", "", "   ", "12..5", "1,2,3", "€5", "5 €", "inf", "1e999", "0x10"};
+    const char *const unreadable[] = {"twelve", "",    "   ", "12..5", "1,2,3",
+                                      "€5",     "5 €", "inf", "1e999", "0x10"};
     const QString message = L10n::t("typedNumberInvalid");
     open();
 

@@ -332,8 +332,8 @@ TEST_F(PurchaseOrdersTest, ALineNumberThatHoldsNoNumberIsNamedAndNothingIsStored
         const char *field;
         const char *typed;
     } cases[] = {
-        {"poDraftQty", "abc"},   {"poDraftQty", ""},      {"poDraftQty", "  "},   {"poDraftQty", "2..5"},
-        {"poDraftQty", "1e999"}, {"poDraftQty", "3 kg"},  {"poDraftCost", "abc"}, {"poDraftCost", "€3"},
+        {"poDraftQty", "abc"},     {"poDraftQty", ""},     {"poDraftQty", "  "},   {"poDraftQty", "2..5"},
+        {"poDraftQty", "1e999"},   {"poDraftQty", "3 kg"}, {"poDraftCost", "abc"}, {"poDraftCost", "€3"},
         {"poDraftCost", "3,00,0"}, {"poDraftCost", "--1"},
     };
     int n = 0;
@@ -530,7 +530,7 @@ TEST_F(PurchaseOrdersTest, AReceiveQuantityThatIsNotANumberAboveZeroIsNamedAndRe
         const char *typed;
         const char *key;
     } cases[] = {
-        {"abc", "typedNumberInvalid"}, {"", "typedNumberInvalid"},  {"1..2", "typedNumberInvalid"},
+        {"abc", "typedNumberInvalid"},  {"", "typedNumberInvalid"}, {"1..2", "typedNumberInvalid"},
         {"6 kg", "typedNumberInvalid"}, {"0", "qtyNotAboveZero"},   {"0,0", "qtyNotAboveZero"},
         {"-2", "qtyNotAboveZero"},
     };

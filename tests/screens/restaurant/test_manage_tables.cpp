@@ -32,15 +32,19 @@ TEST(TableManagement, GridSlotsFollowTheActiveTables)
 
 TEST(TableManagement, SeatsAreAWholeNumberOfAtLeastOneOrFourWhenEmpty)
 {
+    const std::optional<qint64> refused;
     const struct
     {
         const char *text;
         std::optional<qint64> seats;
     } cases[] = {
-        {"6", 6},   {" 6 ", 6},          {"12", 12},          {"1", 1},
-        {"", 4},    {"   ", 4},          {"2.5", std::nullopt}, {"six", std::nullopt},
-        {"0", std::nullopt}, {"-2", std::nullopt}, {"-3", std::nullopt}, {"6 seats", std::nullopt},
-        {"6,0", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"6", 6},         {" 6 ", 6},
+        {"12", 12},       {"1", 1},
+        {"", 4},          {"   ", 4},
+        {"2.5", refused}, {"six", refused},
+        {"0", refused},   {"-2", refused},
+        {"-3", refused},  {"6 seats", refused},
+        {"6,0", refused}, {"99999999999999999999", refused},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tables::seatsFromText(c.text), c.seats) << c.text;
