@@ -756,6 +756,12 @@ const Entry kTable[] = {
      "এই ফাইলটি ছবি হিসেবে পড়া যায় না। একটি ছবির ফাইল বাছাই করুন, যেমন PNG বা JPEG।"},
     // (end of the texts of the item, promotion and picture form checks)
     // Texts of the cash, table, order and gift-card form checks.
+    {"typedNumberInvalid", "Enter a number, such as 12.50.", "Inserisci un numero, per esempio 12,50.",
+     "একটি সংখ্যা লিখুন, যেমন 12.50।"},
+    {"amountNotAboveZero", "Enter an amount above 0.", "Inserisci un importo maggiore di 0.",
+     "0-এর বেশি টাকার পরিমাণ লিখুন।"},
+    {"qtyNotAboveZero", "Enter a quantity above 0.", "Inserisci una quantità maggiore di 0.",
+     "0-এর বেশি একটি পরিমাণ লিখুন।"},
     // (end of the texts of the cash, table, order and gift-card form checks)
     // Texts of the dialogs that fit the screen.
     // (end of the texts of the dialogs that fit the screen)

@@ -4,6 +4,8 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "screens/back_office/number_fields.h"
+#include "screens/settings/settings_form.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
@@ -69,6 +71,8 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
     _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     label->setBuddy(_field);
     layout->addWidget(_field);
+    _error = settingsform::errorLine(texts.name + QStringLiteral("Error"), this);
+    layout->addWidget(_error);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *cancel =
@@ -84,9 +88,9 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
         b->setDefault(false);
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(confirm, &QPushButton::clicked, this, &TillAmountDialog::confirm);
     if (texts.enterConfirms)
-        connect(_field, &QLineEdit::returnPressed, this, &QDialog::accept);
+        connect(_field, &QLineEdit::returnPressed, this, &TillAmountDialog::confirm);
     layout->addWidget(buttons);
     _field->selectAll();
     _field->setFocus();
@@ -95,6 +99,16 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
 double TillAmountDialog::amount() const
 {
     return parseNum(_field->text());
+}
+
+void TillAmountDialog::confirm()
+{
+    // Taken as 0, such a text would open the till without a float or book the whole count
+    // as missing; it stays here to be mended instead.
+    if (numberfields::readNumber(_field, _error))
+        accept();
+    else
+        _field->setFocus();
 }
 
 // ---------------------------------------------------------------- the screen

@@ -17,7 +17,8 @@ class QPushButton;
 class QScrollArea;
 
 // The dialog of opening and of closing the till: one amount field, read with parseNum when
-// confirmed. Whether Enter in the field confirms is the caller's choice.
+// confirmed; a text that holds no number is named under the field and the dialog stays open.
+// Whether Enter in the field confirms is the caller's choice.
 class TillAmountDialog : public QDialog
 {
     Q_OBJECT
@@ -35,7 +36,10 @@ public:
     double amount() const;
 
 private:
+    void confirm();
+
     QLineEdit *_field;
+    QLabel *_error;
 };
 
 // Opens and closes the till, shows the open session with its expected cash, the history of all

@@ -3,7 +3,9 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "screens/back_office/number_fields.h"
 #include "screens/back_office/scrolled_rows.h"
+#include "screens/settings/settings_form.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
@@ -82,6 +84,8 @@ GiftCardIssueDialog::GiftCardIssueDialog(QWidget *parent) : QDialog(parent)
     _amount->setObjectName(QStringLiteral("issueAmount"));
     _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(_amount);
+    _amountError = settingsform::errorLine(QStringLiteral("issueAmountError"), this);
+    layout->addWidget(_amountError);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -96,8 +100,17 @@ GiftCardIssueDialog::GiftCardIssueDialog(QWidget *parent) : QDialog(parent)
     buttons->addWidget(save);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(save, &QPushButton::clicked, this, &GiftCardIssueDialog::save);
     setDefaultFocus(this, _code);
+}
+
+void GiftCardIssueDialog::save()
+{
+    // A card with nothing on it is never issued; saying why keeps the code typed so far.
+    if (numberfields::readAboveZero(_amount, _amountError, QStringLiteral("amountNotAboveZero")))
+        accept();
+    else
+        _amount->setFocus();
 }
 
 QString GiftCardIssueDialog::code() const

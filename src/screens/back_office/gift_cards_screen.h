@@ -20,7 +20,8 @@ class QVBoxLayout;
 // The label of a gift-card ledger kind; kinds this version does not know read "Adjustment".
 QString giftCardLedgerKindLabel(const QString &kind);
 
-// "Issue gift card": the code exactly as typed (letter case included) and the amount.
+// "Issue gift card": the code exactly as typed (letter case included) and the amount. Save
+// closes it only once the amount is a number above 0; until then the reason shows under it.
 class GiftCardIssueDialog : public QDialog
 {
     Q_OBJECT
@@ -31,8 +32,11 @@ public:
     QString amountText() const;
 
 private:
+    void save();
+
     QLineEdit *_code;
     QLineEdit *_amount;
+    QLabel *_amountError;
 };
 
 // The movements of one card's balance, oldest first, as they were when the sheet opened;

@@ -4,7 +4,9 @@
 #include "format.h"
 #include "l10n.h"
 #include "screens/shell/home_shell.h"
+#include "screens/back_office/number_fields.h"
 #include "screens/back_office/scrolled_rows.h"
+#include "screens/settings/settings_form.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
@@ -356,6 +358,7 @@ void NewPurchaseOrderScreen::addLine(const Item &item)
         e->setObjectName(name);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         grid->addWidget(e, 2, column);
+        grid->addWidget(settingsform::errorLine(name + QStringLiteral("Error"), box), 3, column);
         return e;
     };
     QLineEdit *qty = field(QStringLiteral("qty"), QStringLiteral("poDraftQty"), draft.qty, 0);
@@ -403,9 +406,32 @@ void NewPurchaseOrderScreen::setSaving(bool saving)
     _addItem->setEnabled(!saving);
 }
 
+bool NewPurchaseOrderScreen::linesRead()
+{
+    // Every line is checked, so all that needs mending shows at once; the first is focused.
+    QLineEdit *first = nullptr;
+    auto check = [&first](QWidget *box, const QString &name, std::optional<double> whenEmpty) {
+        auto *field = box->findChild<QLineEdit *>(name);
+        auto *error = box->findChild<QLabel *>(name + QStringLiteral("Error"));
+        if (!numberfields::readNumber(field, error, whenEmpty) && !first)
+            first = field;
+    };
+    for (QWidget *box : std::as_const(_cards)) {
+        check(box, QStringLiteral("poDraftQty"), std::nullopt);
+        // Without a cost the line costs nothing, as a cost of 0 would.
+        check(box, QStringLiteral("poDraftCost"), 0.0);
+    }
+    if (!first)
+        return true;
+    first->setFocus();
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("newPurchaseOrderScroll")))
+        scroll->ensureWidgetVisible(first);
+    return false;
+}
+
 void NewPurchaseOrderScreen::save()
 {
-    if (_saving)
+    if (_saving || !linesRead())
         return;
     PurchaseOrder order;
     for (const PoLineDraft &d : std::as_const(_drafts)) {
@@ -471,6 +497,8 @@ ReceiveQtyDialog::ReceiveQtyDialog(const PurchaseOrderLine &line, QWidget *paren
     hint->setObjectName(QStringLiteral("receiveQtyHint"));
     hint->setStyleSheet(grey());
     layout->addWidget(hint);
+    _error = settingsform::errorLine(QStringLiteral("receiveQtyError"), this);
+    layout->addWidget(_error);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -486,13 +514,22 @@ ReceiveQtyDialog::ReceiveQtyDialog(const PurchaseOrderLine &line, QWidget *paren
     }
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(receive, &QPushButton::clicked, this, &QDialog::accept);
+    connect(receive, &QPushButton::clicked, this, &ReceiveQtyDialog::confirm);
     setDefaultFocus(this, _qty);
 }
 
 QString ReceiveQtyDialog::text() const
 {
     return _qty->text();
+}
+
+void ReceiveQtyDialog::confirm()
+{
+    // Nothing would be received; the dialog stays open to say so.
+    if (numberfields::readAboveZero(_qty, _error, QStringLiteral("qtyNotAboveZero")))
+        accept();
+    else
+        _qty->setFocus();
 }
 
 // ---------------------------------------------------------------- the order

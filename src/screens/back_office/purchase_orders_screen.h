@@ -73,7 +73,8 @@ private:
 };
 
 // Composes a new order: supplier, note and one line per item picked. Save (or the check mark
-// in the title bar) writes it and closes; Back discards it.
+// in the title bar) writes it and closes; Back discards it. A quantity or unit cost that holds
+// no number is named under its field and nothing is written.
 class NewPurchaseOrderScreen : public QWidget
 {
     Q_OBJECT
@@ -92,6 +93,7 @@ signals:
 private:
     void addItem();
     void removeLine(QWidget *card);
+    bool linesRead();
     void save();
     void setSaving(bool saving);
 
@@ -112,7 +114,7 @@ private:
 };
 
 // "Receive qty" for one line: filled with what is still to come; only the Receive button
-// confirms (Enter does not).
+// confirms (Enter does not), and only a quantity above 0: else the reason shows under it.
 class ReceiveQtyDialog : public QDialog
 {
     Q_OBJECT
@@ -121,7 +123,10 @@ public:
     QString text() const;
 
 private:
+    void confirm();
+
     QLineEdit *_qty;
+    QLabel *_error;
 };
 
 // One order with its lines: receiving a line into stock, cancelling an untouched order.

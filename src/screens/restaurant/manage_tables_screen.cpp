@@ -2,7 +2,9 @@
 
 #include "db.h"
 #include "l10n.h"
+#include "screens/back_office/number_fields.h"
 #include "screens/back_office/scrolled_rows.h"
+#include "screens/settings/settings_form.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
@@ -32,11 +34,16 @@ QPointF nextGridSlot(int activeCount)
     return {(n % 4) / 4.0, ((n / 4) % 4) / 4.0};
 }
 
-qint64 seatsFromText(const QString &text)
+std::optional<qint64> seatsFromText(const QString &text)
 {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return 4;
     bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    return ok ? n : 4;
+    const qint64 n = typed.toLongLong(&ok);
+    if (!ok || n < 1)
+        return std::nullopt;
+    return n;
 }
 
 QString rowSubtitle(const RestaurantTable &table)
@@ -78,6 +85,8 @@ TableEditDialog::TableEditDialog(const std::optional<RestaurantTable> &table, QW
     _seats->setInputMethodHints(Qt::ImhDigitsOnly);
     seatsLabel->setBuddy(_seats);
     layout->addWidget(_seats);
+    _seatsError = settingsform::errorLine(QStringLiteral("tableSeatsError"), this);
+    layout->addWidget(_seatsError);
 
     if (table) {
         _active = new QCheckBox(mnemonicSafe(L10n::t(QStringLiteral("active"))), this);
@@ -96,14 +105,25 @@ TableEditDialog::TableEditDialog(const std::optional<RestaurantTable> &table, QW
     save->setObjectName(QStringLiteral("tableSave"));
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (!name().isEmpty()) // a name of blanks only saves nothing, without a word
-            accept();
-    });
+    connect(save, &QPushButton::clicked, this, &TableEditDialog::save);
     layout->addWidget(buttons);
     // Adding starts with the name; editing leaves the focus where the dialog puts it.
     if (!table)
         setDefaultFocus(this, _name);
+}
+
+void TableEditDialog::save()
+{
+    const bool seatsRead = tables::seatsFromText(_seats->text()).has_value();
+    // The words of the loyalty settings' punch-card target, which follows the same rule.
+    numberfields::showError(_seatsError,
+                            seatsRead ? QString() : L10n::t(QStringLiteral("punchTargetTooSmall")));
+    if (!seatsRead) {
+        _seats->setFocus();
+        return;
+    }
+    if (!name().isEmpty()) // a name of blanks only saves nothing, without a word
+        accept();
 }
 
 QString TableEditDialog::name() const
@@ -112,7 +132,7 @@ QString TableEditDialog::name() const
 }
 qint64 TableEditDialog::seats() const
 {
-    return tables::seatsFromText(_seats->text());
+    return tables::seatsFromText(_seats->text()).value_or(4);
 }
 bool TableEditDialog::active() const
 {

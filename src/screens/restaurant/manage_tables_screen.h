@@ -21,16 +21,17 @@ namespace tables {
 // Where a new table starts on the floor plan: the next slot of a 4 × 4 grid, row by row from
 // the top-left corner, counted by the active tables; the seventeenth starts over.
 QPointF nextGridSlot(int activeCount);
-// The seats typed in the table dialog: a whole number as typed (0 and negative ones too), or
-// 4 when the text is not one.
-qint64 seatsFromText(const QString &text);
+// The seats typed in the table dialog: a whole number of at least 1, 4 for an empty field, none
+// for anything else (a table without a seat can't be sat at).
+std::optional<qint64> seatsFromText(const QString &text);
 // The second line of a table's row: "<seats> Seats", and " • Inactive" for an inactive table.
 QString rowSubtitle(const RestaurantTable &table);
 
 } // namespace tables
 
 // Adds a table (none given) or edits one: name, seats and, when editing, the active switch.
-// Save with a name of blanks only does nothing.
+// Save with a name of blanks only does nothing; seats that are not a whole number of at least 1
+// are named under their field and keep the dialog open.
 class TableEditDialog : public QDialog
 {
     Q_OBJECT
@@ -38,12 +39,16 @@ public:
     TableEditDialog(const std::optional<RestaurantTable> &table, QWidget *parent);
 
     QString name() const;
+    // Once Save has accepted the dialog.
     qint64 seats() const;
     bool active() const;
 
 private:
+    void save();
+
     QLineEdit *_name;
     QLineEdit *_seats;
+    QLabel *_seatsError;
     QCheckBox *_active = nullptr;
 };
 

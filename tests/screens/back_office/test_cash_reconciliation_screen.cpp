@@ -3,6 +3,7 @@
 
 #include "format.h"
 #include "l10n.h"
+#include "refused_entry.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
 #include "settings.h"
 #include "staff_fixture.h"
@@ -153,12 +154,73 @@ TEST_F(CashScreenTest, OpeningStoresTheAmountAsTypedAndClosingStoresTheCount)
               toneColour(Tone::Green, nullptr));
     EXPECT_EQ(rowText(id, "historySubtitle"),
               "Opening amount: €12.50 • Expected cash: €40.00 • Opened by: Ada • Closed by: Ada");
+}
 
-    // An unreadable opening amount is stored as 0.
-    openTill("twelve");
-    rows = sessions();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_DOUBLE_EQ(rows[1]["opening_amount"].toDouble(), 0);
+TEST_F(CashScreenTest, AnAmountThatHoldsNoNumberIsNamedAndStoresNothing)
+{
+    const char *const unreadable[] = {"twelve", "",    "   ", "12..5", "1,2,3",
+                                      "€5",     "5 €", "inf", "1e999", "0x10"};
+    const QString message = L10n::t("typedNumberInvalid");
+    open();
+
+    // Opening: neither Enter nor the button takes it; the text stays as typed.
+    ASSERT_TRUE(clickChild(screen.get(), "openTillButton"));
+    QWidget *dialog = waitForWindow("openTillDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto *field = dialog->findChild<QLineEdit *>("openTillDialogField");
+    auto *error = dialog->findChild<QLabel *>("openTillDialogError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisible());
+    for (const char *typed : unreadable) {
+        for (bool enter : {true, false}) {
+            SCOPED_TRACE(std::string(typed) + (enter ? " Enter" : " button"));
+            field->setText(typed);
+            if (enter)
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                ASSERT_TRUE(clickChild(dialog, "openTillDialogConfirm"));
+            expectRefusedEntry(dialog, field, error, typed, message);
+            EXPECT_TRUE(sessions().isEmpty());
+        }
+    }
+    // Mended: stored as typed, a negative float included.
+    field->setText("-5");
+    loadAfter([&] { ASSERT_TRUE(clickChild(dialog, "openTillDialogConfirm")); });
+    ASSERT_EQ(sessions().size(), 1);
+    EXPECT_DOUBLE_EQ(sessions()[0]["opening_amount"].toDouble(), -5);
+
+    // Closing: the session stays open.
+    ASSERT_TRUE(clickChild(screen.get(), "closeTillButton"));
+    dialog = waitForWindow("closeTillDialog");
+    ASSERT_NE(dialog, nullptr);
+    field = dialog->findChild<QLineEdit *>("closeTillDialogField");
+    error = dialog->findChild<QLabel *>("closeTillDialogError");
+    ASSERT_NE(error, nullptr);
+    for (const char *typed : unreadable) {
+        SCOPED_TRACE(typed);
+        field->setText(typed);
+        ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm"));
+        expectRefusedEntry(dialog, field, error, typed, message);
+        const auto rows = sessions();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows[0]["closed_at"].isNull());
+        EXPECT_FALSE(rows[0]["actual_closing_amount"].isValid());
+    }
+    field->setText(" 7,25 ");
+    loadAfter([&] { ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm")); });
+    const auto rows = sessions();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(rows[0]["closed_at"].isNull());
+    EXPECT_DOUBLE_EQ(rows[0]["actual_closing_amount"].toDouble(), 7.25);
+
+    // A dialog opened again starts without the error.
+    ASSERT_TRUE(clickChild(screen.get(), "openTillButton"));
+    dialog = waitForWindow("openTillDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QLabel *>("openTillDialogError")->isVisible());
+    ASSERT_TRUE(clickChild(dialog, "openTillDialogCancel"));
+    ASSERT_TRUE(windowGone("openTillDialog"));
+    EXPECT_EQ(sessions().size(), 1);
 }
 
 TEST_F(CashScreenTest, HistoryRowsAndTheirVarianceColours)

@@ -1,5 +1,6 @@
 #include "format.h"
 #include "l10n.h"
+#include "refused_entry.h"
 #include "screens/back_office/gift_cards_screen.h"
 #include "staff_fixture.h"
 
@@ -124,11 +125,8 @@ TEST_F(GiftCardsTest, IssuingFollowsTheCodeAndAmountRules)
         {"XYZ", "1", nullptr, 0, true},      // ...and then taken
         {" OLD", "3", nullptr, 0, true},     // a deactivated card keeps its code
         {"DEC", "25,5", "DEC", 25.5, false}, // a decimal comma
-        {"BAD", "abc", nullptr, 0, false},   // an unreadable amount, without a word
         {"", "10", nullptr, 0, false},       // no code
         {"   ", "10", nullptr, 0, false},    // blanks only
-        {"ZERO", "0", nullptr, 0, false},    // nothing to put on it
-        {"NEG", "-4", nullptr, 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -163,6 +161,55 @@ TEST_F(GiftCardsTest, IssuingFollowsTheCodeAndAmountRules)
             EXPECT_EQ(toast(), c.taken ? L10n::t("giftCardCodeTaken") : QString());
         }
     }
+}
+
+TEST_F(GiftCardsTest, AnAmountThatIsNotANumberAboveZeroIsNamedUnderTheField)
+{
+    open(0);
+    QWidget *dialog = clickUntil(screen.get(), "giftCardsAdd", "issueGiftCardDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto *code = dialog->findChild<QLineEdit *>("issueCode");
+    auto *amount = dialog->findChild<QLineEdit *>("issueAmount");
+    auto *error = dialog->findChild<QLabel *>("issueAmountError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_TRUE(waitFor([&] { return dialog->focusWidget() == code; })) << "the dialog is settled";
+    code->setText("CARD-7");
+    const struct
+    {
+        const char *amount;
+        const char *key;
+        bool enter; // Enter in the amount field, else the Save button
+    } cases[] = {
+        {"abc", "typedNumberInvalid", false}, {"", "typedNumberInvalid", true},
+        {"  ", "typedNumberInvalid", false},  {"2..5", "typedNumberInvalid", true},
+        {"€10", "typedNumberInvalid", false}, {"1e999", "typedNumberInvalid", false},
+        {"0", "amountNotAboveZero", false},   {"0,00", "amountNotAboveZero", true},
+        {"-4", "amountNotAboveZero", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        amount->setText(c.amount);
+        if (c.enter)
+            QTest::keyClick(amount, Qt::Key_Return);
+        else
+            ASSERT_TRUE(clickChild(dialog, "issueSave"));
+        expectRefusedEntry(dialog, amount, error, c.amount, L10n::t(c.key));
+        EXPECT_EQ(code->text(), "CARD-7");
+        EXPECT_EQ(cardCount(), 0);
+        EXPECT_TRUE(sqlQuery(dbPath(), "SELECT * FROM gift_card_ledger").isEmpty());
+        EXPECT_TRUE(toast().isEmpty());
+    }
+    // Mended, the same dialog issues the card.
+    const int loadsBefore = loads;
+    amount->setText("12,5");
+    ASSERT_TRUE(clickChild(dialog, "issueSave"));
+    ASSERT_TRUE(windowGone("issueGiftCardDialog"));
+    ASSERT_TRUE(waitFor([&] { return loads > loadsBefore; }));
+    const auto rows = sqlQuery(dbPath(), "SELECT code, balance FROM gift_cards");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]["code"].toString(), "CARD-7");
+    EXPECT_DOUBLE_EQ(rows[0]["balance"].toDouble(), 12.5);
 }
 
 TEST_F(GiftCardsTest, ACodeStoredSinceTheListWasReadIsRefusedWithTheSameMessage)

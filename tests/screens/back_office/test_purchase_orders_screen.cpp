@@ -1,5 +1,6 @@
 #include "format.h"
 #include "l10n.h"
+#include "refused_entry.h"
 #include "screens/shell/home_shell.h"
 #include "screens/back_office/purchase_orders_screen.h"
 #include "staff_fixture.h"
@@ -253,7 +254,7 @@ TEST_F(PurchaseOrdersTest, SavingKeepsTheLinesAboveZeroAndRecordsTheCreator)
     screen->findChild<QLineEdit *>("poNote")->setText(" by Friday ");
     draftField(screen, 0, "poDraftQty")->setText("2,5"); // kept: 2.5 at 3.00
     draftField(screen, 1, "poDraftQty")->setText("0");   // dropped
-    draftField(screen, 2, "poDraftQty")->setText("abc"); // dropped
+    draftField(screen, 2, "poDraftQty")->setText("-3");  // dropped
     draftField(screen, 3, "poDraftQty")->setText("1.5"); // kept: 1.5 at 2.00
     draftField(screen, 3, "poDraftCost")->setText("2");
     // Removed at once, without asking.
@@ -299,6 +300,83 @@ TEST_F(PurchaseOrdersTest, SavingKeepsTheLinesAboveZeroAndRecordsTheCreator)
     EXPECT_EQ(status->text(), "Ordered");
     EXPECT_TRUE(status->styleSheet().contains(statusColor("ordered").name()));
     EXPECT_FALSE(list->findChild<QLabel *>("purchaseOrdersEmpty")->isVisible());
+}
+
+TEST_F(PurchaseOrdersTest, ALineNumberThatHoldsNoNumberIsNamedAndNothingIsStored)
+{
+    openList(0);
+    NewPurchaseOrderScreen *screen = newOrder();
+    ASSERT_NE(screen, nullptr);
+    for (const char *name : {"Beans", "Mugs", "Beans"})
+        ASSERT_TRUE(addLine(screen, name)) << name;
+    // Once the picker has handed the keyboard back, as it has for a user.
+    screen->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == screen->window(); }));
+    QPointer<NewPurchaseOrderScreen> guard(screen);
+    auto error = [&](int serial, const char *field) {
+        return draft(screen, serial)->findChild<QLabel *>(QString(field) + "Error");
+    };
+    auto shownErrors = [&] {
+        QStringList out;
+        for (int serial = 0; serial < 3; ++serial)
+            for (const char *field : {"poDraftQty", "poDraftCost"})
+                if (error(serial, field)->isVisible())
+                    out << QString("%1 %2 %3").arg(serial).arg(field, error(serial, field)->text());
+        return out;
+    };
+    EXPECT_TRUE(shownErrors().isEmpty());
+    const QString message = L10n::t("typedNumberInvalid");
+
+    const struct
+    {
+        const char *field;
+        const char *typed;
+    } cases[] = {
+        {"poDraftQty", "abc"},     {"poDraftQty", ""},     {"poDraftQty", "  "},   {"poDraftQty", "2..5"},
+        {"poDraftQty", "1e999"},   {"poDraftQty", "3 kg"}, {"poDraftCost", "abc"}, {"poDraftCost", "€3"},
+        {"poDraftCost", "3,00,0"}, {"poDraftCost", "--1"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
+        QLineEdit *field = draftField(screen, 1, c.field);
+        const QString before = field->text();
+        field->setText(c.typed);
+        // The Save button and the check mark in the title bar alike.
+        ASSERT_TRUE(clickChild(screen, ++n % 2 ? "poSave" : "newPurchaseOrderCheck"));
+        ASSERT_FALSE(guard.isNull()) << "the screen stays";
+        expectRefusedEntry(screen, field, error(1, c.field), c.typed, message);
+        EXPECT_EQ(shownErrors(), QStringList{QString("1 %1 %2").arg(c.field, message)});
+        EXPECT_EQ(orderCount(), 0);
+        EXPECT_TRUE(sqlQuery(dbPath(), "SELECT * FROM purchase_order_lines").isEmpty());
+        EXPECT_TRUE(toast().isEmpty());
+        field->setText(before);
+    }
+
+    // All that needs mending shows at once; the first is focused.
+    draftField(screen, 2, "poDraftCost")->setText("x");
+    draftField(screen, 1, "poDraftQty")->setText("y");
+    ASSERT_TRUE(clickChild(screen, "poSave"));
+    QTest::qWait(20);
+    EXPECT_EQ(shownErrors(), (QStringList{"1 poDraftQty " + message, "2 poDraftCost " + message}));
+    EXPECT_EQ(screen->focusWidget(), draftField(screen, 1, "poDraftQty"));
+    EXPECT_EQ(orderCount(), 0);
+
+    // Mended: an empty cost costs nothing, a line of 0 is left out as before.
+    draftField(screen, 0, "poDraftQty")->setText("0");
+    draftField(screen, 1, "poDraftQty")->setText("2");
+    draftField(screen, 2, "poDraftCost")->setText("");
+    ASSERT_TRUE(clickChild(screen, "poSave"));
+    ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
+    ASSERT_EQ(orderCount(), 1);
+    const auto lines = sqlQuery(dbPath(), "SELECT * FROM purchase_order_lines ORDER BY id");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0]["name"].toString(), "Mugs");
+    EXPECT_DOUBLE_EQ(lines[0]["qty_ordered"].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(lines[0]["unit_cost"].toDouble(), 2.5);
+    EXPECT_EQ(lines[1]["name"].toString(), "Beans");
+    EXPECT_DOUBLE_EQ(lines[1]["qty_ordered"].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(lines[1]["unit_cost"].toDouble(), 0);
 }
 
 TEST_F(PurchaseOrdersTest, NoLineLeftSaysSoAndBackDiscards)
@@ -411,12 +489,6 @@ TEST_F(PurchaseOrdersTest, ReceivingAddsToTrackedStockAndCompletesTheOrder)
     EXPECT_DOUBLE_EQ(inventory(beans).toDouble(), 16);
     EXPECT_EQ(orderRow(id)["status"].toString(), "ordered");
 
-    // Nothing or less does nothing, without a word.
-    receive(detail, mugLine, "0", "2");
-    QTest::qWait(50);
-    EXPECT_DOUBLE_EQ(lineRows(id)[1]["qty_received"].toDouble(), 0);
-    EXPECT_TRUE(toast().isEmpty());
-
     // The last line: the order is received; an untracked item keeps no stock.
     receive(detail, mugLine, "2", "2");
     ASSERT_TRUE(waitFor([&] { return detail->findChild<QLabel *>("poDetailStatus")->text() == "Received"; }));
@@ -436,6 +508,45 @@ TEST_F(PurchaseOrdersTest, ReceivingAddsToTrackedStockAndCompletesTheOrder)
     ASSERT_TRUE(waitFor([&] { return listLoads > before; }));
     auto *row = list->findChild<QPushButton *>(QString("purchaseOrderRow_%1").arg(id));
     EXPECT_EQ(row->findChild<QLabel *>("purchaseOrderStatus")->text(), "Received");
+}
+
+TEST_F(PurchaseOrdersTest, AReceiveQuantityThatIsNotANumberAboveZeroIsNamedAndReceivesNothing)
+{
+    const qint64 id = addOrder("Roastery", {{beans, 6}});
+    const qint64 line = lineRows(id)[0]["id"].toLongLong();
+    openList(1);
+    PurchaseOrderDetailScreen *detail = openDetail(id);
+    ASSERT_NE(detail, nullptr);
+    QTest::mouseClick(receiveButton(detail, line), Qt::LeftButton);
+    QWidget *dialog = waitForWindow("receiveQtyDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto *field = dialog->findChild<QLineEdit *>("receiveQtyField");
+    auto *error = dialog->findChild<QLabel *>("receiveQtyError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_TRUE(waitFor([&] { return dialog->focusWidget() == field; })) << "the dialog is settled";
+    const struct
+    {
+        const char *typed;
+        const char *key;
+    } cases[] = {
+        {"abc", "typedNumberInvalid"},  {"", "typedNumberInvalid"}, {"1..2", "typedNumberInvalid"},
+        {"6 kg", "typedNumberInvalid"}, {"0", "qtyNotAboveZero"},   {"0,0", "qtyNotAboveZero"},
+        {"-2", "qtyNotAboveZero"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->setText(c.typed);
+        ASSERT_TRUE(clickChild(dialog, "receiveQtyConfirm"));
+        expectRefusedEntry(dialog, field, error, c.typed, L10n::t(c.key));
+        EXPECT_DOUBLE_EQ(lineRows(id)[0]["qty_received"].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(inventory(beans).toDouble(), 10);
+    }
+    field->setText("2,5");
+    ASSERT_TRUE(clickChild(dialog, "receiveQtyConfirm"));
+    ASSERT_TRUE(windowGone("receiveQtyDialog"));
+    ASSERT_TRUE(waitFor([&] { return lineSubtitle(detail, line).contains("Received: 2.5"); }));
+    EXPECT_DOUBLE_EQ(inventory(beans).toDouble(), 12.5);
 }
 
 TEST_F(PurchaseOrdersTest, AnUntouchedOrderCanBeCancelled)

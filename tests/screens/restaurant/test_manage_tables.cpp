@@ -1,4 +1,5 @@
 #include "l10n.h"
+#include "refused_entry.h"
 #include "restaurant_fixture.h"
 #include "screens/restaurant/floor_plan_screen.h"
 #include "screens/restaurant/manage_tables_screen.h"
@@ -29,14 +30,21 @@ TEST(TableManagement, GridSlotsFollowTheActiveTables)
     }
 }
 
-TEST(TableManagement, SeatsAreAWholeNumberOrFour)
+TEST(TableManagement, SeatsAreAWholeNumberOfAtLeastOneOrFourWhenEmpty)
 {
+    const std::optional<qint64> refused;
     const struct
     {
         const char *text;
-        qint64 seats;
+        std::optional<qint64> seats;
     } cases[] = {
-        {"6", 6}, {" 6 ", 6}, {"2.5", 4}, {"", 4}, {"   ", 4}, {"six", 4}, {"0", 0}, {"-2", -2}, {"12", 12},
+        {"6", 6},         {" 6 ", 6},
+        {"12", 12},       {"1", 1},
+        {"", 4},          {"   ", 4},
+        {"2.5", refused}, {"six", refused},
+        {"0", refused},   {"-2", refused},
+        {"-3", refused},  {"6 seats", refused},
+        {"6,0", refused}, {"99999999999999999999", refused},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tables::seatsFromText(c.text), c.seats) << c.text;
@@ -115,12 +123,72 @@ TEST_F(ManageTablesTest, AddingPlacesTheTableOnTheNextGridSlot)
     EXPECT_EQ(t["active"].toInt(), 1);
     EXPECT_NE(row(t["id"].toLongLong()), nullptr);
 
-    // Unreadable seats are 4.
+    // Seats left empty are 4.
     ASSERT_TRUE(clickChild(screen, "manageTablesAdd"));
     dialog = waitForWindow("tableDialog");
-    ASSERT_TRUE(save(dialog, "Bar", "2.5"));
+    ASSERT_TRUE(save(dialog, "Bar", ""));
     EXPECT_EQ(last()["seats"].toInt(), 4);
     EXPECT_DOUBLE_EQ(last()["pos_x"].toDouble(), 0.5);
+}
+
+TEST_F(ManageTablesTest, SeatsThatAreNotAWholeNumberOfAtLeastOneAreNamedAndNothingIsStored)
+{
+    const qint64 id = addTable("Terrace", 0.5, 0.5, true, 2);
+    ASSERT_NE(openScreen(manager), nullptr);
+    const char *const refused[] = {"abc", "-3", "0", "2.5", "4 seats", "six"};
+    const QString message = L10n::t("punchTargetTooSmall");
+
+    // Adding: no table is stored.
+    ASSERT_TRUE(clickChild(screen, "manageTablesAdd"));
+    QWidget *dialog = waitForWindow("tableDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto *name = dialog->findChild<QLineEdit *>("tableName");
+    auto *seats = dialog->findChild<QLineEdit *>("tableSeats");
+    auto *error = dialog->findChild<QLabel *>("tableSeatsError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_TRUE(waitFor([&] { return dialog->focusWidget() == name; })) << "the dialog is settled";
+    name->setText("Patio");
+    for (const char *typed : refused) {
+        for (bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(typed) + (enter ? " Enter" : " button"));
+            seats->setText(typed);
+            if (enter)
+                QTest::keyClick(seats, Qt::Key_Return);
+            else
+                ASSERT_TRUE(clickChild(dialog, "tableSave"));
+            expectRefusedEntry(dialog, seats, error, typed, message);
+            EXPECT_EQ(name->text(), "Patio");
+            EXPECT_EQ(count("SELECT COUNT(*) FROM restaurant_tables"), 1);
+        }
+    }
+    ASSERT_TRUE(save(dialog, "Patio", "3"));
+    EXPECT_EQ(last()["name"].toString(), "Patio");
+    EXPECT_EQ(last()["seats"].toInt(), 3);
+
+    // Editing: the stored table keeps its seats.
+    ASSERT_TRUE(clickChild(screen, QString("tableRow_%1").arg(id)));
+    dialog = waitForWindow("tableDialog");
+    ASSERT_NE(dialog, nullptr);
+    seats = dialog->findChild<QLineEdit *>("tableSeats");
+    error = dialog->findChild<QLabel *>("tableSeatsError");
+    EXPECT_FALSE(error->isVisible());
+    for (const char *typed : refused) {
+        SCOPED_TRACE(typed);
+        seats->setText(typed);
+        ASSERT_TRUE(clickChild(dialog, "tableSave"));
+        expectRefusedEntry(dialog, seats, error, typed, message);
+        EXPECT_EQ(table(id)["seats"].toInt(), 2);
+    }
+    // A blank name still saves nothing, and says nothing of seats that are fine.
+    dialog->findChild<QLineEdit *>("tableName")->setText(" ");
+    seats->setText("5");
+    ASSERT_TRUE(clickChild(dialog, "tableSave"));
+    QTest::qWait(20);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_TRUE(save(dialog, "Terrace", "5"));
+    EXPECT_EQ(table(id)["seats"].toInt(), 5);
 }
 
 TEST_F(ManageTablesTest, ABlankNameSavesNothing)
