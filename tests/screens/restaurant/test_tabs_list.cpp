@@ -4,7 +4,10 @@
 #include "screens/restaurant/tabs_list_screen.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -92,18 +95,20 @@ TEST_F(TabsListTest, CancellingAsksThePermissionFirstThenTheConfirmation)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 2);
 
-    // Granted after switching staff: the confirmation, answered Cancel.
+    // Granted after switching staff: the confirmation, answered Keep tab.
     ASSERT_TRUE(clickCancel(gone));
     ASSERT_TRUE(answerPrompt(manager, "2222"));
     QWidget *confirm = waitForWindow("confirmDialog");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), L10n::t("cancelTabQ"));
+    EXPECT_EQ(confirm->findChild<QPushButton *>("confirmNo")->text(), "Keep tab");
+    EXPECT_EQ(confirm->findChild<QPushButton *>("confirmYes")->text(), "Cancel tab");
     ASSERT_TRUE(clickChild(confirm, "confirmNo"));
     ASSERT_TRUE(windowGone("confirmDialog"));
     QTest::qWait(30);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 2);
 
-    // Now a holder: straight to the confirmation; Delete takes the tab and its lines.
+    // Now a holder: straight to the confirmation; Cancel tab takes the tab and its lines.
     QSignalSpy loaded(list.data(), &TabsListScreen::loaded);
     ASSERT_TRUE(clickCancel(gone));
     confirm = waitForWindow("confirmDialog");
@@ -115,6 +120,40 @@ TEST_F(TabsListTest, CancellingAsksThePermissionFirstThenTheConfirmation)
     EXPECT_EQ(row(gone), nullptr);
     EXPECT_NE(row(keep), nullptr);
     EXPECT_FALSE(answer.isFinished()) << "cancelling leaves the list open";
+}
+
+TEST_F(TabsListTest, TheCancelQuestionOffersKeepingOrCancellingInEveryLanguage)
+{
+    const qint64 id = addTab("Anna", std::nullopt, {{1, 4}});
+    ASSERT_NE(openList(manager), nullptr);
+    // English again whatever fails below.
+    const auto english = qScopeGuard([] { L10n::setLanguage("en"); });
+    for (const QString &language : L10n::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        L10n::setLanguage(language);
+        ASSERT_TRUE(clickCancel(id));
+        auto *box = qobject_cast<QMessageBox *>(waitForWindow("confirmDialog"));
+        ASSERT_NE(box, nullptr);
+        auto *keep = box->findChild<QPushButton *>("confirmNo");
+        auto *cancel = box->findChild<QPushButton *>("confirmYes");
+        EXPECT_EQ(keep->text(), L10n::lookup(language, "keepTab"));
+        EXPECT_EQ(cancel->text(), L10n::lookup(language, "confirmCancelTab"));
+        // Neither answer borrows the words of a deletion or of leaving a dialog.
+        for (const char *key : {"cancel", "delete"}) {
+            EXPECT_NE(keep->text(), L10n::lookup(language, key));
+            EXPECT_NE(cancel->text(), L10n::lookup(language, key));
+        }
+        EXPECT_NE(keep->text(), cancel->text());
+        // A stray Enter or Escape keeps the tab.
+        EXPECT_EQ(box->defaultButton(), keep);
+        // Once the box has the keyboard, as it does for a user.
+        box->activateWindow();
+        waitFor([&] { return QApplication::activeWindow() == box; }, 2000);
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(windowGone("confirmDialog"));
+        QTest::qWait(30);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 1);
+    }
 }
 
 TEST_F(TabsListTest, ANewTabWithAnEmptyNameIsAnsweredAtOnce)
