@@ -1,8 +1,9 @@
 #include "format.h"
+#include "keep_or_cancel.h"
 #include "l10n.h"
 #include "on_screen.h"
-#include "screens/shell/home_shell.h"
 #include "screens/back_office/purchase_orders_screen.h"
+#include "screens/shell/home_shell.h"
 #include "staff_fixture.h"
 
 #include <QLabel>
@@ -499,24 +500,7 @@ TEST_F(PurchaseOrdersTest, TheCancelQuestionOffersKeepingOrCancellingInEveryLang
         SCOPED_TRACE(language.toStdString());
         L10n::setLanguage(language);
         ASSERT_TRUE(clickChild(detail, "poCancelOrder"));
-        auto *box = qobject_cast<QMessageBox *>(waitForWindow("confirmDialog"));
-        ASSERT_NE(box, nullptr);
-        auto *keep = box->findChild<QPushButton *>("confirmNo");
-        auto *cancel = box->findChild<QPushButton *>("confirmYes");
-        EXPECT_EQ(keep->text(), L10n::lookup(language, "keepOrder"));
-        EXPECT_EQ(cancel->text(), L10n::lookup(language, "confirmCancelOrder"));
-        for (const char *key : {"cancel", "delete"}) {
-            EXPECT_NE(keep->text(), L10n::lookup(language, key));
-            EXPECT_NE(cancel->text(), L10n::lookup(language, key));
-        }
-        EXPECT_NE(keep->text(), cancel->text());
-        // Escape keeps the order.
-        // Once the box has the keyboard, as it does for a user.
-        box->activateWindow();
-        waitFor([&] { return QApplication::activeWindow() == box; }, 2000);
-        QTest::keyClick(box, Qt::Key_Escape);
-        ASSERT_TRUE(windowGone("confirmDialog"));
-        QTest::qWait(30);
+        ASSERT_NO_FATAL_FAILURE(expectKeepOrCancelAndEscape(language, "keepOrder", "confirmCancelOrder"));
         EXPECT_EQ(orderRow(id)["status"].toString(), "ordered");
     }
 }

@@ -1,10 +1,10 @@
 #include "format.h"
+#include "keep_or_cancel.h"
 #include "l10n.h"
 #include "restaurant_fixture.h"
 #include "screens/restaurant/tabs_list_screen.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -132,26 +132,7 @@ TEST_F(TabsListTest, TheCancelQuestionOffersKeepingOrCancellingInEveryLanguage)
         SCOPED_TRACE(language.toStdString());
         L10n::setLanguage(language);
         ASSERT_TRUE(clickCancel(id));
-        auto *box = qobject_cast<QMessageBox *>(waitForWindow("confirmDialog"));
-        ASSERT_NE(box, nullptr);
-        auto *keep = box->findChild<QPushButton *>("confirmNo");
-        auto *cancel = box->findChild<QPushButton *>("confirmYes");
-        EXPECT_EQ(keep->text(), L10n::lookup(language, "keepTab"));
-        EXPECT_EQ(cancel->text(), L10n::lookup(language, "confirmCancelTab"));
-        // Neither answer borrows the words of a deletion or of leaving a dialog.
-        for (const char *key : {"cancel", "delete"}) {
-            EXPECT_NE(keep->text(), L10n::lookup(language, key));
-            EXPECT_NE(cancel->text(), L10n::lookup(language, key));
-        }
-        EXPECT_NE(keep->text(), cancel->text());
-        // A stray Enter or Escape keeps the tab.
-        EXPECT_EQ(box->defaultButton(), keep);
-        // Once the box has the keyboard, as it does for a user.
-        box->activateWindow();
-        waitFor([&] { return QApplication::activeWindow() == box; }, 2000);
-        QTest::keyClick(box, Qt::Key_Escape);
-        ASSERT_TRUE(windowGone("confirmDialog"));
-        QTest::qWait(30);
+        ASSERT_NO_FATAL_FAILURE(expectKeepOrCancelAndEscape(language, "keepTab", "confirmCancelTab"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 1);
     }
 }
