@@ -251,6 +251,15 @@ void RowList::keyPressEvent(QKeyEvent *event)
         break;
     }
     QListWidget::keyPressEvent(event);
+    // The row the arrows (or End) moved to is scrolled into view above the room at the bottom,
+    // not under the button standing there.
+    const QModelIndex current = currentIndex();
+    if (_bottomRoom > 0 && current.isValid() && current.row() != row) {
+        const QRect r = visualRect(current);
+        const int under = r.bottom() + 1 - (viewport()->height() - _bottomRoom);
+        if (under > 0 && r.top() - under >= 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + under);
+    }
 }
 
 RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &listName,

@@ -839,6 +839,19 @@ TEST_F(ItemsScreenTest, TheListFitsEveryWidthAndTheAddButtonNeverCoversTheLastRo
         EXPECT_TRUE(globalRect(rows->viewport()).contains(last)) << "the last row is in full view";
         EXPECT_LE(last.bottom(), globalRect(add).top()) << "and above the add button";
     }
+    // So does the keyboard: End, then up and down again.
+    RowList *rows = list();
+    rows->verticalScrollBar()->setValue(0);
+    rows->setFocus();
+    rows->setCurrentRow(0);
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(rows, key);
+        const QRect current = globalRect(rows->viewport(), rows->visualRect(rows->currentIndex()));
+        EXPECT_TRUE(globalRect(rows->viewport()).contains(current)) << key;
+        EXPECT_LE(current.bottom(), globalRect(add).top()) << key;
+    }
+    EXPECT_EQ(rows->currentRow(), rows->count() - 1);
+
     // A short list needs no scrolling to stay clear of the button.
     screen->findChild<QLineEdit *>("itemsSearch")->setText("Tea 5");
     ASSERT_TRUE(waitFor([&] { return list()->count() == 1; }));
