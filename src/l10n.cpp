@@ -766,6 +766,10 @@ const Entry kTable[] = {
     // Texts of the dialogs that fit the screen.
     // (end of the texts of the dialogs that fit the screen)
     // Texts of the lists, tiles and cancel questions.
+    {"keepTab", "Keep tab", "Mantieni il conto", "ট্যাব রাখুন"},
+    {"confirmCancelTab", "Cancel tab", "Annulla il conto", "ট্যাব বাতিল করুন"},
+    {"keepOrder", "Keep order", "Mantieni l'ordine", "আদেশ রাখুন"},
+    {"confirmCancelOrder", "Cancel order", "Annulla l'ordine", "আদেশ বাতিল করুন"},
     // (end of the texts of the lists, tiles and cancel questions)
     // Texts of the small back-office fixes.
     // (end of the texts of the small back-office fixes)

@@ -4,11 +4,6 @@
 
 #include <QEvent>
 
-namespace {
-constexpr int kSize = 56;
-constexpr int kMargin = 24;
-} // namespace
-
 FloatingAddButton::FloatingAddButton(QWidget *over, const QString &iconName, const QString &objectName,
                                      const QString &toolTip)
     : QToolButton(over)

@@ -735,7 +735,10 @@ void PurchaseOrderDetailScreen::cancelOrder()
                       _busy = false;
                       return;
                   }
-                  confirmDelete(this, L10n::t(QStringLiteral("cancelOrderQ")))
+                  // The answers name what happens to the order: "Cancel" beside "Delete" reads
+                  // both ways.
+                  confirmQuestion(this, L10n::t(QStringLiteral("cancelOrderQ")), QStringLiteral("keepOrder"),
+                                  QStringLiteral("confirmCancelOrder"))
                       .then(this, [this, failed](bool yes) {
                           if (!yes) {
                               _busy = false;

@@ -31,7 +31,9 @@ public:
     {
         const QFontMetrics fm(option.font);
         const bool two = !index.data(RowList::SubtitleRole).toString().isEmpty();
-        return {option.rect.width(), std::max(two ? 64 : 56, fm.height() * (two ? 2 : 1) + 24)};
+        // No width of its own: the list stretches every row to its viewport, and a row that
+        // kept the width of a wider window would scroll sideways once the window shrinks.
+        return {0, std::max(two ? 64 : 56, fm.height() * (two ? 2 : 1) + 24)};
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -122,7 +124,25 @@ RowList::RowList(QWidget *parent) : QListWidget(parent)
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows take the viewport's width and elide what doesn't fit: there is nothing to the side.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAttribute(Qt::WA_Hover);
+}
+
+void RowList::setBottomRoom(int pixels)
+{
+    _bottomRoom = std::max(0, pixels);
+    updateGeometries();
+}
+
+void RowList::updateGeometries()
+{
+    QListWidget::updateGeometries();
+    if (_bottomRoom <= 0 || count() == 0)
+        return;
+    // The rows scroll per pixel, so the range is the rows' height less the viewport's.
+    const int end = contentsSize().height() + _bottomRoom - viewport()->height();
+    verticalScrollBar()->setRange(0, std::max(0, end));
 }
 
 QListWidgetItem *RowList::addRow(const QString &title, const QString &subtitle)
@@ -231,6 +251,15 @@ void RowList::keyPressEvent(QKeyEvent *event)
         break;
     }
     QListWidget::keyPressEvent(event);
+    // The row the arrows (or End) moved to is scrolled into view above the room at the bottom,
+    // not under the button standing there.
+    const QModelIndex current = currentIndex();
+    if (_bottomRoom > 0 && current.isValid() && current.row() != row) {
+        const QRect r = visualRect(current);
+        const int under = r.bottom() + 1 - (viewport()->height() - _bottomRoom);
+        if (under > 0 && r.top() - under >= 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + under);
+    }
 }
 
 RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &listName,
@@ -253,6 +282,7 @@ RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &
     areaLayout->addWidget(parts.stack);
     layout->addWidget(parts.area, 1);
     parts.add = new FloatingAddButton(parts.area, addIcon, addName, addText);
+    parts.list->setBottomRoom(FloatingAddButton::kRoom);
     return parts;
 }
 

@@ -51,6 +51,10 @@ public:
     // Where the bin of `row` is drawn, in viewport coordinates; empty without a bin.
     QRect binRect(int row) const;
 
+    // Empty space the list scrolls on past its last row, so a button floating over the list's
+    // lower edge never hides that row.
+    void setBottomRoom(int pixels);
+
 signals:
     void rowChosen(int row);
     void binChosen(int row);
@@ -59,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
 
 private:
     std::function<QPixmap(int)> _pictureSource;
@@ -67,6 +72,7 @@ private:
     int _keptScroll = 0;
     QVariant _keptId;
     bool _pressedOnBin = false;
+    int _bottomRoom = 0;
 };
 
 // The body of a back-office section: the row list and, in its place while nothing is listed, a

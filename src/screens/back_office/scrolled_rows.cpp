@@ -32,7 +32,8 @@ ScrolledRows addScrolledRows(QWidget *screen, QVBoxLayout *layout, const QString
                              const QString &addText)
 {
     // Room to scroll the last row above the button.
-    const EmptyAndRows body = addEmptyAndRows(screen, layout, emptyText, emptyName, scrollName, 80);
+    const EmptyAndRows body =
+        addEmptyAndRows(screen, layout, emptyText, emptyName, scrollName, FloatingAddButton::kRoom);
     ScrolledRows parts{body.empty, body.rows, body.rowsLayout, body.scroll, nullptr};
     parts.add = new FloatingAddButton(screen, QStringLiteral("plus"), addName, addText);
     return parts;

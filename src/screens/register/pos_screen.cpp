@@ -7,16 +7,17 @@
 #include "sales/sale_recording.h"
 #include "screens/register/barcode_scanner_screen.h"
 #include "screens/register/checkout_screen.h"
-#include "screens/shell/document_routes.h"
 #include "screens/register/pos_cart_view.h"
 #include "screens/register/pos_catalog_tiles.h"
 #include "screens/register/pos_customer_sheet.h"
+#include "screens/shell/document_routes.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
+#include "widgets/elided_label.h"
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/numpad.h"
@@ -43,6 +44,16 @@
 namespace {
 
 constexpr int kCartWidth = 400;
+
+// The narrowest width at which `field` shows its whole placeholder, with a little air before the
+// frame: Qt's own width for a field of 17 "x" with the placeholder in their place, so frame,
+// margins and icons count as Qt counts them.
+int placeholderWidth(const QLineEdit *field)
+{
+    const QFontMetrics fm = field->fontMetrics();
+    return field->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x')) +
+           fm.horizontalAdvance(field->placeholderText()) + 8;
+}
 
 // Runs its function once, after the next time `target` is shown.
 class ShowWaiter : public QObject
@@ -211,6 +222,8 @@ void PosScreen::buildCatalogPane(QWidget *pane)
     _barcode->setPlaceholderText(L10n::t(QStringLiteral("scanBarcode")));
     _barcode->addAction(appIcon(QStringLiteral("scanner")), QLineEdit::LeadingPosition);
     _barcode->setMinimumHeight(40);
+    // The hint says what the field is for; in a longer language it must not be cut.
+    _barcode->setMinimumWidth(placeholderWidth(_barcode));
     top->addWidget(_barcode, 2);
     _scanButton = new QToolButton(pane);
     _scanButton->setObjectName(QStringLiteral("posScan"));
@@ -267,10 +280,9 @@ void PosScreen::buildCartPane(QWidget *pane)
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 8, 8);
-    _cartTitle = new QLabel(pane);
+    // Elided at the width the header's buttons leave, so a long tab name never runs under them.
+    _cartTitle = new ElidedLabel(QString(), pane);
     _cartTitle->setObjectName(QStringLiteral("posCartTitle"));
-    _cartTitle->setTextFormat(Qt::PlainText);
-    _cartTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont titleFont = _cartTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setBold(true);
@@ -437,8 +449,7 @@ void PosScreen::refreshHeader()
                                      QString::number(tab->id.value_or(0))
                                : name;
     }
-    _cartTitle->setText(_cartTitle->fontMetrics().elidedText(title, Qt::ElideRight, kCartWidth - 80));
-    _cartTitle->setToolTip(title);
+    _cartTitle->setText(title);
     _clearButton->setVisible(!_cart.isEmpty());
 }
 

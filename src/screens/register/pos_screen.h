@@ -14,6 +14,7 @@ class AppSettings;
 class ActiveStaffSession;
 class CartLinesView;
 class CatalogGrid;
+class ElidedLabel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -131,7 +132,7 @@ private:
     QLabel *_noItems;
     CatalogGrid *_tiles;
 
-    QLabel *_cartTitle;
+    ElidedLabel *_cartTitle;
     QToolButton *_clearButton;
     QToolButton *_floorPlanButton = nullptr;
     QLabel *_tabBadge = nullptr;

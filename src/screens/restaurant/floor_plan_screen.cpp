@@ -86,29 +86,53 @@ void TableTile::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawRoundedRect(r, 10, 10);
 
-    const QRect inner = rect().adjusted(10, 8, -10, -8);
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
+    const Parts at = parts();
+    p.setFont(nameFont());
     p.setPen(QColor(0x1c, 0x1b, 0x1f));
-    const QFontMetrics bm(bold);
-    p.drawText(QRect(inner.left(), inner.top(), inner.width(), bm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               bm.elidedText(_table.name, Qt::ElideRight, inner.width()));
+    p.drawText(at.name, Qt::AlignLeft | Qt::AlignVCenter, shownName());
 
     p.setFont(font());
-    const QFontMetrics fm(font());
-    const int seatsTop = inner.top() + bm.height() + 6;
-    appIcon(QStringLiteral("seat")).paint(&p, QRect(inner.left(), seatsTop, 16, 16));
-    p.drawText(QRect(inner.left() + 20, seatsTop, inner.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::number(_table.seats));
+    appIcon(QStringLiteral("seat")).paint(&p, at.seatIcon);
+    p.drawText(at.seats, Qt::AlignLeft | Qt::AlignVCenter, QString::number(_table.seats));
 
     p.setPen(_state == State::Occupied ? border : QColor(0x49, 0x45, 0x4f));
-    QFont amountFont = font();
-    amountFont.setBold(_state == State::Occupied);
+    const QFont amountFont = this->amountFont();
     p.setFont(amountFont);
-    const QFontMetrics am(amountFont);
-    p.drawText(QRect(inner.left(), inner.bottom() - am.height(), inner.width(), am.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, am.elidedText(_amount, Qt::ElideRight, inner.width()));
+    p.drawText(at.amount, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(amountFont).elidedText(_amount, Qt::ElideRight, at.amount.width()));
+}
+
+QFont TableTile::nameFont() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    return bold;
+}
+
+QFont TableTile::amountFont() const
+{
+    QFont f = font();
+    f.setBold(_state == State::Occupied);
+    return f;
+}
+
+TableTile::Parts TableTile::parts() const
+{
+    const QRect inner = rect().adjusted(10, 8, -10, -8);
+    const int nameHeight = QFontMetrics(nameFont()).height();
+    const int amountHeight = QFontMetrics(amountFont()).height();
+    const int seatsTop = inner.top() + nameHeight + 6;
+    return {QRect(inner.left(), inner.top(), inner.width(), nameHeight),
+            QRect(inner.left(), seatsTop, 16, 16), QRect(inner.left() + 20, seatsTop, inner.width() - 20, 16),
+            QRect(inner.left(), inner.bottom() - amountHeight, inner.width(), amountHeight)};
+}
+
+QString TableTile::shownName() const
+{
+    // One line: a line break in the data shows as a blank.
+    QString name = shownText(_table.name);
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QFontMetrics(nameFont()).elidedText(name, Qt::ElideRight, parts().name.width());
 }
 
 void TableTile::mousePressEvent(QMouseEvent *event)

@@ -58,6 +58,16 @@ public:
     QString amountText() const { return _amount; }
     QSize sizeHint() const override { return {floorplan::kTileWidth, floorplan::kTileHeight}; }
 
+    // Where the tile draws its parts: the name on the first line, the seat icon and the seats
+    // below it, the amount at the bottom; each within the tile's padding.
+    struct Parts
+    {
+        QRect name, seatIcon, seats, amount;
+    };
+    Parts parts() const;
+    // The name as drawn: one line, cut with "…" to the width of its place.
+    QString shownName() const;
+
     // While arranging: each pointer movement, and the end of a drag that moved the tile.
     std::function<void(QPoint delta)> onDrag;
     std::function<void()> onDrop;
@@ -69,6 +79,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QFont nameFont() const;
+    QFont amountFont() const;
+
     RestaurantTable _table;
     State _state = State::Free;
     QString _amount;

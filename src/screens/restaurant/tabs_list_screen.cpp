@@ -157,19 +157,22 @@ void TabsListScreen::cancelTab(const SaleTab &tab)
             _busy = false;
             return;
         }
-        confirmDelete(this, L10n::t(QStringLiteral("cancelTabQ"))).then(this, [this, id](bool yes) {
-            if (!yes) {
-                _busy = false;
-                return;
-            }
-            _db.cancelTab(id)
-                .then(this,
-                      [this] {
-                          _busy = false;
-                          load();
-                      })
-                .onFailed(this, [this](const std::exception &e) { failed(e); });
-        });
+        // The answers name what happens to the tab: "Cancel" beside "Delete" reads both ways.
+        confirmQuestion(this, L10n::t(QStringLiteral("cancelTabQ")), QStringLiteral("keepTab"),
+                        QStringLiteral("confirmCancelTab"))
+            .then(this, [this, id](bool yes) {
+                if (!yes) {
+                    _busy = false;
+                    return;
+                }
+                _db.cancelTab(id)
+                    .then(this,
+                          [this] {
+                              _busy = false;
+                              load();
+                          })
+                    .onFailed(this, [this](const std::exception &e) { failed(e); });
+            });
     });
 }
 

@@ -2,6 +2,7 @@
 #include "format.h"
 #include "image_text.h"
 #include "l10n.h"
+#include "on_screen.h"
 #include "screens/back_office/item_variants_screen.h"
 #include "vat_rate_choice.h"
 #include "widgets/item_photo_picker.h"
@@ -1043,4 +1044,53 @@ TEST_F(VariantsTest, FailedVariantSaveKeepsWhatWasTyped)
     sqlExec(dbPath(), "DROP TRIGGER refuse");
     saveVariant(dialog);
     EXPECT_EQ(titles(variantList()), QStringList{"Green"});
+}
+
+TEST_F(ItemsScreenTest, TheListFitsEveryWidthAndTheAddButtonNeverCoversTheLastRow)
+{
+    // Long names, one word and many, and a wide stock label on tracked rows.
+    for (int i = 0; i < 30; ++i) {
+        const QString name = i % 3 == 0   ? QString(120, QChar('W'))
+                             : i % 3 == 1 ? QString("Caffè macchiato doppio ").repeated(8)
+                                          : QStringLiteral("Tea %1").arg(i);
+        addItem(QStringLiteral("%1 ").arg(i, 2, 10, QLatin1Char('0')) + name, i,
+                i % 2 ? std::optional<double>(123456.75) : std::nullopt);
+    }
+    openItems();
+    auto *add = screen->findChild<QToolButton *>("itemsAdd");
+    ASSERT_NE(add, nullptr);
+    // Narrowing after a wider window too: rows must not keep an old width.
+    for (const QSize size : {QSize(1920, 1080), QSize(1366, 768), QSize(1024, 600), QSize(700, 600),
+                             QSize(1366, 768), QSize(560, 480)}) {
+        shell->resize(size);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        RowList *rows = list();
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        EXPECT_FALSE(rows->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(rows->visualItemRect(rows->item(0)).width(), rows->viewport()->width());
+
+        scrollToEnd(rows);
+        const QRect last = globalRect(rows->viewport(), rows->visualItemRect(rows->item(rows->count() - 1)));
+        EXPECT_TRUE(globalRect(rows->viewport()).contains(last)) << "the last row is in full view";
+        EXPECT_LE(last.bottom(), globalRect(add).top()) << "and above the add button";
+    }
+    // So does the keyboard: End, then up and down again.
+    RowList *rows = list();
+    rows->verticalScrollBar()->setValue(0);
+    rows->setFocus();
+    rows->setCurrentRow(0);
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(rows, key);
+        const QRect current = globalRect(rows->viewport(), rows->visualRect(rows->currentIndex()));
+        EXPECT_TRUE(globalRect(rows->viewport()).contains(current)) << key;
+        EXPECT_LE(current.bottom(), globalRect(add).top()) << key;
+    }
+    EXPECT_EQ(rows->currentRow(), rows->count() - 1);
+
+    // A short list needs no scrolling to stay clear of the button.
+    screen->findChild<QLineEdit *>("itemsSearch")->setText("Tea 5");
+    ASSERT_TRUE(waitFor([&] { return list()->count() == 1; }));
+    EXPECT_FALSE(list()->verticalScrollBar()->isVisible());
 }

@@ -1,8 +1,10 @@
 #include "format.h"
+#include "keep_or_cancel.h"
 #include "l10n.h"
+#include "on_screen.h"
 #include "refused_entry.h"
-#include "screens/shell/home_shell.h"
 #include "screens/back_office/purchase_orders_screen.h"
+#include "screens/shell/home_shell.h"
 #include "staff_fixture.h"
 
 #include <QLabel>
@@ -10,7 +12,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 using namespace testsupport;
 
@@ -564,19 +569,20 @@ TEST_F(PurchaseOrdersTest, AnUntouchedOrderCanBeCancelled)
     EXPECT_EQ(lineSubtitle(detail, lineRows(id)[1]["id"].toLongLong()),
               "Ordered: 1.5 • Received: 0 • " + money(2) + "/Unit");
 
-    // No: nothing changes.
+    // Keep order: nothing changes.
     ASSERT_TRUE(clickChild(detail, "poCancelOrder"));
     auto *box = qobject_cast<QMessageBox *>(waitForWindow("confirmDialog"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Cancel this purchase order?");
-    EXPECT_EQ(box->findChild<QPushButton *>("confirmNo")->text(), "Cancel");
-    EXPECT_EQ(box->findChild<QPushButton *>("confirmYes")->text(), "Delete");
+    EXPECT_EQ(box->findChild<QPushButton *>("confirmNo")->text(), "Keep order");
+    EXPECT_EQ(box->findChild<QPushButton *>("confirmYes")->text(), "Cancel order");
+    EXPECT_EQ(box->defaultButton(), box->findChild<QPushButton *>("confirmNo"));
     ASSERT_TRUE(clickChild(box, "confirmNo"));
     ASSERT_TRUE(windowGone("confirmDialog"));
     QTest::qWait(50);
     EXPECT_EQ(orderRow(id)["status"].toString(), "ordered");
 
-    // Yes: cancelled, receive buttons disabled, no cancel button.
+    // Cancel order: cancelled, receive buttons disabled, no cancel button.
     ASSERT_TRUE(clickChild(detail, "poCancelOrder"));
     box = qobject_cast<QMessageBox *>(waitForWindow("confirmDialog"));
     ASSERT_NE(box, nullptr);
@@ -591,6 +597,49 @@ TEST_F(PurchaseOrdersTest, AnUntouchedOrderCanBeCancelled)
         EXPECT_FALSE(b->isEnabled());
     EXPECT_EQ(cancelButton(detail), nullptr);
     EXPECT_DOUBLE_EQ(inventory(beans).toDouble(), 10);
+}
+
+TEST_F(PurchaseOrdersTest, TheCancelQuestionOffersKeepingOrCancellingInEveryLanguage)
+{
+    const qint64 id = addOrder("Roastery", {{beans, 6}});
+    openList(1);
+    PurchaseOrderDetailScreen *detail = openDetail(id);
+    ASSERT_NE(detail, nullptr);
+    // English again whatever fails below.
+    const auto english = qScopeGuard([] { L10n::setLanguage("en"); });
+    for (const QString &language : L10n::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        L10n::setLanguage(language);
+        ASSERT_TRUE(clickChild(detail, "poCancelOrder"));
+        ASSERT_NO_FATAL_FAILURE(expectKeepOrCancelAndEscape(language, "keepOrder", "confirmCancelOrder"));
+        EXPECT_EQ(orderRow(id)["status"].toString(), "ordered");
+    }
+}
+
+TEST_F(PurchaseOrdersTest, TheAddButtonNeverCoversTheLastOrder)
+{
+    for (int i = 0; i < 25; ++i)
+        addOrder(QStringLiteral("Supplier %1").arg(i), {{beans, 1}});
+    shell->resize(1024, 600);
+    openList(25);
+    auto *scroll = list->findChild<QScrollArea *>("purchaseOrdersScroll");
+    auto *add = list->findChild<QToolButton *>("purchaseOrdersAdd");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(add, nullptr);
+    for (const QSize size : {QSize(1024, 600), QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        shell->resize(size);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        scrollToEnd(scroll);
+        // The orders are newest first, so the last row is the first one stored.
+        const QList<PurchaseOrder> &orders = list->orders();
+        auto *last =
+            list->findChild<QWidget *>(QString("purchaseOrderRow_%1").arg(orders.last().id.value_or(0)));
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(globalRect(scroll->viewport()).contains(globalRect(last)));
+        EXPECT_LE(globalRect(last).bottom(), globalRect(add).top());
+    }
 }
 
 TEST_F(PurchaseOrdersTest, AFailedWriteShowsItsErrorAndChangesNothing)

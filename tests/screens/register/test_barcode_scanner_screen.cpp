@@ -1,9 +1,12 @@
-#include "test_support.h"
+#include "l10n.h"
+#include "on_screen.h"
 #include "screens/register/barcode_scanner_screen.h"
+#include "test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -132,4 +135,23 @@ TEST(BarcodeScanner, CoversTheCallersWindow)
     Scanner s;
     QTest::qWait(10);
     EXPECT_EQ(s.screen->geometry(), s.host.geometry());
+}
+
+TEST(BarcodeScanner, TheCodeFieldsHintIsWholeInEveryLanguage)
+{
+    const auto english = qScopeGuard([] { L10n::setLanguage("en"); });
+    for (const QString &language : L10n::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        L10n::setLanguage(language);
+        Scanner s;
+        if (s.screen->cameraActive())
+            GTEST_SKIP() << "a camera is attached";
+        auto *field = s.screen->findChild<QLineEdit *>(QStringLiteral("scannerCodeField"));
+        ASSERT_NE(field, nullptr);
+        QTest::qWait(0);
+        EXPECT_EQ(field->placeholderText(), L10n::lookup(language, "barcode"));
+        // With no cursor blinking in the picture.
+        field->clearFocus();
+        EXPECT_TRUE(testsupport::placeholderWhole(field));
+    }
 }

@@ -2,12 +2,13 @@
 #include "format.h"
 #include "l10n.h"
 #include "modal_helpers.h"
+#include "on_screen.h"
 #include "pin_hash.h"
 #include "sales/catalog_model.h"
-#include "screens/shell/home_shell.h"
 #include "screens/register/pos_cart_view.h"
 #include "screens/register/pos_catalog_tiles.h"
 #include "screens/register/pos_screen.h"
+#include "screens/shell/home_shell.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/numpad.h"
@@ -838,4 +839,29 @@ TEST_F(PosScreenTest, FromScanToReceipt)
     ASSERT_TRUE(clickChild(shell->findChild<QWidget *>("invoiceDetailScreen"), "detailBack"));
     ASSERT_TRUE(waitFor([&] { return barcodeHasFocus(); }));
     EXPECT_EQ(shell->findChild<QLabel *>("posCustomerName")->text(), L10n::t("walkingCustomer"));
+}
+
+TEST_F(PosScreenTest, TheBarcodeHintIsWholeInEveryLanguageAndWidth)
+{
+    for (const QString &language : L10n::languages()) {
+        L10n::setLanguage(language);
+        open();
+        for (const QSize size : {QSize(900, 600), QSize(1024, 600), QSize(1366, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(
+                (language + QStringLiteral(" %1 x %2").arg(size.width()).arg(size.height())).toStdString());
+            shell->resize(size);
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            QLineEdit *field = barcode();
+            EXPECT_EQ(field->placeholderText(), L10n::lookup(language, "scanBarcode"));
+            // With the keyboard elsewhere, so no cursor blinks in the picture.
+            moveFocusAway();
+            EXPECT_TRUE(placeholderWhole(field));
+            field->setFocus();
+            // The search beside it keeps its own hint whole too.
+            auto *search = shell->findChild<QLineEdit *>("posSearch");
+            EXPECT_TRUE(placeholderWhole(search));
+        }
+        shell.reset();
+    }
 }

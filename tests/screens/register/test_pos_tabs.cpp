@@ -3,17 +3,19 @@
 #include "format.h"
 #include "l10n.h"
 #include "modal_helpers.h"
+#include "on_screen.h"
 #include "pin_hash.h"
 #include "pos/receipt_builder.h"
 #include "sales/catalog_model.h"
-#include "screens/restaurant/floor_plan_screen.h"
-#include "screens/shell/home_shell.h"
 #include "screens/register/pos_notes_dialog.h"
 #include "screens/register/pos_screen.h"
-#include "screens/shell/sections.h"
+#include "screens/restaurant/floor_plan_screen.h"
 #include "screens/restaurant/tabs_list_screen.h"
+#include "screens/shell/home_shell.h"
+#include "screens/shell/sections.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/elided_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +247,39 @@ TEST_F(PosTabsTest, ATabSavedWithoutANameComesBackAsTabId)
     saveTab(QStringLiteral("Bar"));
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM tab_lines WHERE tab_id=%1").arg(lastTab())), 0);
     ASSERT_TRUE(waitFor([&] { return badge()->text() == "2"; }));
+}
+
+TEST_F(PosTabsTest, ALongTabNameIsElidedBeforeTheHeaderButtons)
+{
+    const QString longName = QString("Famiglia Bianchi con gli amici del circolo ").repeated(4);
+    const QString longWord(150, QChar('W'));
+    PosScreen *p = open();
+    for (const QString &name : {longName, longWord}) {
+        SCOPED_TRACE(name.left(12).toStdString());
+        const qint64 id = await(db.openTab(name));
+        resume(id);
+        // A line in the cart, so the clear button stands beside the floor-plan button.
+        add(tea);
+        auto *label = shell->findChild<ElidedLabel *>("posCartTitle");
+        ASSERT_NE(label, nullptr);
+        QTest::qWait(0);
+        EXPECT_EQ(label->text(), name.trimmed());
+        EXPECT_EQ(label->toolTip(), name.trimmed());
+        EXPECT_TRUE(label->isElided());
+        EXPECT_TRUE(label->displayedText().endsWith(QChar(0x2026)));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->displayedText()),
+                  label->contentsRect().width());
+        for (const char *button : {"posFloorPlan", "posClearCart"}) {
+            auto *b = shell->findChild<QToolButton *>(button);
+            ASSERT_TRUE(b && b->isVisible()) << button;
+            EXPECT_FALSE(globalRect(label).intersects(globalRect(b))) << button;
+        }
+        p->resetSale();
+        ASSERT_TRUE(waitFor([&] { return !p->cart().currentTab(); }));
+    }
+    // A short name shows whole.
+    resume(await(db.openTab(QStringLiteral("Bar"))));
+    EXPECT_FALSE(shell->findChild<ElidedLabel *>("posCartTitle")->isElided());
 }
 
 TEST_F(PosTabsTest, SavingALoadedTabRewritesItsLinesAndCustomer)

@@ -141,6 +141,42 @@ TEST_F(FloorPlanTest, TilesShowTheirTablesAtTheirPlaces)
     }
 }
 
+TEST_F(FloorPlanTest, ALongNameIsElidedInsideItsTileAndClearOfTheSeatIcon)
+{
+    const QString words = QString("Terrazza panoramica sul lago ").repeated(5);
+    const QString word(120, QChar('W'));
+    const QString bengali = QString::fromUtf8("জানালার পাশের বড় টেবিল ").repeated(5);
+    const qint64 a = addTable(words, 0, 0, true, 12);
+    const qint64 b = addTable(word, 0.5, 0, true, 120);
+    const qint64 c = addTable(bengali, 1, 0);
+    const qint64 d = addTable(QStringLiteral("Bar\nside"), 0, 1);
+    const qint64 shortName = addTable(QStringLiteral("T2"), 1, 1);
+    addTab(word, b, {{3, 99999.5}});
+    ASSERT_NE(openPlan(), nullptr);
+    for (const qint64 id : {a, b, c}) {
+        TableTile *t = tile(id);
+        ASSERT_NE(t, nullptr);
+        const TableTile::Parts at = t->parts();
+        const QString shown = t->shownName();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        QFont bold = t->font();
+        bold.setBold(true);
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(shown), at.name.width());
+        // Every part inside the tile's border, none over another.
+        const QRect inside = t->rect().adjusted(2, 2, -2, -2);
+        for (const QRect &r : {at.name, at.seatIcon, at.seats, at.amount})
+            EXPECT_TRUE(inside.contains(r));
+        EXPECT_FALSE(at.name.intersects(at.seatIcon));
+        EXPECT_FALSE(at.name.intersects(at.seats));
+        EXPECT_FALSE(at.seats.intersects(at.amount));
+        EXPECT_FALSE(at.seatIcon.intersects(at.amount));
+        EXPECT_EQ(t->toolTip(), id == a ? words : id == b ? word : bengali);
+    }
+    // A line break in the data reads as a blank on the one line; a short name shows whole.
+    EXPECT_EQ(tile(d)->shownName(), "Bar side");
+    EXPECT_EQ(tile(shortName)->shownName(), "T2");
+}
+
 TEST_F(FloorPlanTest, AFreeTableOpensOneTabForItAlsoForTwoQuickClicks)
 {
     const qint64 t = addTable("Patio");

@@ -1,10 +1,13 @@
 #include "format.h"
+#include "keep_or_cancel.h"
 #include "l10n.h"
 #include "restaurant_fixture.h"
 #include "screens/restaurant/tabs_list_screen.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -92,18 +95,20 @@ TEST_F(TabsListTest, CancellingAsksThePermissionFirstThenTheConfirmation)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 2);
 
-    // Granted after switching staff: the confirmation, answered Cancel.
+    // Granted after switching staff: the confirmation, answered Keep tab.
     ASSERT_TRUE(clickCancel(gone));
     ASSERT_TRUE(answerPrompt(manager, "2222"));
     QWidget *confirm = waitForWindow("confirmDialog");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), L10n::t("cancelTabQ"));
+    EXPECT_EQ(confirm->findChild<QPushButton *>("confirmNo")->text(), "Keep tab");
+    EXPECT_EQ(confirm->findChild<QPushButton *>("confirmYes")->text(), "Cancel tab");
     ASSERT_TRUE(clickChild(confirm, "confirmNo"));
     ASSERT_TRUE(windowGone("confirmDialog"));
     QTest::qWait(30);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 2);
 
-    // Now a holder: straight to the confirmation; Delete takes the tab and its lines.
+    // Now a holder: straight to the confirmation; Cancel tab takes the tab and its lines.
     QSignalSpy loaded(list.data(), &TabsListScreen::loaded);
     ASSERT_TRUE(clickCancel(gone));
     confirm = waitForWindow("confirmDialog");
@@ -115,6 +120,21 @@ TEST_F(TabsListTest, CancellingAsksThePermissionFirstThenTheConfirmation)
     EXPECT_EQ(row(gone), nullptr);
     EXPECT_NE(row(keep), nullptr);
     EXPECT_FALSE(answer.isFinished()) << "cancelling leaves the list open";
+}
+
+TEST_F(TabsListTest, TheCancelQuestionOffersKeepingOrCancellingInEveryLanguage)
+{
+    const qint64 id = addTab("Anna", std::nullopt, {{1, 4}});
+    ASSERT_NE(openList(manager), nullptr);
+    // English again whatever fails below.
+    const auto english = qScopeGuard([] { L10n::setLanguage("en"); });
+    for (const QString &language : L10n::languages()) {
+        SCOPED_TRACE(language.toStdString());
+        L10n::setLanguage(language);
+        ASSERT_TRUE(clickCancel(id));
+        ASSERT_NO_FATAL_FAILURE(expectKeepOrCancelAndEscape(language, "keepTab", "confirmCancelTab"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tabs"), 1);
+    }
 }
 
 TEST_F(TabsListTest, ANewTabWithAnEmptyNameIsAnsweredAtOnce)
