@@ -314,11 +314,22 @@ TEST_F(DashboardScreenTest, TheRangeDialogConfirmedAndCancelled)
     EXPECT_EQ(last->selectedDate(), QDate(2025, 10, 2)) << "to today";
     EXPECT_EQ(first->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(last->maximumDate(), QDate(2025, 10, 2));
+    auto *reason = dialog->findChild<QLabel *>("dateRangeReason");
+    ASSERT_NE(reason, nullptr);
     EXPECT_TRUE(ok->isEnabled());
+    EXPECT_FALSE(reason->isVisible());
     last->setSelectedDate(QDate(2025, 9, 30));
     EXPECT_FALSE(ok->isEnabled()) << "the last day lies before the first";
+    EXPECT_TRUE(reason->isVisible()) << "and the dialog says so";
+    EXPECT_EQ(reason->text(), L10n::t("lastDayBeforeFirst"));
     last->setSelectedDate(QDate(2025, 10, 1));
     EXPECT_TRUE(ok->isEnabled()) << "one day";
+    EXPECT_FALSE(reason->isVisible());
+    first->setSelectedDate(QDate(2025, 10, 2));
+    EXPECT_FALSE(ok->isEnabled()) << "the first day moved past the last";
+    EXPECT_TRUE(reason->isVisible());
+    first->setSelectedDate(QDate(2025, 10, 1));
+    EXPECT_FALSE(reason->isVisible());
 
     // Cancelled: the month stays.
     ASSERT_TRUE(clickChild(dialog, "rangeCancel"));
