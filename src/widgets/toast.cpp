@@ -36,7 +36,8 @@ QList<QRect> keptClear(const QWidget *window, const QWidget *toast)
 {
     QList<QRect> out;
     auto add = [&](const QWidget *w) {
-        if (w && w != toast && w->isVisible() && window->isAncestorOf(w)) {
+        // Only what stands in this window: a dialog over it has a window of its own.
+        if (w && w != toast && w->isVisible() && w->window() == window) {
             const QRect r = shownRect(w, window);
             if (!r.isEmpty())
                 out << r;

@@ -95,6 +95,13 @@ TEST(Toast, StandsAboveTheControlsItReportsOn)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+        // A dialog open over the window keeps its buttons in a window of its own.
+        QDialog over(&window);
+        auto *overLayout = new QVBoxLayout(&over);
+        overLayout->addStretch(1);
+        overLayout->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok, &over));
+        over.resize(200, 120);
+        over.show();
         showToast(&window, "Saved");
         QLabel *toast = shownToast(&window);
         ASSERT_NE(toast, nullptr);
