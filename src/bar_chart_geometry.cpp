@@ -38,4 +38,14 @@ Geometry layout(const QList<TopItemStat> &rows, const QSizeF &size)
     return g;
 }
 
+int rowAt(qsizetype rowCount, const QSizeF &size, const QPointF &point)
+{
+    if (rowCount <= 0 || size.width() <= 0 || point.x() < 0 || point.y() < 0 || point.x() >= size.width() ||
+        point.y() >= size.height())
+        return -1;
+    // The same slots as the layout's.
+    const double slot = size.width() / double(rowCount);
+    return std::min(int(point.x() / slot), int(rowCount) - 1);
+}
+
 } // namespace barchart

@@ -38,4 +38,8 @@ QString labelText(const QString &name);
 // One bar per row at the positions 0, 1, 2, … spread evenly over the width.
 Geometry layout(const QList<TopItemStat> &rows, const QSizeF &size);
 
+// The row whose slot (its bar, the space above it and its label) holds `point`, for a chart of
+// `rowCount` rows and `size`; -1 outside every slot.
+int rowAt(qsizetype rowCount, const QSizeF &size, const QPointF &point);
+
 } // namespace barchart

@@ -31,6 +31,11 @@ QString varianceText(double variance, const QString &currencySymbol)
     return variance >= -kMoneyNoise ? QStringLiteral("+") + amount : amount;
 }
 
+QString sessionTitle(const CashSession &session)
+{
+    return dateStr(session.openedAt) + QLatin1Char(' ') + timeStr(session.openedAt);
+}
+
 QString sessionSubtitle(const CashSession &session, const QString &currencySymbol)
 {
     const QString sep = QStringLiteral(" • ");

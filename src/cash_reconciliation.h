@@ -22,6 +22,10 @@ Tone varianceTone(double variance);
 // The variance at the right of a history row: "+€0.00", "+€2.50", "€-1.00".
 QString varianceText(double variance, const QString &currencySymbol);
 
+// The first line of a history row: the day and the time of day the till was opened
+// ("01/06/2025 08:00"), so the sessions of one day can be told apart.
+QString sessionTitle(const CashSession &session);
+
 // The second line of a history row: the opening amount, the expected cash once the session is
 // closed, and who opened and closed it where a name is recorded, joined with " • ".
 QString sessionSubtitle(const CashSession &session, const QString &currencySymbol);

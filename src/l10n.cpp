@@ -772,6 +772,9 @@ const Entry kTable[] = {
     {"confirmCancelOrder", "Cancel order", "Annulla l'ordine", "আদেশ বাতিল করুন"},
     // (end of the texts of the lists, tiles and cancel questions)
     // Texts of the small back-office fixes.
+    {"lastDayBeforeFirst", "The last day is before the first day. Choose a day on or after it.",
+     "L'ultimo giorno è precedente al primo. Scegli un giorno uguale o successivo.",
+     "শেষ দিনটি প্রথম দিনের আগে। সেই দিন বা তার পরের একটি দিন বেছে নিন।"},
     // (end of the texts of the small back-office fixes)
 };
 

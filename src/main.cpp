@@ -6,6 +6,7 @@
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/single_line_fields.h"
+#include "widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QFont>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     font.setFamilies(registerAppFonts());
     QApplication::setFont(font);
     installSingleLineFields(app);
+    installWheelGuard(app);
 
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.

@@ -197,12 +197,20 @@ QStringList listSerialPorts()
 
 // ---------------------------------------------------------------- choosing the transport
 
+QString transportConnType(const QString &connType)
+{
+    if (connType == QLatin1String("usb") || connType == QLatin1String("bluetooth"))
+        return connType;
+    return QStringLiteral("network");
+}
+
 std::unique_ptr<PosTransport> makePosTransport(const QString &connType, const QString &host, qint64 port,
                                                const QString &windowsPrinterName, const QString &comPort)
 {
-    if (connType == QLatin1String("usb"))
+    const QString used = transportConnType(connType);
+    if (used == QLatin1String("usb"))
         return std::make_unique<WindowsUsbPosTransport>(windowsPrinterName);
-    if (connType == QLatin1String("bluetooth"))
+    if (used == QLatin1String("bluetooth"))
         return std::make_unique<WindowsSerialPosTransport>(comPort);
     return std::make_unique<NetworkPosTransport>(host, port);
 }

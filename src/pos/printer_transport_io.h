@@ -72,6 +72,10 @@ QFuture<QStringList> listWindowsPrinters();
 // The names of the serial ports the system reports, at once.
 QStringList listSerialPorts();
 
+// The connection type a stored value stands for: "usb" and "bluetooth" as they are, any other
+// value "network", as the transport below follows it.
+QString transportConnType(const QString &connType);
+
 // The transport of one printer by its connection type: "usb" gives the printer queue,
 // "bluetooth" the serial port, anything else the network printer at host and port.
 std::unique_ptr<PosTransport> makePosTransport(const QString &connType, const QString &host, qint64 port,

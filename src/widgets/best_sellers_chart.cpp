@@ -3,7 +3,9 @@
 #include "app_root.h"
 #include "bar_chart_geometry.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 BestSellersChart::BestSellersChart(const QList<TopItemStat> &rows, QWidget *parent)
     : QWidget(parent), _rows(rows)
@@ -15,6 +17,25 @@ BestSellersChart::BestSellersChart(const QList<TopItemStat> &rows, QWidget *pare
 QSize BestSellersChart::sizeHint() const
 {
     return QSize(320, int(barchart::kHeight));
+}
+
+bool BestSellersChart::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int row = barchart::rowAt(_rows.size(), size(), help->pos());
+        if (row >= 0) {
+            // The slot as the tooltip's area: moving on to the next bar shows the next name.
+            const double slot = width() / double(_rows.size());
+            const QRect area(int(slot * row), 0, int(slot), height());
+            QToolTip::showText(help->globalPos(), _rows[row].name, this, area);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void BestSellersChart::paintEvent(QPaintEvent *)

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // The dashboard's bar chart of the best-selling items: one bar per row in the theme's primary
-// colour, the names below. What it draws where comes from barchart::layout.
+// colour, the names below, cut short; the full name shows as the tooltip of each bar. What it
+// draws where comes from barchart::layout.
 class BestSellersChart : public QWidget
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -63,6 +63,11 @@ DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const Op
     addColumn(0, QStringLiteral("dateFrom"), _first);
     addColumn(1, QStringLiteral("dateTo"), _last);
     layout->addLayout(grid);
+    _reason = new QLabel(L10n::t(QStringLiteral("lastDayBeforeFirst")), this);
+    _reason->setObjectName(QStringLiteral("dateRangeReason"));
+    _reason->setWordWrap(true);
+    _reason->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    layout->addWidget(_reason);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *cancel =
@@ -112,5 +117,7 @@ QDate DateRangeDialog::lastDay() const
 
 void DateRangeDialog::update()
 {
-    _ok->setEnabled(lastDay() >= firstDay());
+    const bool inOrder = lastDay() >= firstDay();
+    _ok->setEnabled(inOrder);
+    _reason->setVisible(!inOrder);
 }

@@ -4,12 +4,13 @@
 #include <QDialog>
 
 class QCalendarWidget;
+class QLabel;
 class QPushButton;
 
 // Picks a range of whole days with two calendars, the first day and the last, both limited to
 // the bounds the caller gives. The last day never lies before the first: the confirming button
-// stays disabled while it would, and where the caller asks, the last calendar offers no day
-// before the first one chosen. Enter confirms, Escape cancels.
+// stays disabled while it would, with a line saying why, and where the caller asks, the last
+// calendar offers no day before the first one chosen. Enter confirms, Escape cancels.
 class DateRangeDialog : public QDialog
 {
     Q_OBJECT
@@ -44,5 +45,6 @@ private:
 
     QCalendarWidget *_first;
     QCalendarWidget *_last;
+    QLabel *_reason;
     QPushButton *_ok;
 };

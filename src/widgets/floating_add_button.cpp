@@ -1,6 +1,7 @@
 #include "widgets/floating_add_button.h"
 
 #include "widgets/app_icons.h"
+#include "widgets/toast.h"
 
 #include <QEvent>
 
@@ -18,6 +19,7 @@ FloatingAddButton::FloatingAddButton(QWidget *over, const QString &iconName, con
     setStyleSheet(QStringLiteral("QToolButton { border-radius: 16px; background: #0f766e; } "
                                  "QToolButton:hover { background: #0d6961; } "
                                  "QToolButton:focus { border: 2px solid #073b37; }"));
+    keepClearOfToasts(this);
     over->installEventFilter(this);
     place();
 }

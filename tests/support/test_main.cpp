@@ -1,5 +1,6 @@
 #include "test_support.h"
 #include "widgets/single_line_fields.h"
+#include "widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // As the program itself does, so screens are tested with the fields they run with.
     installSingleLineFields(app);
+    installWheelGuard(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

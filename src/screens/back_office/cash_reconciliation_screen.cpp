@@ -295,7 +295,7 @@ QWidget *CashReconciliationScreen::historyRow(const CashSession &s, QWidget *par
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 6, 4, 6);
     auto *texts = new QVBoxLayout();
-    auto *title = new QLabel(dateStr(s.openedAt), row);
+    auto *title = new QLabel(sessionTitle(s), row);
     title->setObjectName(QStringLiteral("historyTitle"));
     texts->addWidget(title);
     auto *subtitle = greyText(sessionSubtitle(s, _settings.currency), row, QStringLiteral("historySubtitle"));

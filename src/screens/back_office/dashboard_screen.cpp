@@ -68,6 +68,16 @@ QLabel *greyText(const QString &text, QWidget *parent, const QString &name = {})
     return l;
 }
 
+// Grey and smaller than the text around it: the labels above the figures and the notes.
+QLabel *smallGreyText(const QString &text, QWidget *parent, const QString &name)
+{
+    QLabel *l = greyText(text, parent, name);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    l->setFont(f);
+    return l;
+}
+
 void divider(QFrame *parent)
 {
     auto *line = new QFrame(parent);
@@ -111,7 +121,7 @@ QLabel *kvRow(QFrame *parent, const QString &label, const QString &value, const 
 QFrame *figureCard(const QString &key, const QString &name, QLabel **value, QWidget *parent)
 {
     QFrame *f = card(name + QStringLiteral("Card"), parent);
-    cardLayout(f)->addWidget(greyText(L10n::t(key), f));
+    cardLayout(f)->addWidget(smallGreyText(L10n::t(key), f, name + QStringLiteral("Label")));
     auto *v = new QLabel(money(0), f);
     v->setObjectName(name);
     QFont font = v->font();
@@ -394,7 +404,8 @@ void DashboardScreen::rebuildCards()
     if (!d.vat.isEmpty()) {
         QFrame *c = card(QStringLiteral("cardVatCollected"), _cards);
         cardTitle(QStringLiteral("vatCollected"), c);
-        cardLayout(c)->addWidget(greyText(L10n::t(QStringLiteral("vatCollectedNote")), c));
+        cardLayout(c)->addWidget(
+            smallGreyText(L10n::t(QStringLiteral("vatCollectedNote")), c, QStringLiteral("vatCollectedNote")));
         double total = 0;
         for (qsizetype i = 0; i < d.vat.size(); ++i) {
             kvRow(c, taxRateLabel(d.vat[i].rate), money(d.vat[i].vat, cur),

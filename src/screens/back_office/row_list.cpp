@@ -68,7 +68,7 @@ public:
         if (!trailing.isEmpty()) {
             QFont f = option.font;
             if (index.data(RowList::TrailingSmallRole).toBool())
-                f.setPixelSize(12);
+                f.setPointSizeF(12);
             if (index.data(RowList::TrailingBoldRole).toBool())
                 f.setWeight(QFont::DemiBold);
             p->setFont(f);

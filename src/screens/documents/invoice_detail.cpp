@@ -131,6 +131,8 @@ QPushButton *actionButton(const QString &name, const QString &key, QWidget *pare
     auto *b = new QPushButton(mnemonicSafe(L10n::t(key)), parent);
     b->setObjectName(name);
     b->setMinimumHeight(44);
+    // Their results (printed, failed, exported) show as short messages.
+    keepClearOfToasts(b);
     return b;
 }
 

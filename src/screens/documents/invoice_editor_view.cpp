@@ -273,6 +273,7 @@ void InvoiceEditorScreen::build()
                                         "palette(highlighted-text); border-radius: 8px; font-weight: bold; } "
                                         "QPushButton:disabled { background: palette(mid); }"));
     column->addWidget(_save);
+    keepClearOfToasts(_save);
     column->addStretch(1);
     _scroll->setWidget(content);
     outer->addWidget(_scroll, 1);

@@ -378,6 +378,7 @@ void ReturnEditorScreen::buildList()
                        "font-weight: 600; } QPushButton:disabled { background: #9ca3af; }"));
     connect(_saveBottom, &QPushButton::clicked, this, &ReturnEditorScreen::save);
     col->addWidget(_saveBottom);
+    keepClearOfToasts(_saveBottom);
     col->addStretch();
 
     scroll->setWidget(content);

@@ -248,6 +248,7 @@ CheckoutScreen::CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<q
                        "palette(mid); }"));
     connect(_confirm, &QPushButton::clicked, this, &CheckoutScreen::confirm);
     outer->addWidget(_confirm);
+    keepClearOfToasts(_confirm);
 
     // The keyboard lands on Confirm once it can be pressed, else on the screen, where Enter
     // and Escape are read.

@@ -424,6 +424,8 @@ void PosScreen::buildCartPane(QWidget *pane)
         "color: palette(mid); }"));
     f->addWidget(_chargeButton);
     layout->addWidget(footer);
+    keepClearOfToasts(_chargeButton);
+    keepClearOfToasts(_saveTabButton);
 
     connect(_clearButton, &QToolButton::clicked, this, &PosScreen::confirmClearCart);
     connect(_customerRow, &QPushButton::clicked, this, &PosScreen::pickCustomer);

@@ -156,7 +156,9 @@ void PrinterSettingsScreen::buildSection(Section &s, PrinterForm &form, const QS
 {
     s.conn = segmented({QStringLiteral("network"), QStringLiteral("usb"), QStringLiteral("bluetooth")},
                        {t("network"), t("usb"), t("bluetooth")}, prefix + QStringLiteral("Conn_"), parent);
-    s.conn.select(form.connType);
+    // A stored value outside the three shows the segment of the transport it stands for; the
+    // value itself stays in the form until another is chosen.
+    s.conn.select(transportConnType(form.connType));
     column->addWidget(s.conn.row);
     connect(s.conn.group, &QButtonGroup::idClicked, this, [this, &s, &form](int) {
         form.connType = s.conn.selected();
@@ -205,7 +207,8 @@ void PrinterSettingsScreen::buildSection(Section &s, PrinterForm &form, const QS
     s.paper = segmented({QStringLiteral("58"), QStringLiteral("80")},
                         {QStringLiteral("58mm"), QStringLiteral("80mm")}, prefix + QStringLiteral("Paper_"),
                         parent);
-    s.paper.select(form.paperWidth);
+    s.paper.select(paperWidthFrom(form.paperWidth) == PaperWidth::Mm58 ? QStringLiteral("58")
+                                                                        : QStringLiteral("80"));
     column->addWidget(s.paper.row);
     connect(s.paper.group, &QButtonGroup::idClicked, this,
             [&s, &form](int) { form.paperWidth = s.paper.selected(); });
@@ -224,8 +227,9 @@ void PrinterSettingsScreen::fillCombo(QComboBox *combo, const QStringList &names
 void PrinterSettingsScreen::redraw()
 {
     auto apply = [this](Section &s, const PrinterForm &form) {
-        const bool usb = form.connType == QStringLiteral("usb");
-        const bool serial = form.connType == QStringLiteral("bluetooth");
+        const QString used = transportConnType(form.connType);
+        const bool usb = used == QStringLiteral("usb");
+        const bool serial = used == QStringLiteral("bluetooth");
         s.networkRow->setVisible(!usb && !serial);
         s.usbRow->setVisible(usb);
         s.serialRow->setVisible(serial);

@@ -251,7 +251,7 @@ TEST_F(CashScreenTest, HistoryRowsAndTheirVarianceColours)
         EXPECT_EQ(
             historyRow(i + 1)->findChild<QLabel *>("historyRight")->palette().color(QPalette::WindowText),
             toneColour(cases[i].tone, nullptr));
-        EXPECT_EQ(rowText(i + 1, "historyTitle"), "01/06/2025");
+        EXPECT_EQ(rowText(i + 1, "historyTitle"), "01/06/2025 08:00");
     }
     EXPECT_EQ(rowText(1, "historySubtitle"), "Opening amount: €50.00 • Expected cash: €100.00")
         << "without names the subtitle ends after the amounts";
@@ -266,6 +266,23 @@ TEST_F(CashScreenTest, HistoryRowsAndTheirVarianceColours)
         order << w->objectName().mid(11).toInt();
     EXPECT_EQ(order, (QList<int>{6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(part<QLabel>("cashExpected")->text(), "€20.00");
+}
+
+// Two sessions of one day read apart by the time the till was opened; the time is the opening's
+// local time of day, whatever the closing time.
+TEST_F(CashScreenTest, SessionsOfOneDayShowTheirOpeningTime)
+{
+    sqlExec(dbPath(), "INSERT INTO cash_sessions (opened_at, closed_at, opening_amount, expected_closing_amount, "
+                      "actual_closing_amount) VALUES ('2025-06-01T07:05:00.000', '2025-06-01T13:59:00.000', 50, "
+                      "80, 80)");
+    sqlExec(dbPath(), "INSERT INTO cash_sessions (opened_at, closed_at, opening_amount, expected_closing_amount, "
+                      "actual_closing_amount) VALUES ('2025-06-01T14:30:59.999', '2025-06-01T23:59:00.000', 80, "
+                      "90, 90)");
+    sqlExec(dbPath(), "INSERT INTO cash_sessions (opened_at, opening_amount) VALUES ('2025-06-02T00:00:00.000', 20)");
+    open();
+    EXPECT_EQ(rowText(1, "historyTitle"), "01/06/2025 07:05");
+    EXPECT_EQ(rowText(2, "historyTitle"), "01/06/2025 14:30");
+    EXPECT_EQ(rowText(3, "historyTitle"), "02/06/2025 00:00");
 }
 
 TEST_F(CashScreenTest, ARefusedPromptChangesNothingAndADoubleClickOpensOneSession)

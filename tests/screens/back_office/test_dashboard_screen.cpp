@@ -231,6 +231,37 @@ TEST_F(DashboardScreenTest, EveryCardShowsWhatThePeriodHolds)
     EXPECT_EQ(text("figureMonth"), "€51.00") << "the figures do not follow the period";
 }
 
+// The labels above the three figures and the VAT note are small, below the size of the rows'
+// text, and the figures large; as drawn, not only as set.
+TEST_F(DashboardScreenTest, LabelsAndTheVatNoteAreSmallerThanTheFigures)
+{
+    addTrading();
+    open();
+    auto height = [&](const char *name) {
+        auto *l = part<QLabel>(QString::fromLatin1(name));
+        EXPECT_NE(l, nullptr) << name;
+        if (!l)
+            return 0;
+        l->ensurePolished();
+        return QFontMetrics(l->font()).height();
+    };
+    const int rowText = height("vatRate_0");
+    const struct
+    {
+        const char *figure, *label, *key;
+    } figures[] = {{"figureToday", "figureTodayLabel", "today"},
+                   {"figureWeek", "figureWeekLabel", "thisWeek"},
+                   {"figureMonth", "figureMonthLabel", "thisMonth"}};
+    for (const auto &f : figures) {
+        SCOPED_TRACE(f.figure);
+        EXPECT_EQ(text(f.label), L10n::t(f.key));
+        EXPECT_LT(height(f.label), rowText);
+        EXPECT_GT(height(f.figure), rowText);
+    }
+    EXPECT_LT(height("vatCollectedNote"), rowText);
+    EXPECT_EQ(part<QLabel>("vatCollectedNote")->text(), L10n::t("vatCollectedNote"));
+}
+
 TEST_F(DashboardScreenTest, CardsAreLeftOutByTheirRules)
 {
     // Nothing sold; an item below its level, but in restaurant mode.
@@ -314,11 +345,22 @@ TEST_F(DashboardScreenTest, TheRangeDialogConfirmedAndCancelled)
     EXPECT_EQ(last->selectedDate(), QDate(2025, 10, 2)) << "to today";
     EXPECT_EQ(first->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(last->maximumDate(), QDate(2025, 10, 2));
+    auto *reason = dialog->findChild<QLabel *>("dateRangeReason");
+    ASSERT_NE(reason, nullptr);
     EXPECT_TRUE(ok->isEnabled());
+    EXPECT_FALSE(reason->isVisible());
     last->setSelectedDate(QDate(2025, 9, 30));
     EXPECT_FALSE(ok->isEnabled()) << "the last day lies before the first";
+    EXPECT_TRUE(reason->isVisible()) << "and the dialog says so";
+    EXPECT_EQ(reason->text(), L10n::t("lastDayBeforeFirst"));
     last->setSelectedDate(QDate(2025, 10, 1));
     EXPECT_TRUE(ok->isEnabled()) << "one day";
+    EXPECT_FALSE(reason->isVisible());
+    first->setSelectedDate(QDate(2025, 10, 2));
+    EXPECT_FALSE(ok->isEnabled()) << "the first day moved past the last";
+    EXPECT_TRUE(reason->isVisible());
+    first->setSelectedDate(QDate(2025, 10, 1));
+    EXPECT_FALSE(reason->isVisible());
 
     // Cancelled: the month stays.
     ASSERT_TRUE(clickChild(dialog, "rangeCancel"));

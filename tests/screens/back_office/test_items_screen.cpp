@@ -242,6 +242,38 @@ TEST_F(ItemsScreenTest, RowsShowPriceAndStockInTheirColours)
     EXPECT_TRUE(list()->item(4)->data(RowList::TrailingSmallRole).toBool());
 }
 
+// "Not tracked" is drawn at 12 points, not 12 pixels: its letters cover what the text covers at
+// 12 points.
+TEST_F(ItemsScreenTest, NotTrackedIsDrawnAtTwelvePoints)
+{
+    addItem("Untracked", 5);
+    openItems();
+    RowList *l = list();
+    ASSERT_EQ(l->count(), 1);
+    const QRect r = l->visualItemRect(l->item(0));
+    // Drawn for a screen of 96 dots per inch, where a point is larger than a pixel (the test
+    // screen has 72, where the two are the same).
+    QImage shot(l->viewport()->size(), QImage::Format_ARGB32);
+    shot.setDotsPerMeterX(3780);
+    shot.setDotsPerMeterY(3780);
+    shot.fill(Qt::white);
+    l->viewport()->render(&shot);
+    QFont f = l->font();
+    f.setPointSizeF(12);
+    const QFontMetrics fm(f, &shot);
+    const QString text = L10n::t("notTracked");
+    const QColor background = shot.pixelColor(r.right() - 2, r.top() + 2);
+    QRect ink;
+    for (int y = r.top() + 1; y < r.bottom() - 1; ++y)
+        for (int x = r.right() - 16 - fm.horizontalAdvance(text) - 20; x < r.right() - 8; ++x)
+            if (shot.pixelColor(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "the label is drawn";
+    const QRect want = fm.tightBoundingRect(text);
+    EXPECT_NEAR(ink.width(), want.width(), 3);
+    EXPECT_NEAR(ink.height(), want.height(), 2);
+}
+
 TEST_F(ItemsScreenTest, SearchReloadsOnEveryChange)
 {
     addItem("Cappuccino", 3);

@@ -25,6 +25,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <ZXing/ReadBarcode.h>
@@ -595,11 +598,31 @@ TEST_F(DetailTest, PrintReceiptSaysWhatHappened)
     settings.kotPort = port;
     const qint64 tab = await(db.openTab(QStringLiteral("T1")));
     await(db.closeTab(tab, id));
-    ASSERT_TRUE(click("printReceiptButton"));
+    // On a short window scrolled to its end the buttons stand at the bottom, where the message goes.
+    screen->resize(800, 520);
+    auto *scroll = screen->findChild<QScrollArea *>("detailScroll");
+    ASSERT_TRUE(waitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    screen->setFocus();
+    screen->findChild<QPushButton *>("printReceiptButton")->click();
     // Both failures stay readable: the kitchen's under the receipt's.
     EXPECT_TRUE(waitForToast(L10n::t("printFailed") + ": Connection refused\n" + L10n::t("kotPrintFailed") +
                              ": Connection refused"))
         << toastText().toStdString();
+    // The message leaves the buttons it reports on to be pressed again: none of them, where it
+    // shows in the scrolled page, lies under the message.
+    auto *toast = screen->findChild<QLabel *>("toast");
+    ASSERT_NE(toast, nullptr);
+    QWidget *window = screen.get();
+    auto rectIn = [window](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    for (QPushButton *b : screen->findChildren<QPushButton *>(QRegularExpression("Button$"))) {
+        if (!b->isVisible())
+            continue;
+        QRect shown = rectIn(b);
+        for (const QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= rectIn(p);
+        EXPECT_FALSE(rectIn(toast).intersects(shown)) << b->objectName().toStdString();
+    }
 }
 
 TEST_F(DetailTest, ThePaymentQrHoldsThePayloadOfTheFirstWaySet)

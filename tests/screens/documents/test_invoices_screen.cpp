@@ -293,6 +293,7 @@ TEST_F(InvoicesScreenTest, TheFilterSheetSetsBothFiltersAndStaysOpen)
     first->setSelectedDate(QDate(2025, 3, 2));
     last->setSelectedDate(QDate(2025, 3, 1));
     EXPECT_EQ(last->selectedDate(), QDate(2025, 3, 2));
+    EXPECT_FALSE(picker->findChild<QLabel *>("dateRangeReason")->isVisible()) << "nothing to explain";
     last->setSelectedDate(kToday);
     reloadAfter([&] { ASSERT_TRUE(clickChild(picker, "dateRangeDone")); });
     EXPECT_EQ(numbers(), (QStringList{"shirt-today", "coffee-today"}));

@@ -180,6 +180,38 @@ TEST_F(CheckoutScreenTest, SplitBySeatNeedsTwoSeats)
     EXPECT_TRUE(screen->pending().isEmpty());
 }
 
+// The message stands above Confirm at any window size, also after the window changes size
+// while it shows, so the cashier can read it and still press Confirm.
+TEST_F(CheckoutScreenTest, AMessageNeverCoversConfirm)
+{
+    const QSize sizes[] = {{1000, 760}, {1024, 600}, {480, 360}};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        delete screen.data();
+        open(40, true, {{1, 30}});
+        screen->resize(size);
+        ASSERT_TRUE(clickChild(screen, "checkoutMethod_card"));
+        answer(numpad(), "10");
+        ASSERT_TRUE(clickChild(screen, "checkoutSplit"));
+        ASSERT_TRUE(clickChild(waitForWindow("splitDialog"), "splitBySeat"));
+        QLabel *toast = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            toast = screen->findChild<QLabel *>("toast");
+            return toast && toast->isVisible();
+        }));
+        auto *confirm = screen->findChild<QPushButton *>("checkoutConfirm");
+        ASSERT_TRUE(confirm->isEnabled());
+        auto rectIn = [&](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+        EXPECT_FALSE(rectIn(toast).intersects(rectIn(confirm)));
+        EXPECT_TRUE(screen->rect().contains(rectIn(toast)));
+        EXPECT_GT(rectIn(toast).bottom(), screen->height() / 2) << "still near the bottom";
+
+        screen->resize(size.width() - 100, size.height() - 60);
+        ASSERT_TRUE(waitFor([&] { return confirm->y() + confirm->height() < size.height() - 40; }));
+        EXPECT_FALSE(rectIn(toast).intersects(rectIn(confirm)));
+    }
+}
+
 TEST_F(CheckoutScreenTest, BackAnswersNone)
 {
     open(40);

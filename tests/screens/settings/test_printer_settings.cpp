@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QThreadPool>
@@ -365,4 +366,59 @@ TEST_F(PrinterSettingsQueueTest, AStoredQueueThatIsNotListedStaysChosen)
     EXPECT_EQ(toastIn(screen), L10n::t("printFailed") + ": Could not open printer \"Kitchen Epson\"");
     click("printerSave");
     EXPECT_EQ(stored("posWindowsPrinterName").toString(), "Kitchen Epson");
+}
+
+// A stored connection type or paper width outside the offered ones shows the segment of what the
+// transport does with it: any type but "usb" and "bluetooth" is the network printer, any width
+// but "58" 80 mm paper. The stored value itself is written back unchanged until another is picked.
+TEST_F(PrinterSettingsTest, AStoredValueOutsideTheOfferedOnesShowsTheSegmentInUse)
+{
+    const struct
+    {
+        const char *conn, *paper, *connShown, *paperShown;
+    } cases[] = {
+        {"bogus", "100", "network", "80"}, {"", "", "network", "80"},         {"USB", "58mm", "network", "80"},
+        {"usb", "58", "usb", "58"},        {"bluetooth", "80", "bluetooth", "80"},
+    };
+    settings.businessType = QStringLiteral("restaurant");
+    settings.kotEnabled = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.conn) + " / " + c.paper);
+        settings.posConnType = settings.kotConnType = QString::fromLatin1(c.conn);
+        settings.posPaperWidth = settings.kotPaperWidth = QString::fromLatin1(c.paper);
+        settings.save();
+        open();
+        for (const char *prefix : {"pos", "kot"}) {
+            SCOPED_TRACE(prefix);
+            auto checked = [&](const char *part) {
+                QStringList on;
+                for (QPushButton *b : screen->findChildren<QPushButton *>(
+                         QRegularExpression(QStringLiteral("^%1%2_").arg(prefix, part))))
+                    if (b->isChecked())
+                        on << b->objectName();
+                return on;
+            };
+            EXPECT_EQ(checked("Conn"), QStringList{QStringLiteral("%1Conn_%2").arg(prefix, c.connShown)});
+            EXPECT_EQ(checked("Paper"), QStringList{QStringLiteral("%1Paper_%2").arg(prefix, c.paperShown)});
+            EXPECT_EQ(field(QByteArray(prefix).append("Host").constData())->isVisible(),
+                      QString::fromLatin1(c.connShown) == "network");
+        }
+    }
+
+    // "bogus" prints to the network printer on 80 mm paper, and Save keeps what is stored.
+    settings.posConnType = QStringLiteral("bogus");
+    settings.posPaperWidth = QStringLiteral("100");
+    settings.save();
+    open();
+    pointAtSink();
+    click("testPrint");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(toastIn(screen), L10n::t("printSucceeded"));
+    const QByteArray expected =
+        buildReceiptBytes(testPrintInvoice(kNow), std::nullopt, PaperWidth::Mm80, settings);
+    ASSERT_TRUE(waitFor([&] { return sink.received.size() >= expected.size(); }));
+    EXPECT_EQ(sink.received.left(expected.size()).toHex(' '), expected.toHex(' '));
+    click("printerSave");
+    EXPECT_EQ(stored("posConnType").toString(), "bogus");
+    EXPECT_EQ(stored("posPaperWidth").toString(), "100");
 }

@@ -13,15 +13,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace testsupport;
 
@@ -388,4 +392,43 @@ TEST_F(SettingsHubTest, AnUnreadableLogoFileSaysSoAndKeepsTheLogo)
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(shell->findChildren<QLabel *>("toast"), before) << "no new message replaced it";
     EXPECT_EQ(stored("bizLogoBase64").toString(), logo);
+}
+
+// Scrolling the hub with the wheel over its drop-downs scrolls the page and changes nothing: not
+// the language the hub focuses by itself, nor the country on the way past. A drop-down the user
+// has put the keyboard on takes the wheel.
+TEST_F(SettingsHubTest, TheWheelScrollsTheHubPastItsDropDowns)
+{
+    settings.businessCountryCode = "DE";
+    settings.save();
+    open(addMember("Ada", "1111", {"manageBusinessSettings"}));
+    shell->resize(1000, 420);
+    auto *scroll = hub()->findChild<QScrollArea *>("settingsScroll");
+    ASSERT_TRUE(waitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    auto turnWheel = [](QWidget *w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+
+    shell->activateWindow();
+    auto *language = get<QComboBox>("settingsLanguage");
+    ASSERT_TRUE(waitFor([&] { return language->hasFocus(); }));
+    turnWheel(language);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(L10n::language(), "en");
+    EXPECT_FALSE(stored("locale").isValid() && stored("locale").toString() != "en");
+    EXPECT_EQ(get<QComboBox>("settingsLanguage")->currentData().toString(), "en");
+
+    auto *country = get<QComboBox>("settingsCountry");
+    const int before = scroll->verticalScrollBar()->value();
+    turnWheel(country);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), before);
+    EXPECT_EQ(stored("businessCountryCode").toString(), "DE");
+    EXPECT_EQ(get<QComboBox>("settingsCountry")->currentData().toString(), "DE");
+
+    country->setFocus(Qt::TabFocusReason);
+    turnWheel(country);
+    EXPECT_NE(stored("businessCountryCode").toString(), "DE");
 }
