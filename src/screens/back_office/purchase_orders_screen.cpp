@@ -10,6 +10,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/list_rows.h"
@@ -453,7 +454,7 @@ ReceiveQtyDialog::ReceiveQtyDialog(const PurchaseOrderLine &line, QWidget *paren
     setObjectName(QStringLiteral("receiveQtyDialog"));
     setWindowTitle(line.name);
     setMinimumWidth(340);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *title = plainLabel(line.name, this, QStringLiteral("receiveQtyTitle"));
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
@@ -472,19 +473,16 @@ ReceiveQtyDialog::ReceiveQtyDialog(const PurchaseOrderLine &line, QWidget *paren
     hint->setStyleSheet(grey());
     layout->addWidget(hint);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    auto *buttons = new DialogButtons(this);
+    auto *cancel = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("receiveQtyCancel"));
-    auto *receive = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("receive"))), this);
+    auto *receive = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("receive"))), QDialogButtonBox::ActionRole);
     receive->setObjectName(QStringLiteral("receiveQtyConfirm"));
     // Only a click confirms: Enter in the field must not book stock by accident.
     for (QPushButton *b : {cancel, receive}) {
         b->setAutoDefault(false);
         b->setDefault(false);
-        buttons->addWidget(b);
     }
-    layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(receive, &QPushButton::clicked, this, &QDialog::accept);
     setDefaultFocus(this, _qty);
