@@ -26,6 +26,7 @@
 #include "screens/settings/security_screen.h"
 #include "screens/settings/staff_list_screen.h"
 #include "screens/shell/home_shell.h"
+#include "screens/shell/lock_screen.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "test_support.h"
@@ -156,8 +157,15 @@ void expectFits(QDialog *dialog, const QString &what)
     std::sort(row.begin(), row.end(), [](QPushButton *a, QPushButton *b) {
         return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
     });
+    // A question's yes stands where the shared confirmation has Delete, before Cancel.
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    auto place = [box](QPushButton *b) {
+        if (box)
+            return box->buttonRole(b) == QMessageBox::RejectRole ? 1 : 0;
+        return placeOf(b->text());
+    };
     for (int i = 1; i < row.size(); ++i)
-        EXPECT_LE(placeOf(row[i - 1]->text()), placeOf(row[i]->text()))
+        EXPECT_LE(place(row[i - 1]), place(row[i]))
             << qPrintable(what) << ": " << qPrintable(row[i - 1]->text()) << " before "
             << qPrintable(row[i]->text());
 }
@@ -257,6 +265,23 @@ TEST_F(DialogsFitTheScreen, TheItemDialogKeepsSaveCancelAndDeleteInView)
     EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
     ASSERT_TRUE(clickChild(dialog, QStringLiteral("itemCancel")));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+
+    // With larger text (a screen set to 150 %) the fields no longer fit: they scroll, and the
+    // buttons stay where they can be reached.
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 1.6);
+    QApplication::setFont(large);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    dialog = openDialog();
+    expectFits(dialog, QStringLiteral("stored item in large text"));
+    body = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(clickChild(dialog, QStringLiteral("itemSave")));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+    QApplication::setFont(normal);
 }
 
 // The promotion dialog fits, and its "Applies to" list opens over the window below it at a
@@ -361,6 +386,14 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
         {"who is working", [&] { pickActiveStaff(on, db, session); }},
         {"tab name", [&] { promptTabName(on); }},
         {"delete question", [&] { confirmDelete(on, L10n::t(QStringLiteral("deleteItemQ"))); }},
+        {"log-out question", [&] { confirmLogout(on); }},
+        {"switch-staff question",
+         [&] {
+             Staff clerk;
+             clerk.name = QStringLiteral("Carl");
+             session.set(clerk);
+             requirePermission(on, QStringLiteral("deleteItem"), db, session);
+         }},
         {"item picker", [&] { showItemPicker(on, db); }},
         {"variant picker", [&] { showVariantPicker(on, db, parent); }},
         {"document day", [&] { showDatePicker(on, QDate(2026, 12, 16)); }},
