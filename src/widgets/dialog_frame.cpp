@@ -38,7 +38,8 @@ public:
         QSize s = widget()->sizeHint();
         // Wrapped labels take more lines at the width the dialog gives them.
         if (widget()->hasHeightForWidth())
-            s.setHeight(std::max(s.height(), widget()->heightForWidth(std::max(s.width(), viewport()->width()))));
+            s.setHeight(
+                std::max(s.height(), widget()->heightForWidth(std::max(s.width(), viewport()->width()))));
         return s + QSize(2 * frameWidth(), 2 * frameWidth());
     }
 
@@ -48,7 +49,8 @@ public:
             return QScrollArea::minimumSizeHint();
         const QSize content = widget()->minimumSizeHint();
         const int lines = fontMetrics().height() * 3;
-        return QSize(content.width() + verticalScrollBar()->sizeHint().width(), std::min(content.height(), lines)) +
+        return QSize(content.width() + verticalScrollBar()->sizeHint().width(),
+                     std::min(content.height(), lines)) +
                QSize(2 * frameWidth(), 2 * frameWidth());
     }
 
@@ -76,7 +78,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // Before the dialog's own show handling, which centres it by the size given here.
-        if (watched == _dialog && event->type() == QEvent::Show && !static_cast<QShowEvent *>(event)->spontaneous())
+        if (watched == _dialog && event->type() == QEvent::Show &&
+            !static_cast<QShowEvent *>(event)->spontaneous())
             fit();
         return false;
     }
@@ -211,7 +214,8 @@ bool DialogButtons::event(QEvent *event)
 {
     if (event->type() == QEvent::Show) {
         const QList<QPushButton *> all = window()->findChildren<QPushButton *>();
-        const bool hasDefault = std::any_of(all.cbegin(), all.cend(), [](QPushButton *b) { return b->isDefault(); });
+        const bool hasDefault =
+            std::any_of(all.cbegin(), all.cend(), [](QPushButton *b) { return b->isDefault(); });
         if (!hasDefault) {
             for (const Entry &e : _entries) {
                 if (e.role == QDialogButtonBox::AcceptRole) {

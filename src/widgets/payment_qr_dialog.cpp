@@ -1,7 +1,7 @@
-#include "widgets/dialog_frame.h"
 #include "widgets/payment_qr_dialog.h"
 
 #include "l10n.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
 
@@ -56,8 +56,9 @@ PaymentQrDialog::PaymentQrDialog(const QImage &code, QWidget *parent) : QDialog(
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(QPixmap::fromImage(code));
     layout->addWidget(picture, 0, Qt::AlignHCenter);
-    auto *close = (new DialogButtons(this))->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))),
-                                                      QDialogButtonBox::RejectRole);
+    auto *close =
+        (new DialogButtons(this))
+            ->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("paymentQrClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     setDefaultFocus(this, close);

@@ -1,4 +1,3 @@
-#include "widgets/dialog_frame.h"
 #include "widgets/permission_prompt.h"
 
 #include "db.h"
@@ -6,6 +5,7 @@
 #include "pin_hash.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"

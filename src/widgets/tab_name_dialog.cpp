@@ -1,9 +1,9 @@
-#include "widgets/dialog_frame.h"
 #include "widgets/tab_name_dialog.h"
 
 #include "l10n.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
 
 #include <QDialog>

@@ -85,10 +85,12 @@ GiftCardIssueDialog::GiftCardIssueDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(_amount);
 
     auto *buttons = new DialogButtons(this);
-    auto *cancel = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    auto *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("issueCancel"));
     cancel->setAutoDefault(false);
-    auto *save = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
+    auto *save =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("issueSave"));
     // Enter in either field saves, as a form does.
     save->setDefault(true);

@@ -149,8 +149,8 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
 
     auto *buttons = new DialogButtons(this);
     if (item) {
-        QPushButton *del =
-            buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))), QDialogButtonBox::DestructiveRole);
+        QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
+                                              QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("itemDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });

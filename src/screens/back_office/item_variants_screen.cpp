@@ -67,8 +67,8 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
 
     auto *buttons = new DialogButtons(this);
     if (variant) {
-        QPushButton *del =
-            buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))), QDialogButtonBox::DestructiveRole);
+        QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
+                                              QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("variantDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });

@@ -3,8 +3,8 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
-#include "screens/shell/home_shell.h"
 #include "screens/back_office/scrolled_rows.h"
+#include "screens/shell/home_shell.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
@@ -474,9 +474,11 @@ ReceiveQtyDialog::ReceiveQtyDialog(const PurchaseOrderLine &line, QWidget *paren
     layout->addWidget(hint);
 
     auto *buttons = new DialogButtons(this);
-    auto *cancel = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
+    auto *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("receiveQtyCancel"));
-    auto *receive = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("receive"))), QDialogButtonBox::ActionRole);
+    auto *receive =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("receive"))), QDialogButtonBox::ActionRole);
     receive->setObjectName(QStringLiteral("receiveQtyConfirm"));
     // Only a click confirms: Enter in the field must not book stock by accident.
     for (QPushButton *b : {cancel, receive}) {

@@ -91,8 +91,8 @@ bool ranOnSmallScreen()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()),
-                                                             QString::fromLatin1(info->name()))});
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
     EXPECT_TRUE(child.waitForFinished(240000));
     const QString out = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << qPrintable(out);
@@ -202,11 +202,14 @@ public:
         session.set(admin);
         // A business in the EU, so the customer form has its VAT-number row too.
         settings.businessCountryCode = QStringLiteral("IT");
-        shell = std::make_unique<HomeShell>(db, session, nullptr, [this](int index, HomeShell *) -> QWidget * {
-            if (index == HomeShell::Items)
-                return new ItemsScreen(db, session, settings);
-            return nullptr;
-        }, &settings);
+        shell = std::make_unique<HomeShell>(
+            db, session, nullptr,
+            [this](int index, HomeShell *) -> QWidget * {
+                if (index == HomeShell::Items)
+                    return new ItemsScreen(db, session, settings);
+                return nullptr;
+            },
+            &settings);
         // As the program does on a screen too small for its default size.
         shell->showMaximized();
         ASSERT_TRUE(waitFor([&] { return shell->isVisible(); }));
@@ -357,36 +360,108 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
     range.names = QStringLiteral("range");
     range.minDay = QDate(2020, 1, 1);
     range.maxDay = QDate(2100, 1, 1);
-    TillAmountDialog::Texts till{QStringLiteral("closeTillDialog"), QStringLiteral("closeTill"),
-                                 QStringLiteral("Expected cash: 150"), QStringLiteral("actualCountedAmount"),
-                                 QStringLiteral("150.00"), false};
+    TillAmountDialog::Texts till{QStringLiteral("closeTillDialog"),
+                                 QStringLiteral("closeTill"),
+                                 QStringLiteral("Expected cash: 150"),
+                                 QStringLiteral("actualCountedAmount"),
+                                 QStringLiteral("150.00"),
+                                 false};
     QImage code(240, 240, QImage::Format_RGB32);
     code.fill(Qt::white);
 
     const QList<QPair<QString, std::function<void()>>> openers = {
-        {"item dialog", [&] { show(new ItemDialog(db, session, settings, parent, on)); }},
-        {"variant", [&] { show(new VariantDialog(db, parent, variant, on)); }},
-        {"till", [&] { show(new TillAmountDialog(till, on)); }},
-        {"gift card issue", [&] { show(new GiftCardIssueDialog(on)); }},
-        {"gift card movements", [&] { show(new GiftCardLedgerSheet(card, {}, on)); }},
-        {"points", [&] { show(new AdjustPointsDialog(db, 1, on)); }},
-        {"receive", [&] { show(new ReceiveQtyDialog(line, on)); }},
-        {"table", [&] { show(new TableEditDialog(table, on)); }},
-        {"notes and seat", [&] { show(new NotesSeatDialog(QStringLiteral("Espresso"), {}, 2, on)); }},
-        {"change PIN", [&] { show(new ChangePinDialog(admin.pinHash, admin.pinSalt, on)); }},
-        {"staff", [&] { show(new StaffEditDialog(member, on)); }},
-        {"promotion day", [&] { show(new PromotionDateDialog(QDate(2026, 12, 16), on)); }},
-        {"promotion", [&] { show(new PromotionDialog(db, Promotion{}, {}, systemClock(), on)); }},
-        {"keypad", [&] { showNumpad(on, QStringLiteral("Cash"), 12, {10, 20, 50}); }},
-        {"customer form", [&] { showCustomerForm(on, db, customer, {&settings, &session}); }},
-        {"date range", [&] { show(new DateRangeDialog(QDate(2026, 1, 1), QDate(2026, 1, 31), range, on)); }},
-        {"gift card look-up", [&] { showGiftCardLookup(on, db); }},
-        {"payment QR", [&] { showPaymentQrDialog(on, code); }},
-        {"PIN prompt", [&] { verifyStaffPin(on, admin); }},
-        {"who is working", [&] { pickActiveStaff(on, db, session); }},
-        {"tab name", [&] { promptTabName(on); }},
-        {"delete question", [&] { confirmDelete(on, L10n::t(QStringLiteral("deleteItemQ"))); }},
-        {"log-out question", [&] { confirmLogout(on); }},
+        {"item dialog",
+         [&] {
+             show(new ItemDialog(db, session, settings, parent, on));
+         }},
+        {"variant",
+         [&] {
+             show(new VariantDialog(db, parent, variant, on));
+         }},
+        {"till",
+         [&] {
+             show(new TillAmountDialog(till, on));
+         }},
+        {"gift card issue",
+         [&] {
+             show(new GiftCardIssueDialog(on));
+         }},
+        {"gift card movements",
+         [&] {
+             show(new GiftCardLedgerSheet(card, {}, on));
+         }},
+        {"points",
+         [&] {
+             show(new AdjustPointsDialog(db, 1, on));
+         }},
+        {"receive",
+         [&] {
+             show(new ReceiveQtyDialog(line, on));
+         }},
+        {"table",
+         [&] {
+             show(new TableEditDialog(table, on));
+         }},
+        {"notes and seat",
+         [&] {
+             show(new NotesSeatDialog(QStringLiteral("Espresso"), {}, 2, on));
+         }},
+        {"change PIN",
+         [&] {
+             show(new ChangePinDialog(admin.pinHash, admin.pinSalt, on));
+         }},
+        {"staff",
+         [&] {
+             show(new StaffEditDialog(member, on));
+         }},
+        {"promotion day",
+         [&] {
+             show(new PromotionDateDialog(QDate(2026, 12, 16), on));
+         }},
+        {"promotion",
+         [&] {
+             show(new PromotionDialog(db, Promotion{}, {}, systemClock(), on));
+         }},
+        {"keypad",
+         [&] {
+             showNumpad(on, QStringLiteral("Cash"), 12, {10, 20, 50});
+         }},
+        {"customer form",
+         [&] {
+             showCustomerForm(on, db, customer, {&settings, &session});
+         }},
+        {"date range",
+         [&] {
+             show(new DateRangeDialog(QDate(2026, 1, 1), QDate(2026, 1, 31), range, on));
+         }},
+        {"gift card look-up",
+         [&] {
+             showGiftCardLookup(on, db);
+         }},
+        {"payment QR",
+         [&] {
+             showPaymentQrDialog(on, code);
+         }},
+        {"PIN prompt",
+         [&] {
+             verifyStaffPin(on, admin);
+         }},
+        {"who is working",
+         [&] {
+             pickActiveStaff(on, db, session);
+         }},
+        {"tab name",
+         [&] {
+             promptTabName(on);
+         }},
+        {"delete question",
+         [&] {
+             confirmDelete(on, L10n::t(QStringLiteral("deleteItemQ")));
+         }},
+        {"log-out question",
+         [&] {
+             confirmLogout(on);
+         }},
         {"switch-staff question",
          [&] {
              Staff clerk;
@@ -394,12 +469,30 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
              session.set(clerk);
              requirePermission(on, QStringLiteral("deleteItem"), db, session);
          }},
-        {"item picker", [&] { showItemPicker(on, db); }},
-        {"variant picker", [&] { showVariantPicker(on, db, parent); }},
-        {"document day", [&] { showDatePicker(on, QDate(2026, 12, 16)); }},
-        {"document customer", [&] { showCustomerChoice(on, {customer}); }},
-        {"register customer", [&] { show(new PosCustomerSheet({customer}, on)); }},
-        {"barcode scanner", [&] { show(new BarcodeScannerScreen(on)); }},
+        {"item picker",
+         [&] {
+             showItemPicker(on, db);
+         }},
+        {"variant picker",
+         [&] {
+             showVariantPicker(on, db, parent);
+         }},
+        {"document day",
+         [&] {
+             showDatePicker(on, QDate(2026, 12, 16));
+         }},
+        {"document customer",
+         [&] {
+             showCustomerChoice(on, {customer});
+         }},
+        {"register customer",
+         [&] {
+             show(new PosCustomerSheet({customer}, on));
+         }},
+        {"barcode scanner",
+         [&] {
+             show(new BarcodeScannerScreen(on));
+         }},
         {"document filter",
          [&] {
              auto *invoices = new InvoicesScreen(db, session);
