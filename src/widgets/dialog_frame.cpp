@@ -81,6 +81,13 @@ protected:
         if (watched == _dialog && event->type() == QEvent::Show &&
             !static_cast<QShowEvent *>(event)->spontaneous())
             fit();
+        // Content that grew while the dialog is open (an error under a field) is given room
+        // while the screen has some, once its layout has settled.
+        if (watched == _dialog && event->type() == QEvent::LayoutRequest && _dialog->isVisible() &&
+            !_growPending) {
+            _growPending = true;
+            QMetaObject::invokeMethod(this, &ScreenFit::grow, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -108,7 +115,26 @@ private:
         }
     }
 
+    void grow()
+    {
+        _growPending = false;
+        if (!_dialog->isVisible())
+            return;
+        const QRect area = dialogArea(_dialog->parentWidget(), _dialog);
+        const int want = std::min(_dialog->sizeHint().height(), area.height());
+        if (want <= _dialog->height())
+            return;
+        QRect g = _dialog->geometry();
+        g.setHeight(want);
+        if (g.bottom() > area.bottom())
+            g.moveBottom(area.bottom());
+        if (g.top() < area.top())
+            g.moveTop(area.top());
+        _dialog->setGeometry(g);
+    }
+
     QDialog *_dialog;
+    bool _growPending = false;
 };
 
 QMargins frameOf(const QWidget *w)
