@@ -19,6 +19,7 @@
 #include "screens/documents/invoice_editor_parts.h"
 #include "screens/documents/invoices_screen.h"
 #include "screens/register/barcode_scanner_screen.h"
+#include "screens/register/checkout_screen.h"
 #include "screens/register/pos_customer_sheet.h"
 #include "screens/register/pos_notes_dialog.h"
 #include "screens/restaurant/manage_tables_screen.h"
@@ -369,6 +370,18 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
     QImage code(240, 240, QImage::Format_RGB32);
     code.fill(Qt::white);
 
+    // The checkout of a tab, opened from the shell once, for its tip and split-bill choices.
+    auto checkout = [&]() -> QWidget * {
+        auto *screen = shell->findChild<QWidget *>(QStringLiteral("checkoutScreen"));
+        if (!screen) {
+            openCheckout(on, db, 20, true, {{1, 12.0}, {2, 8.0}});
+            waitFor([&] {
+                screen = shell->findChild<QWidget *>(QStringLiteral("checkoutScreen"));
+                return screen && screen->isVisible();
+            });
+        }
+        return screen;
+    };
     const QList<QPair<QString, std::function<void()>>> openers = {
         {"item dialog",
          [&] {
@@ -493,6 +506,8 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
          [&] {
              show(new BarcodeScannerScreen(on));
          }},
+        {"tip", [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutTip"))); }},
+        {"split bill", [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutSplit"))); }},
         {"document filter",
          [&] {
              auto *invoices = new InvoicesScreen(db, session);
