@@ -506,8 +506,14 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
          [&] {
              show(new BarcodeScannerScreen(on));
          }},
-        {"tip", [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutTip"))); }},
-        {"split bill", [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutSplit"))); }},
+        {"tip",
+         [&] {
+             ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutTip")));
+         }},
+        {"split bill",
+         [&] {
+             ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutSplit")));
+         }},
         {"document filter",
          [&] {
              auto *invoices = new InvoicesScreen(db, session);
