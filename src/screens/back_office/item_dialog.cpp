@@ -65,7 +65,7 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     big.setBold(true);
     heading->setFont(big);
     layout->addWidget(heading);
-    QWidget *form = this;
+    QWidget *form = this; // the fields join the scrolling body as they are laid out
 
     // 1. The photo.
     _photoPicker = new ItemPhotoPicker(_photo, form);

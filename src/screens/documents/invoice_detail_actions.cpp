@@ -225,6 +225,7 @@ void InvoiceDetailScreen::print()
     printer->setDocName(QStringLiteral("Document"));
     auto *dialog = new QPrintDialog(printer.get(), this);
     dialog->setObjectName(QStringLiteral("printDialog"));
+    keepDialogOnScreen(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     // The printer outlives the dialog that points to it.
     connect(dialog, &QObject::destroyed, qApp, [printer] {});
