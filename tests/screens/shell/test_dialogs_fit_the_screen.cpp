@@ -394,50 +394,65 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
         show(new DocumentFilterSheet(invoices));
     };
     // Opens one dialog, checks it and closes it again.
+    QString language;
     auto check = [&](const QString &what, const std::function<void()> &open) {
         open();
         QDialog *dialog = openDialog();
-        expectFits(dialog, what);
+        expectFits(dialog, what + QStringLiteral(" (") + language + QLatin1Char(')'));
         closeDialog(dialog);
     };
-    check(QStringLiteral("item dialog"), [&] { show(new ItemDialog(db, session, settings, parent, on)); });
-    check(QStringLiteral("variant"), [&] { show(new VariantDialog(db, parent, variant, on)); });
-    check(QStringLiteral("till"), [&] { show(new TillAmountDialog(till, on)); });
-    check(QStringLiteral("gift card issue"), [&] { show(new GiftCardIssueDialog(on)); });
-    check(QStringLiteral("gift card movements"), [&] { show(new GiftCardLedgerSheet(card, {}, on)); });
-    check(QStringLiteral("points"), [&] { show(new AdjustPointsDialog(db, 1, on)); });
-    check(QStringLiteral("receive"), [&] { show(new ReceiveQtyDialog(line, on)); });
-    check(QStringLiteral("table"), [&] { show(new TableEditDialog(table, on)); });
-    check(QStringLiteral("notes and seat"),
-          [&] { show(new NotesSeatDialog(QStringLiteral("Espresso"), {}, 2, on)); });
-    check(QStringLiteral("change PIN"), [&] { show(new ChangePinDialog(admin.pinHash, admin.pinSalt, on)); });
-    check(QStringLiteral("staff"), [&] { show(new StaffEditDialog(member, on)); });
-    check(QStringLiteral("promotion day"), [&] { show(new PromotionDateDialog(QDate(2026, 12, 16), on)); });
-    check(QStringLiteral("promotion"),
-          [&] { show(new PromotionDialog(db, Promotion{}, {}, systemClock(), on)); });
-    check(QStringLiteral("keypad"), [&] { showNumpad(on, QStringLiteral("Cash"), 12, {10, 20, 50}); });
-    check(QStringLiteral("customer form"), [&] {
-        showCustomerForm(on, db, customer, {&settings, &session});
-    });
-    check(QStringLiteral("date range"),
-          [&] { show(new DateRangeDialog(QDate(2026, 1, 1), QDate(2026, 1, 31), range, on)); });
-    check(QStringLiteral("gift card look-up"), [&] { showGiftCardLookup(on, db); });
-    check(QStringLiteral("payment QR"), [&] { showPaymentQrDialog(on, code); });
-    check(QStringLiteral("PIN prompt"), [&] { verifyStaffPin(on, admin); });
-    check(QStringLiteral("who is working"), [&] { pickActiveStaff(on, db, session); });
-    check(QStringLiteral("tab name"), [&] { promptTabName(on); });
-    check(QStringLiteral("delete question"),
-          [&] { confirmDelete(on, L10n::t(QStringLiteral("deleteItemQ"))); });
-    check(QStringLiteral("log-out question"), [&] { confirmLogout(on); });
-    check(QStringLiteral("switch-staff question"), switchStaffPrompt);
-    check(QStringLiteral("item picker"), [&] { showItemPicker(on, db); });
-    check(QStringLiteral("variant picker"), [&] { showVariantPicker(on, db, parent); });
-    check(QStringLiteral("document day"), [&] { showDatePicker(on, QDate(2026, 12, 16)); });
-    check(QStringLiteral("document customer"), [&] { showCustomerChoice(on, {customer}); });
-    check(QStringLiteral("register customer"), [&] { show(new PosCustomerSheet({customer}, on)); });
-    check(QStringLiteral("barcode scanner"), [&] { show(new BarcodeScannerScreen(on)); });
-    check(QStringLiteral("tip"), [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutTip"))); });
-    check(QStringLiteral("split bill"),
-          [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutSplit"))); });
-    check(QStringLiteral("document filter"), documentFilter);
+    // In every language: Italian and Bengali texts are longer or taller.
+    for (const QString &lang : L10n::languages()) {
+        language = lang;
+        L10n::setLanguage(lang);
+        check(QStringLiteral("item dialog"),
+              [&] { show(new ItemDialog(db, session, settings, parent, on)); });
+        check(QStringLiteral("variant"), [&] { show(new VariantDialog(db, parent, variant, on)); });
+        check(QStringLiteral("till"), [&] { show(new TillAmountDialog(till, on)); });
+        check(QStringLiteral("gift card issue"), [&] { show(new GiftCardIssueDialog(on)); });
+        check(QStringLiteral("gift card movements"), [&] { show(new GiftCardLedgerSheet(card, {}, on)); });
+        check(QStringLiteral("points"), [&] { show(new AdjustPointsDialog(db, 1, on)); });
+        check(QStringLiteral("receive"), [&] { show(new ReceiveQtyDialog(line, on)); });
+        check(QStringLiteral("table"), [&] { show(new TableEditDialog(table, on)); });
+        check(QStringLiteral("notes and seat"),
+              [&] { show(new NotesSeatDialog(QStringLiteral("Espresso"), {}, 2, on)); });
+        check(QStringLiteral("change PIN"),
+              [&] { show(new ChangePinDialog(admin.pinHash, admin.pinSalt, on)); });
+        check(QStringLiteral("staff"), [&] { show(new StaffEditDialog(member, on)); });
+        check(QStringLiteral("promotion day"),
+              [&] { show(new PromotionDateDialog(QDate(2026, 12, 16), on)); });
+        check(QStringLiteral("promotion"),
+              [&] { show(new PromotionDialog(db, Promotion{}, {}, systemClock(), on)); });
+        check(QStringLiteral("keypad"), [&] { showNumpad(on, QStringLiteral("Cash"), 12, {10, 20, 50}); });
+        check(QStringLiteral("customer form"), [&] {
+            showCustomerForm(on, db, customer, {&settings, &session});
+        });
+        check(QStringLiteral("date range"),
+              [&] { show(new DateRangeDialog(QDate(2026, 1, 1), QDate(2026, 1, 31), range, on)); });
+        check(QStringLiteral("gift card look-up"), [&] { showGiftCardLookup(on, db); });
+        check(QStringLiteral("payment QR"), [&] { showPaymentQrDialog(on, code); });
+        check(QStringLiteral("PIN prompt"), [&] { verifyStaffPin(on, admin); });
+        check(QStringLiteral("who is working"), [&] { pickActiveStaff(on, db, session); });
+        check(QStringLiteral("tab name"), [&] { promptTabName(on); });
+        check(QStringLiteral("delete question"),
+              [&] { confirmDelete(on, L10n::t(QStringLiteral("deleteItemQ"))); });
+        check(QStringLiteral("log-out question"), [&] { confirmLogout(on); });
+        check(QStringLiteral("switch-staff question"), switchStaffPrompt);
+        check(QStringLiteral("item picker"), [&] { showItemPicker(on, db); });
+        check(QStringLiteral("variant picker"), [&] { showVariantPicker(on, db, parent); });
+        check(QStringLiteral("document day"), [&] { showDatePicker(on, QDate(2026, 12, 16)); });
+        check(QStringLiteral("document customer"), [&] { showCustomerChoice(on, {customer}); });
+        check(QStringLiteral("register customer"), [&] { show(new PosCustomerSheet({customer}, on)); });
+        check(QStringLiteral("barcode scanner"), [&] { show(new BarcodeScannerScreen(on)); });
+        check(QStringLiteral("tip"),
+              [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutTip"))); });
+        check(QStringLiteral("split bill"),
+              [&] { ASSERT_TRUE(clickChild(checkout(), QStringLiteral("checkoutSplit"))); });
+        check(QStringLiteral("document filter"), documentFilter);
+        // The screens pushed over the shell go, so the next round starts from the section.
+        delete shell->findChild<InvoicesScreen *>();
+        delete checkout();
+        session.set(admin);
+    }
+    L10n::setLanguage(QStringLiteral("en"));
 }
