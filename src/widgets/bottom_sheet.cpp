@@ -1,5 +1,7 @@
 #include "bottom_sheet.h"
 
+#include "widgets/dialog_frame.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,16 +11,15 @@
 BottomSheet::BottomSheet(QWidget *parent, double heightShare) : QDialog(parent), _heightShare(heightShare)
 {
     setWindowModality(Qt::WindowModal);
-    auto *outer = new QVBoxLayout(this);
+    _body = fittedDialogBody(this, false);
+    auto *outer = static_cast<QVBoxLayout *>(layout());
     outer->setContentsMargins(16, 8, 16, 16);
     auto *handle = new QFrame(this);
     handle->setObjectName(QStringLiteral("sheetHandle"));
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
-    outer->addWidget(handle, 0, Qt::AlignHCenter);
-    _body = new QVBoxLayout;
+    outer->insertWidget(0, handle, 0, Qt::AlignHCenter);
     _body->setContentsMargins(0, 8, 0, 0);
-    outer->addLayout(_body, 1);
 }
 
 void BottomSheet::showEvent(QShowEvent *event)
@@ -30,12 +31,14 @@ void BottomSheet::showEvent(QShowEvent *event)
 void BottomSheet::placeOverParent()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
-    // A sheet opened from a sheet covers the same window as the sheet below it.
-    while (host && qobject_cast<BottomSheet *>(host) && host->parentWidget())
+    // A sheet opened from a sheet or another dialog (the promotion dialog's item list) covers
+    // the window below them all, not the small dialog it was opened from.
+    while (host && qobject_cast<QDialog *>(host) && host->parentWidget())
         host = host->parentWidget()->window();
-    QRect area = host ? host->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
+    // The window it lies over fits its screen already.
+    const QRect area = host ? host->geometry() : dialogArea(nullptr, this);
     int height =
         _heightShare > 0 ? int(area.height() * _heightShare) : qMin(sizeHint().height(), area.height());
-    height = qMax(height, minimumSizeHint().height());
+    height = qMin(qMax(height, minimumSizeHint().height()), area.height());
     setGeometry(area.x(), area.y() + area.height() - height, area.width(), height);
 }

@@ -7,6 +7,7 @@ class QVBoxLayout;
 // The desktop form of a bottom sheet: a window-modal dialog laid over the lower part of the
 // calling window, as wide as that window, with a grab bar at its top. `heightShare` is the
 // part of the window's height it takes; 0 lets it take the height its content needs.
+// Its body scrolls when the window is too low for it, and it never reaches past the screen.
 // Every picker and the customer form use it, so they look and close alike (Escape or the
 // window's close button dismisses).
 class BottomSheet : public QDialog

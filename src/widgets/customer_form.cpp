@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "single_line_fields.h"
 #include "staff_session.h"
+#include "widgets/dialog_frame.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -173,17 +174,13 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     _error->hide();
     body()->addWidget(_error);
 
-    auto *actions = new QHBoxLayout;
-    auto *cancel = new QPushButton(L10n::t(QStringLiteral("cancel")), this);
+    auto *actions = new DialogButtons(this);
+    auto *cancel = actions->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("customerCancel"));
     cancel->setAutoDefault(false);
-    _saveButton = new QPushButton(L10n::t(QStringLiteral("save")), this);
+    _saveButton = actions->addButton(L10n::t(QStringLiteral("save")), QDialogButtonBox::ActionRole);
     _saveButton->setObjectName(QStringLiteral("customerSave"));
     _saveButton->setAutoDefault(false);
-    actions->addStretch();
-    actions->addWidget(cancel);
-    actions->addWidget(_saveButton);
-    body()->addLayout(actions);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_saveButton, &QPushButton::clicked, this, &CustomerForm::save);
 

@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
 
 #include <QAbstractItemView>
@@ -30,7 +31,7 @@ DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const Op
 {
     setObjectName(QStringLiteral("dateRangeDialog"));
     setWindowTitle(options.title);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *grid = new QGridLayout();
     auto calendar = [&](const QString &part) {
         auto *c = new QCalendarWidget(this);
@@ -69,7 +70,7 @@ DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const Op
     _reason->setStyleSheet(QStringLiteral("color: #b3261e;"));
     layout->addWidget(_reason);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(options.names + QStringLiteral("Cancel"));
@@ -82,7 +83,6 @@ DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const Op
         if (lastDay() >= firstDay())
             accept();
     });
-    layout->addWidget(buttons);
 
     for (QCalendarWidget *c : {_first, _last}) {
         connect(c, &QCalendarWidget::selectionChanged, this, &DateRangeDialog::update);

@@ -4,6 +4,7 @@
 #include "dialog_answer.h"
 #include "format.h"
 #include "l10n.h"
+#include "widgets/dialog_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ GiftCardLookupDialog::GiftCardLookupDialog(AppDb &db, QWidget *parent) : QDialog
     setWindowModality(Qt::WindowModal);
     setMinimumWidth(360);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *title = new QLabel(L10n::t(QStringLiteral("giftCardCode")), this);
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -49,17 +50,13 @@ GiftCardLookupDialog::GiftCardLookupDialog(AppDb &db, QWidget *parent) : QDialog
     _balance->setFont(semi);
     layout->addWidget(_balance);
 
-    auto *actions = new QHBoxLayout;
-    auto *cancel = new QPushButton(L10n::t(QStringLiteral("cancel")), this);
+    auto *actions = new DialogButtons(this);
+    auto *cancel = actions->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("giftCardCancel"));
     cancel->setAutoDefault(false);
-    _action = new QPushButton(this);
+    _action = actions->addButton({}, QDialogButtonBox::ActionRole);
     _action->setObjectName(QStringLiteral("giftCardAction"));
     _action->setAutoDefault(false);
-    actions->addStretch();
-    actions->addWidget(cancel);
-    actions->addWidget(_action);
-    layout->addLayout(actions);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_action, &QPushButton::clicked, this, &GiftCardLookupDialog::act);

@@ -3,6 +3,7 @@
 #include "image_text.h"
 #include "l10n.h"
 #include "widgets/app_icons.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
 
@@ -30,6 +31,7 @@ QFuture<std::optional<QString>> openFileDialog(QWidget *parent, const QString &t
 {
     auto *dialog = new QFileDialog(parent, title);
     dialog->setObjectName(QStringLiteral("imageFileDialog"));
+    keepDialogOnScreen(dialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The format is recognised from the content; the filter only helps finding pictures. Bare

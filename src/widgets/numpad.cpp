@@ -2,6 +2,7 @@
 
 #include "dialog_answer.h"
 #include "l10n.h"
+#include "widgets/dialog_frame.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -52,7 +53,7 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
     setWindowModality(Qt::WindowModal);
     setFixedWidth(340);
 
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *titleLabel = new QLabel(this);
     titleLabel->setObjectName(QStringLiteral("numpadTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
@@ -60,7 +61,7 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
     // At most two lines: the rest is cut with an ellipsis.
     QFontMetrics fm(titleLabel->font());
     QString shown = title;
-    const int lineWidth = 340 - 2 * layout->contentsMargins().left();
+    const int lineWidth = 340 - 2 * QWidget::layout()->contentsMargins().left();
     if (fm.boundingRect(QRect(0, 0, lineWidth, 10000), Qt::TextWordWrap, title).height() >
         2 * fm.lineSpacing()) {
         shown = fm.elidedText(title, Qt::ElideRight, 2 * lineWidth - fm.averageCharWidth() * 4);
@@ -116,19 +117,15 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
     grid->addWidget(back, 3, 2);
     layout->addLayout(grid);
 
-    auto *actions = new QHBoxLayout;
-    auto *cancel = new QPushButton(L10n::t(QStringLiteral("cancel")), this);
+    auto *actions = new DialogButtons(this);
+    auto *cancel = actions->addButton(L10n::t(QStringLiteral("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("numpadCancel"));
     cancel->setAutoDefault(false);
-    auto *save = new QPushButton(L10n::t(QStringLiteral("save")), this);
+    auto *save = actions->addButton(L10n::t(QStringLiteral("save")), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("numpadSave"));
     save->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addStretch();
-    actions->addWidget(cancel);
-    actions->addWidget(save);
-    layout->addLayout(actions);
 
     setBuffer(_buf);
 }

@@ -1,6 +1,7 @@
 #include "widgets/payment_qr_dialog.h"
 
 #include "l10n.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
 
@@ -42,7 +43,7 @@ PaymentQrDialog::PaymentQrDialog(const QImage &code, QWidget *parent) : QDialog(
 {
     setObjectName(QStringLiteral("paymentQrDialog"));
     setWindowTitle(L10n::t(QStringLiteral("showPaymentQr")));
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *title = new QLabel(L10n::t(QStringLiteral("showPaymentQr")), this);
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.2);
@@ -55,10 +56,11 @@ PaymentQrDialog::PaymentQrDialog(const QImage &code, QWidget *parent) : QDialog(
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(QPixmap::fromImage(code));
     layout->addWidget(picture, 0, Qt::AlignHCenter);
-    auto *close = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    auto *close =
+        (new DialogButtons(this))
+            ->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("paymentQrClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(close, 0, Qt::AlignRight);
     setDefaultFocus(this, close);
 }
 

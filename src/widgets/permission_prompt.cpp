@@ -5,6 +5,7 @@
 #include "pin_hash.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"
@@ -67,7 +68,7 @@ public:
     {
         setObjectName(QStringLiteral("whosWorkingDialog"));
         setWindowTitle(L10n::t(QStringLiteral("whosWorking")));
-        auto *layout = new QVBoxLayout(this);
+        QVBoxLayout *layout = fittedDialogBody(this);
         auto *title = new QLabel(L10n::t(QStringLiteral("whosWorking")), this);
         QFont f = title->font();
         f.setPointSizeF(f.pointSizeF() * 1.2);
@@ -91,13 +92,12 @@ public:
                 first = b;
         }
         // Many window managers show no title on a dialog: the way out is in the dialog itself.
-        auto *buttons = new QDialogButtonBox(this);
+        auto *buttons = new DialogButtons(this);
         QPushButton *cancel =
             buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
         cancel->setObjectName(QStringLiteral("whosWorkingCancel"));
         cancel->setAutoDefault(false);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        layout->addWidget(buttons);
         setMinimumWidth(280);
         setDefaultFocus(this, first);
     }
@@ -125,7 +125,7 @@ StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(p
     setObjectName(QStringLiteral("staffPinDialog"));
     const QString title = L10n::t(QStringLiteral("enterPin")) + QStringLiteral(" — ") + member.name;
     setWindowTitle(title);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     // Said inside too, since many window managers show no title on a dialog.
     auto *heading = new ElidedLabel(title, this);
     heading->setObjectName(QStringLiteral("pinDialogTitle"));
@@ -141,7 +141,7 @@ StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(p
     _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
     layout->addWidget(_error);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("pinDialogCancel"));
@@ -156,7 +156,6 @@ StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(p
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(unlock, &QPushButton::clicked, this, &StaffPinDialog::submit);
     connect(_pin, &QLineEdit::returnPressed, this, &StaffPinDialog::submit);
-    layout->addWidget(buttons);
     setMinimumWidth(300);
     setDefaultFocus(this, _pin);
 }

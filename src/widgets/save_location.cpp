@@ -1,6 +1,7 @@
 #include "widgets/save_location.h"
 
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,7 @@ QFuture<std::optional<QString>> askSaveLocation(QWidget *screen, const QString &
 {
     auto *dialog = new QFileDialog(screen, title);
     dialog->setObjectName(QStringLiteral("saveFileDialog"));
+    keepDialogOnScreen(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

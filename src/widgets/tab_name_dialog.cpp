@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ QFuture<std::optional<QString>> promptTabName(QWidget *parent)
     dialog->setObjectName(QStringLiteral("tabNameDialog"));
     dialog->setWindowTitle(L10n::t(QStringLiteral("newTab")));
     dialog->setMinimumWidth(340);
-    auto *layout = new QVBoxLayout(dialog);
+    QVBoxLayout *layout = fittedDialogBody(dialog);
     auto *title = new QLabel(L10n::t(QStringLiteral("newTab")), dialog);
     QFont f = title->font();
     f.setBold(true);
@@ -33,7 +34,7 @@ QFuture<std::optional<QString>> promptTabName(QWidget *parent)
     name->setPlaceholderText(L10n::t(QStringLiteral("tabNameHint")));
     label->setBuddy(name);
     layout->addWidget(name);
-    auto *buttons = new QDialogButtonBox(dialog);
+    auto *buttons = new DialogButtons(dialog);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("tabNameCancel"));
@@ -42,9 +43,8 @@ QFuture<std::optional<QString>> promptTabName(QWidget *parent)
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("open"))), QDialogButtonBox::AcceptRole);
     open->setObjectName(QStringLiteral("tabNameOpen"));
     open->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    QObject::connect(buttons, &DialogButtons::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &DialogButtons::rejected, dialog, &QDialog::reject);
     setDefaultFocus(dialog, name);
     return dialogs::answerOf<QString>(dialog, [name]() -> std::optional<QString> { return name->text(); });
 }

@@ -11,6 +11,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/report_colours.h"
@@ -57,7 +58,7 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
     setObjectName(texts.name);
     setWindowTitle(L10n::t(texts.titleKey));
     setMinimumWidth(340);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     if (!texts.infoLine.isEmpty()) {
         auto *info = new QLabel(texts.infoLine, this);
         info->setObjectName(texts.name + QStringLiteral("Info"));
@@ -74,7 +75,7 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
     _error = settingsform::errorLine(texts.name + QStringLiteral("Error"), this);
     layout->addWidget(_error);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
@@ -91,7 +92,6 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
     connect(confirm, &QPushButton::clicked, this, &TillAmountDialog::confirm);
     if (texts.enterConfirms)
         connect(_field, &QLineEdit::returnPressed, this, &TillAmountDialog::confirm);
-    layout->addWidget(buttons);
     _field->selectAll();
     _field->setFocus();
 }

@@ -8,6 +8,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
@@ -30,14 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
-QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    row->addWidget(b);
-    return b;
-}
 
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kRed(0xC6, 0x28, 0x28);
@@ -227,7 +220,7 @@ AdjustPointsDialog::AdjustPointsDialog(AppDb &db, qint64 customerId, QWidget *pa
 {
     setObjectName(QStringLiteral("adjustPointsDialog"));
     setWindowTitle(L10n::t(QStringLiteral("adjustPoints")));
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     layout->addWidget(heading(L10n::t(QStringLiteral("adjustPoints")), this));
     layout->addWidget(new QLabel(L10n::t(QStringLiteral("pointsToAdd")), this));
     _points = new QLineEdit(this);
@@ -238,16 +231,15 @@ AdjustPointsDialog::AdjustPointsDialog(AppDb &db, qint64 customerId, QWidget *pa
     _reason = new QLineEdit(this);
     _reason->setObjectName(QStringLiteral("pointsReason"));
     layout->addWidget(_reason);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    auto *buttons = new DialogButtons(this);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("pointsCancel"));
     connect(cancel, &QPushButton::clicked, this, &AdjustPointsDialog::reject);
-    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
+    _save = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::ActionRole);
     _save->setObjectName(QStringLiteral("pointsSave"));
     _save->setDefault(true);
     connect(_save, &QPushButton::clicked, this, &AdjustPointsDialog::save);
-    layout->addLayout(buttons);
     setMinimumWidth(360);
     _points->setFocus();
 }

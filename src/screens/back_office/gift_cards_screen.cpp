@@ -9,6 +9,7 @@
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
@@ -64,7 +65,7 @@ GiftCardIssueDialog::GiftCardIssueDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("issueGiftCardDialog"));
     setWindowTitle(L10n::t(QStringLiteral("issueGiftCard")));
     setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *title = new QLabel(L10n::t(QStringLiteral("issueGiftCard")), this);
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
@@ -87,18 +88,16 @@ GiftCardIssueDialog::GiftCardIssueDialog(QWidget *parent) : QDialog(parent)
     _amountError = settingsform::errorLine(QStringLiteral("issueAmountError"), this);
     layout->addWidget(_amountError);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    auto *buttons = new DialogButtons(this);
+    auto *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("issueCancel"));
     cancel->setAutoDefault(false);
-    auto *save = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
+    auto *save =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("issueSave"));
     // Enter in either field saves, as a form does.
     save->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &GiftCardIssueDialog::save);
     setDefaultFocus(this, _code);

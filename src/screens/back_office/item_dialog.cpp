@@ -7,6 +7,7 @@
 #include "staff_session.h"
 #include "vat_rate_choice.h"
 #include "widgets/app_icons.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/field_check.h"
 #include "widgets/item_photo_picker.h"
 #include "widgets/mnemonic_text.h"
@@ -18,18 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-
-// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
-QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    row->addWidget(b);
-    return b;
-}
 
 QLabel *caption(const QString &key, QWidget *parent)
 {
@@ -68,21 +60,15 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     _photo = _start.photoBase64;
     _unit = _start.unit;
 
-    auto *outer = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("itemDialogTitle"));
     QFont big = heading->font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
     big.setBold(true);
     heading->setFont(big);
-    outer->addWidget(heading);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 8, 0);
+    layout->addWidget(heading);
+    QWidget *form = this; // the fields join the scrolling body as they are laid out
 
     // 1. The photo.
     _photoPicker = new ItemPhotoPicker(_photo, form);
@@ -178,26 +164,24 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
         layout->addWidget(variants);
     }
     layout->addStretch();
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
+    auto *buttons = new DialogButtons(this);
     if (item) {
-        QPushButton *del = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("delete"))), this);
+        QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
+                                              QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("itemDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
     }
-    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("itemCancel"));
     connect(cancel, &QPushButton::clicked, this, &ItemDialog::reject);
-    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
+    _save = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::ActionRole);
     _save->setObjectName(QStringLiteral("itemSave"));
     _save->setDefault(true);
     // The box's own accepted signal is not used: Save closes only after the write.
     connect(_save, &QPushButton::clicked, this, &ItemDialog::save);
-    outer->addLayout(buttons);
 
     resize(440, 640);
     redraw();

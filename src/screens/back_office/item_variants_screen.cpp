@@ -7,6 +7,7 @@
 #include "screens/back_office/item_dialog.h"
 #include "screens/back_office/row_list.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/field_check.h"
 #include "widgets/floating_add_button.h"
@@ -22,18 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// A button of a dialog's row, which stands in the order it is added (Delete, Cancel, Save).
-QPushButton *rowButton(QHBoxLayout *row, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    row->addWidget(b);
-    return b;
-}
-
-} // namespace
-
 VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<Item> &variant,
                              QWidget *parent_)
     : QDialog(parent_), _db(db), _parent(parent), _variant(variant)
@@ -41,7 +30,7 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
     setObjectName(QStringLiteral("variantDialog"));
     const QString title = L10n::t(variant ? QStringLiteral("editVariant") : QStringLiteral("addVariant"));
     setWindowTitle(title);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *heading = new QLabel(title, this);
     QFont big = heading->font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -79,22 +68,22 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
     layout->addWidget(_barcode);
     layout->addStretch();
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
+    auto *buttons = new DialogButtons(this);
     if (variant) {
-        QPushButton *del = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("delete"))), this);
+        QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
+                                              QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("variantDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
     }
-    QPushButton *cancel = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    QPushButton *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("variantCancel"));
     connect(cancel, &QPushButton::clicked, this, &VariantDialog::reject);
-    _save = rowButton(buttons, mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
+    _save = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::ActionRole);
     _save->setObjectName(QStringLiteral("variantSave"));
     _save->setDefault(true);
     connect(_save, &QPushButton::clicked, this, &VariantDialog::save);
-    layout->addLayout(buttons);
     resize(400, sizeHint().height());
     if (!variant)
         _label->setFocus();

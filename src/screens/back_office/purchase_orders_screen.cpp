@@ -12,6 +12,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/list_rows.h"
@@ -479,7 +480,7 @@ ReceiveQtyDialog::ReceiveQtyDialog(const PurchaseOrderLine &line, QWidget *paren
     setObjectName(QStringLiteral("receiveQtyDialog"));
     setWindowTitle(line.name);
     setMinimumWidth(340);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *title = plainLabel(line.name, this, QStringLiteral("receiveQtyTitle"));
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
@@ -500,19 +501,18 @@ ReceiveQtyDialog::ReceiveQtyDialog(const PurchaseOrderLine &line, QWidget *paren
     _error = settingsform::errorLine(QStringLiteral("receiveQtyError"), this);
     layout->addWidget(_error);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), this);
+    auto *buttons = new DialogButtons(this);
+    auto *cancel =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("receiveQtyCancel"));
-    auto *receive = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("receive"))), this);
+    auto *receive =
+        buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("receive"))), QDialogButtonBox::ActionRole);
     receive->setObjectName(QStringLiteral("receiveQtyConfirm"));
     // Only a click confirms: Enter in the field must not book stock by accident.
     for (QPushButton *b : {cancel, receive}) {
         b->setAutoDefault(false);
         b->setDefault(false);
-        buttons->addWidget(b);
     }
-    layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(receive, &QPushButton::clicked, this, &ReceiveQtyDialog::confirm);
     setDefaultFocus(this, _qty);

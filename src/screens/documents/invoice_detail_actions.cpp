@@ -17,6 +17,7 @@
 #include "settings.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/payment_qr_dialog.h"
 #include "widgets/pdf_print.h"
@@ -52,7 +53,7 @@ QFuture<std::optional<QString>> chooseEInvoiceFormat(QWidget *screen,
     dialog->setObjectName(QStringLiteral("eInvoiceFormatDialog"));
     dialog->setWindowTitle(L10n::t(QStringLiteral("exportEInvoice")));
     dialog->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(dialog);
+    QVBoxLayout *layout = fittedDialogBody(dialog);
     auto *title = new QLabel(L10n::t(QStringLiteral("exportEInvoice")), dialog);
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.2);
@@ -224,6 +225,7 @@ void InvoiceDetailScreen::print()
     printer->setDocName(QStringLiteral("Document"));
     auto *dialog = new QPrintDialog(printer.get(), this);
     dialog->setObjectName(QStringLiteral("printDialog"));
+    keepDialogOnScreen(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     // The printer outlives the dialog that points to it.
     connect(dialog, &QObject::destroyed, qApp, [printer] {});

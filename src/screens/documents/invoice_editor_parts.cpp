@@ -3,6 +3,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/editor_icons.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/payment_method_field.h"
@@ -299,7 +300,7 @@ QFuture<std::optional<QDate>> showDatePicker(QWidget *screen, const QDate &curre
     dialog->setObjectName(QStringLiteral("datePicker"));
     dialog->setWindowTitle(L10n::t(QStringLiteral("date")));
     dialog->setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(dialog);
+    QVBoxLayout *layout = fittedDialogBody(dialog);
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     calendar->setMinimumDate(QDate(2020, 1, 1));
@@ -307,16 +308,15 @@ QFuture<std::optional<QDate>> showDatePicker(QWidget *screen, const QDate &curre
     calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
     calendar->setFirstDayOfWeek(Qt::Monday);
     layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(dialog);
+    auto *buttons = new DialogButtons(dialog);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("datePickerCancel"));
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("datePickerOk"));
     ok->setDefault(true);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &DialogButtons::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &DialogButtons::rejected, dialog, &QDialog::reject);
     // A double click or Enter on a day takes it.
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     calendar->setFocus();

@@ -9,6 +9,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/focused_button.h"
 #include "widgets/gift_card_lookup.h"
 #include "widgets/mnemonic_text.h"
@@ -96,7 +97,7 @@ public:
         setObjectName(QStringLiteral("splitDialog"));
         setWindowTitle(L10n::t(QStringLiteral("splitBill")));
         setWindowModality(Qt::WindowModal);
-        auto *layout = new QVBoxLayout(this);
+        QVBoxLayout *layout = fittedDialogBody(this);
         auto *title = new QLabel(L10n::t(QStringLiteral("splitBill")), this);
         QFont f = title->font();
         f.setBold(true);

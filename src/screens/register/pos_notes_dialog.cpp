@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
 
 #include <QDialogButtonBox>
@@ -20,7 +21,7 @@ NotesSeatDialog::NotesSeatDialog(const QString &itemName, const QString &notes, 
     setObjectName(QStringLiteral("notesSeatDialog"));
     setWindowTitle(itemName);
     setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *title = new QLabel(itemName, this);
     title->setObjectName(QStringLiteral("notesSeatTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -67,7 +68,7 @@ NotesSeatDialog::NotesSeatDialog(const QString &itemName, const QString &notes, 
     seatRow->addWidget(plusButton);
     layout->addLayout(seatRow);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("notesSeatCancel"));
@@ -76,9 +77,8 @@ NotesSeatDialog::NotesSeatDialog(const QString &itemName, const QString &notes, 
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("notesSeatSave"));
     save->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(buttons, &DialogButtons::accepted, this, &QDialog::accept);
+    connect(buttons, &DialogButtons::rejected, this, &QDialog::reject);
 
     connect(_minus, &QToolButton::clicked, this, &NotesSeatDialog::minus);
     connect(plusButton, &QToolButton::clicked, this, &NotesSeatDialog::plus);

@@ -7,6 +7,7 @@
 #include "screens/settings/settings_form.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
 #include "widgets/list_rows.h"
@@ -62,7 +63,7 @@ TableEditDialog::TableEditDialog(const std::optional<RestaurantTable> &table, QW
     setObjectName(QStringLiteral("tableDialog"));
     setWindowTitle(L10n::t(table ? QStringLiteral("editTable") : QStringLiteral("addTable")));
     setMinimumWidth(340);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto *title = new QLabel(windowTitle(), this);
     QFont f = title->font();
     f.setBold(true);
@@ -95,7 +96,7 @@ TableEditDialog::TableEditDialog(const std::optional<RestaurantTable> &table, QW
         layout->addWidget(_active);
     }
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("tableCancel"));
@@ -106,7 +107,6 @@ TableEditDialog::TableEditDialog(const std::optional<RestaurantTable> &table, QW
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &TableEditDialog::save);
-    layout->addWidget(buttons);
     // Adding starts with the name; editing leaves the focus where the dialog puts it.
     if (!table)
         setDefaultFocus(this, _name);

@@ -7,6 +7,7 @@
 #include "screens/settings/settings_form.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/field_check.h"
 #include "widgets/item_picker.h"
@@ -18,7 +19,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,13 +73,13 @@ QString promotionStateKey(const Promotion &p, const QDateTime &now)
 PromotionDateDialog::PromotionDateDialog(const QDate &start, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("promotionDateDialog"));
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     _calendar = new QCalendarWidget(this);
     _calendar->setObjectName(QStringLiteral("promotionCalendar"));
     _calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
     _calendar->setSelectedDate(start);
     layout->addWidget(_calendar);
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     QPushButton *cancel = buttons->addButton(mnemonicSafe(t("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("promotionDateCancel"));
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -87,7 +87,6 @@ PromotionDateDialog::PromotionDateDialog(const QDate &start, QWidget *parent) : 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
-    layout->addWidget(buttons);
     setDefaultFocus(this, _calendar);
 }
 
@@ -105,7 +104,7 @@ PromotionDialog::PromotionDialog(AppDb &db, const std::optional<Promotion> &exis
     setObjectName(QStringLiteral("promotionDialog"));
     setWindowTitle(existing ? t("editPromotion") : t("addPromotion"));
     setMinimumWidth(380);
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
 
     layout->addWidget(new QLabel(t("name"), this));
     _name = new QLineEdit(existing ? existing->name : QString(), this);
@@ -163,23 +162,18 @@ PromotionDialog::PromotionDialog(AppDb &db, const std::optional<Promotion> &exis
     _active->setChecked(existing ? existing->active : true);
     layout->addWidget(_active);
 
-    auto *buttons = new QHBoxLayout();
+    auto *buttons = new DialogButtons(this);
     if (existing) {
-        auto *del = new QPushButton(mnemonicSafe(t("delete")), this);
+        auto *del = buttons->addButton(mnemonicSafe(t("delete")), QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("promoDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
-        buttons->addWidget(del);
         connect(del, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("delete")); });
     }
-    buttons->addStretch();
-    auto *cancel = new QPushButton(mnemonicSafe(t("cancel")), this);
+    auto *cancel = buttons->addButton(mnemonicSafe(t("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("promoCancel"));
-    auto *save = new QPushButton(mnemonicSafe(t("save")), this);
+    auto *save = buttons->addButton(mnemonicSafe(t("save")), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("promoSave"));
     save->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("save")); });

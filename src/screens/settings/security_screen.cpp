@@ -8,6 +8,7 @@
 #include "screens/settings/staff_list_screen.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/nav_entry.h"
@@ -26,7 +27,7 @@ ChangePinDialog::ChangePinDialog(const QString &pinHash, const QString &pinSalt,
 {
     setObjectName(QStringLiteral("changePinDialog"));
     setWindowTitle(L10n::t(QStringLiteral("changeMyPin")));
-    auto *layout = new QVBoxLayout(this);
+    QVBoxLayout *layout = fittedDialogBody(this);
     auto addField = [&](const char *labelKey, const char *name) {
         layout->addWidget(new QLabel(L10n::t(QString::fromLatin1(labelKey)), this));
         auto *f = new PinField(this);
@@ -42,7 +43,7 @@ ChangePinDialog::ChangePinDialog(const QString &pinHash, const QString &pinSalt,
     _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
     layout->addWidget(_error);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("changePinCancel"));
@@ -54,7 +55,6 @@ ChangePinDialog::ChangePinDialog(const QString &pinHash, const QString &pinSalt,
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &ChangePinDialog::save);
-    layout->addWidget(buttons);
     setMinimumWidth(320);
     setDefaultFocus(this, _current);
 }

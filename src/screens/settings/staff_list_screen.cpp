@@ -6,6 +6,7 @@
 #include "staff_session.h"
 #include "screens/back_office/scrolled_rows.h"
 #include "widgets/default_focus.h"
+#include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
 #include "widgets/list_rows.h"
@@ -37,6 +38,7 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
         _active = member->active;
     }
 
+    keepDialogOnScreen(this);
     auto *outer = new QVBoxLayout(this);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -104,7 +106,7 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
     scroll->setWidget(form);
     outer->addWidget(scroll, 1);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new DialogButtons(this);
     if (_editing) {
         QPushButton *deactivate = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("deactivateStaff"))),
                                                      QDialogButtonBox::DestructiveRole);
