@@ -176,6 +176,13 @@ int main(int argc, char **argv)
              [&](int) {
                  db.revenueStatistics(year).result();
              }},
+            {"year: the smaller figures", 0,
+             [&](int) {
+                 db.promotionUsage(year).result();
+                 db.loyaltySummary(year).result();
+                 db.returnsSummary(year).result();
+                 db.cashVarianceSummary(year).result();
+             }},
             {"year: topItems + vatCollected", 0,
              [&](int) {
                  db.topItems(year).result();
@@ -270,7 +277,9 @@ int main(int argc, char **argv)
         exec(raw, "DROP INDEX idx_invoices_date");
         runPhase("without invoices(date)", 1);
         exec(raw, "DROP INDEX idx_invoice_lines_invoice; DROP INDEX idx_invoice_payments_invoice; "
-                  "DROP INDEX idx_loyalty_ledger_invoice");
+                  "DROP INDEX idx_loyalty_ledger_invoice; DROP INDEX idx_invoices_returns; "
+                  "DROP INDEX idx_invoices_promotions; DROP INDEX idx_invoices_loyalty_discounts; "
+                  "DROP INDEX idx_loyalty_ledger_created");
         runPhase("without any of them", 2);
         sqlite3_close(raw);
 

@@ -740,6 +740,18 @@ const SpeedIndex kSpeedIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)"},
     {"idx_invoices_date", "CREATE INDEX IF NOT EXISTS idx_invoices_date ON invoices(date)"},
     {"idx_invoice_lines_item", "CREATE INDEX IF NOT EXISTS idx_invoice_lines_item ON invoice_lines(item_id)"},
+    // The dashboard's smaller figures over a long period: each holds only the documents its
+    // figure counts, so a year's returns, promotions or loyalty discounts are found without
+    // passing every document of the year.
+    {"idx_invoices_returns",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_returns ON invoices(date) WHERE doc_type = 'return'"},
+    {"idx_invoices_promotions",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_promotions ON invoices(date) WHERE promotion_id IS NOT NULL"},
+    {"idx_invoices_loyalty_discounts",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_loyalty_discounts ON invoices(date) WHERE loyalty_discount_amount > 0"},
+    {"idx_loyalty_ledger_created",
+     "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_created ON loyalty_ledger(created_at, kind, points_delta, "
+     "punch_delta)"},
 };
 
 void createSpeedIndexes(SqlConn &c)
@@ -858,6 +870,10 @@ void AppDb::open()
     // Writes wait a moment for a file that another program holds, instead of failing at once.
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     auto conn = std::make_unique<SqlConn>(raw);
+    // Room for a year of a busy till's documents and lines (64 MB), so the dashboard read again
+    // over a long period, or the document list scrolled back, finds its pages in memory rather
+    // than reading them from the file once more.
+    conn->exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
     // A failure below drops `conn`, which closes the file: the next operation opens it again.
     checkKnownVersion(userVersion(*conn), _path);
     if (userVersion(*conn) < kSchemaVersion) {

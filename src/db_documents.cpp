@@ -403,14 +403,14 @@ QFuture<AppDb::DocumentPage> AppDb::documentPage(const InvoiceQuery &query, std:
             page.more = read.size() > limit;
             if (page.more)
                 read.removeLast();
+            const OptId last = read.isEmpty() ? OptId() : read.last().id;
             if (page.documents.isEmpty())
                 page.documents = std::move(read);
             else
                 page.documents += read;
-            if (!page.more || read.isEmpty() || !throughId || !read.last().id ||
-                *read.last().id <= *throughId)
+            if (!page.more || !last || !throughId || *last <= *throughId)
                 break;
-            below = read.last().id;
+            below = last;
         }
         return page;
     });

@@ -71,19 +71,57 @@ public:
         auto it = _index.constFind(id);
         qsizetype at;
         if (it == _index.constEnd()) {
-            at = _groups.size();
+            at = newGroup(st, keyColumns);
             _index.insert(QByteArray(id.constData(), id.size()), at);
-            Group g;
-            for (int c : keyColumns)
-                g.key << dbrows::columnValue(st, c);
-            _groups << g;
         } else {
             at = *it;
         }
-        Group &g = _groups[at];
-        ++g.rows;
-        if (sqlite3_column_type(st, termColumn) != SQLITE_NULL)
-            g.sum = g.sum.value_or(0) + sqlite3_column_double(st, termColumn);
+        addTerm(_groups[at], st, termColumn);
+    }
+
+    // The same for a key of one column, without building a key per row: a year's lines pass
+    // through it twice, and the key of every row cost as much as SQLite's reading of it.
+    void add(sqlite3_stmt *st, int keyColumn, int termColumn)
+    {
+        qsizetype at = -1;
+        switch (sqlite3_column_type(st, keyColumn)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            // 22 and 22.0 are one group, and so are 0 and -0.0, as SQLite compares them.
+            const double d = sqlite3_column_double(st, keyColumn);
+            // Rows of a few groups, tax rates say, mostly follow one of their own group.
+            if (_lastNumber && *_lastNumber == d) {
+                at = _lastNumberGroup;
+                break;
+            }
+            at = _numbers.value(d, -1);
+            if (at < 0)
+                _numbers.insert(d, at = newGroup(st, {keyColumn}));
+            _lastNumber = d;
+            _lastNumberGroup = at;
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            QHash<QByteArray, qsizetype> &index =
+                sqlite3_column_type(st, keyColumn) == SQLITE_TEXT ? _texts : _blobs;
+            const char *bytes = static_cast<const char *>(sqlite3_column_blob(st, keyColumn));
+            const int n = sqlite3_column_bytes(st, keyColumn);
+            // Looked up over SQLite's own bytes; copied only for a new group.
+            const auto it = index.constFind(QByteArray::fromRawData(bytes ? bytes : "", n));
+            if (it != index.constEnd()) {
+                at = *it;
+            } else {
+                at = newGroup(st, {keyColumn});
+                index.insert(QByteArray(bytes ? bytes : "", n), at);
+            }
+            break;
+        }
+        default:
+            add(st, {keyColumn}, termColumn);
+            return;
+        }
+        addTerm(_groups[at], st, termColumn);
     }
 
     QList<Group> &groups() { return _groups; }
@@ -116,6 +154,22 @@ public:
     }
 
 private:
+    qsizetype newGroup(sqlite3_stmt *st, std::initializer_list<int> keyColumns)
+    {
+        Group g;
+        for (int c : keyColumns)
+            g.key << dbrows::columnValue(st, c);
+        _groups << g;
+        return _groups.size() - 1;
+    }
+
+    static void addTerm(Group &g, sqlite3_stmt *st, int termColumn)
+    {
+        ++g.rows;
+        if (sqlite3_column_type(st, termColumn) != SQLITE_NULL)
+            g.sum = g.sum.value_or(0) + sqlite3_column_double(st, termColumn);
+    }
+
     static int rank(const QVariant &v)
     {
         if (v.isNull())
@@ -156,6 +210,10 @@ private:
     }
 
     QHash<QByteArray, qsizetype> _index;
+    QHash<double, qsizetype> _numbers;
+    std::optional<double> _lastNumber;
+    qsizetype _lastNumberGroup = -1;
+    QHash<QByteArray, qsizetype> _texts, _blobs;
     QList<Group> _groups;
     QByteArray _key;
 };
@@ -372,9 +430,9 @@ QFuture<AppDb::LineStatistics> AppDb::lineStatistics(const TextBounds &bounds)
     return run([sql, args = w.args](SqlConn &c) {
         GroupSums byName, byRate;
         c.forEach(sql, args, [&](sqlite3_stmt *st) {
-            byName.add(st, {0}, 1);
+            byName.add(st, 0, 1);
             if (sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int64(st, 3) != 0)
-                byRate.add(st, {2}, 4);
+                byRate.add(st, 2, 4);
         });
         LineStatistics out;
         QList<TopItemStat> top = revenueRows<TopItemStat>(byName, 0);

@@ -565,3 +565,51 @@ TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
     // The return takes back the sale's 30 points; the replacement earns 4.
     EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts").toDouble(), 4);
 }
+
+// The list reads its columns straight from the file, apart from the documents' own reading: each
+// stored value, odd ones included, must come out of a page as it comes out of the whole document.
+TEST_F(DocumentsDb, APageReadsEachEntryAsTheWholeDocumentReads)
+{
+    const struct
+    {
+        const char *date, *number, *customer, *total, *type;
+    } rows[] = {
+        {"'2025-06-01T10:00:00.000'", "'A-1'", "'Anna'", "12.5", "'receipt'"},
+        {"'2025-06-01T10:00:00.123456'", "'A-2'", "NULL", "3", "'return'"},
+        {"'2025-06-01T08:00:00Z'", "'A-3'", "''", "'7'", "'invoice'"},
+        {"'2025-02-30T10:00:00.000'", "'A-4'", "'Ben'", "1", "'receipt'"},
+        {"'2025-06-01T24:00:00.000'", "'A-5'", "'Ben'", "1", "NULL"},
+        {"'yesterday'", "X'00'", "7", "'lots'", "'estimate'"},
+        {"20250601", "NULL", "X'41'", "NULL", "5"},
+        {"NULL", "'A-8'", "'Ana Lúcia'", "-0.5", "'receipt'"},
+    };
+    for (const auto &r : rows)
+        sql(QStringLiteral("INSERT INTO invoices (number, doc_type, customer_name, date, total) VALUES (%1, %2, %3, "
+                           "%4, %5)")
+                .arg(QString::fromUtf8(r.number), QString::fromUtf8(r.type), QString::fromUtf8(r.customer),
+                     QString::fromUtf8(r.date), QString::fromUtf8(r.total))
+                .toUtf8()
+                .constData());
+    const AppDb::DocumentPage page = await(db->documentPage({}, {}, 100));
+    ASSERT_EQ(page.documents.size(), qsizetype(std::size(rows)));
+    for (const DocumentEntry &e : page.documents) {
+        SCOPED_TRACE(e.id.value_or(0));
+        const std::optional<Invoice> whole = await(db->invoice(*e.id));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(e.number, whole->number);
+        EXPECT_EQ(e.docType, whole->docType);
+        EXPECT_EQ(e.customerName, whole->customerName);
+        EXPECT_EQ(e.total, whole->total);
+        EXPECT_EQ(e.partlyRead, whole->partlyRead);
+        // An unreadable or missing date reads as now in both, a moment apart.
+        const QDateTime date = e.date.toDateTime();
+        if (std::abs(whole->date.msecsTo(QDateTime::currentDateTime())) < 60000) {
+            EXPECT_LE(std::abs(date.msecsTo(whole->date)), 5000);
+        } else {
+            EXPECT_EQ(date, whole->date) << date.toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
+    // The day that doesn't exist, and the two rows of values of the wrong kind; midnight written
+    // as 24:00 reads, and a total stored as the text '7' is stored as a number.
+    EXPECT_EQ(partlyReadCount(page.documents), 3);
+}

@@ -95,7 +95,13 @@ const QStringList kExpectedIndexes = {
     "idx_invoice_lines_item CREATE INDEX idx_invoice_lines_item ON invoice_lines(item_id)",
     "idx_invoice_payments_invoice CREATE INDEX idx_invoice_payments_invoice ON invoice_payments(invoice_id)",
     "idx_invoices_date CREATE INDEX idx_invoices_date ON invoices(date)",
+    "idx_invoices_loyalty_discounts CREATE INDEX idx_invoices_loyalty_discounts ON invoices(date) WHERE "
+    "loyalty_discount_amount > 0",
+    "idx_invoices_promotions CREATE INDEX idx_invoices_promotions ON invoices(date) WHERE promotion_id IS NOT NULL",
+    "idx_invoices_returns CREATE INDEX idx_invoices_returns ON invoices(date) WHERE doc_type = 'return'",
     "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)",
+    "idx_loyalty_ledger_created CREATE INDEX idx_loyalty_ledger_created ON loyalty_ledger(created_at, kind, "
+    "points_delta, punch_delta)",
     "idx_loyalty_ledger_invoice CREATE INDEX idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)",
 };
 
@@ -501,7 +507,10 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
         await(db.staffList());
     }
     const QStringList speed = {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice",
-                               "idx_invoices_date", "idx_loyalty_ledger_invoice", "idx_invoice_lines_item"};
+                               "idx_invoices_date",         "idx_loyalty_ledger_invoice",
+                               "idx_invoice_lines_item",    "idx_invoices_returns",
+                               "idx_invoices_promotions",   "idx_invoices_loyalty_discounts",
+                               "idx_loyalty_ledger_created"};
     auto dropSpeedIndexes = [&] {
         for (const QString &name : speed)
             sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
@@ -555,7 +564,9 @@ TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilN
         await(db.staffList());
     }
     for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
-                             "idx_loyalty_ledger_invoice", "idx_invoice_lines_item"})
+                             "idx_loyalty_ledger_invoice", "idx_invoice_lines_item", "idx_invoices_returns",
+                             "idx_invoices_promotions", "idx_invoices_loyalty_discounts",
+                             "idx_loyalty_ledger_created"})
         sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
     // Another connection holds the write lock: reading works, creating the indexes can't.
     sqlite3 *other = nullptr;
