@@ -11,18 +11,12 @@ class QLineEdit;
 // instead of counting as 0, and the form stores nothing until it is mended.
 namespace numberfields {
 
-// The number in `text` as parseNum reads it; none where parseNum finds no number and gives 0.
-std::optional<double> typedNumber(const QString &text);
-
-// Reads `field` through typedNumber and says on `error` when it holds no number. An empty
+// Reads `field` through typedNumber (widgets/field_check.h) and says on `error` when it holds no number. An empty
 // field gives `whenEmpty` when the form has a value for it, else it is refused as well.
 std::optional<double> readNumber(QLineEdit *field, QLabel *error,
                                  std::optional<double> whenEmpty = std::nullopt);
 
 // As readNumber, and a number of 0 or less is refused as well, with the text of `belowKey`.
 std::optional<double> readAboveZero(QLineEdit *field, QLabel *error, const QString &belowKey);
-
-// Shows `message` on the red line, or hides the line when the message is empty.
-void showError(QLabel *error, const QString &message);
 
 } // namespace numberfields

@@ -10,6 +10,7 @@
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
+#include "widgets/field_check.h"
 #include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
@@ -116,7 +117,7 @@ void TableEditDialog::save()
 {
     const bool seatsRead = tables::seatsFromText(_seats->text()).has_value();
     // The words of the loyalty settings' punch-card target, which follows the same rule.
-    numberfields::showError(_seatsError,
+    showFieldError(_seatsError,
                             seatsRead ? QString() : L10n::t(QStringLiteral("punchTargetTooSmall")));
     if (!seatsRead) {
         _seats->setFocus();
