@@ -711,7 +711,9 @@ TEST_F(PosTabsTest, FromTableToKitchenTicket)
     QWidget *detail = nullptr;
     ASSERT_TRUE(waitFor([&] {
         detail = shell->findChild<QWidget *>("invoiceDetailScreen");
-        return detail && detail->isVisible() && detail->findChild<QPushButton *>("printReceiptButton");
+        auto *print = detail ? detail->findChild<QPushButton *>("printReceiptButton") : nullptr;
+        // The actions come in once the stored document has been read.
+        return detail && detail->isVisible() && print && print->isVisible();
     }));
     const Invoice doc = await(db.invoice(invoiceId)).value();
     const QByteArray ticket = buildKotBytes(doc, PaperWidth::Mm80);
