@@ -89,16 +89,9 @@ public:
         case SQLITE_FLOAT: {
             // 22 and 22.0 are one group, and so are 0 and -0.0, as SQLite compares them.
             const double d = sqlite3_column_double(st, keyColumn);
-            // Rows of a few groups, tax rates say, mostly follow one of their own group.
-            if (_lastNumber && *_lastNumber == d) {
-                at = _lastNumberGroup;
-                break;
-            }
             at = _numbers.value(d, -1);
             if (at < 0)
                 _numbers.insert(d, at = newGroup(st, {keyColumn}));
-            _lastNumber = d;
-            _lastNumberGroup = at;
             break;
         }
         case SQLITE_TEXT:
@@ -211,8 +204,6 @@ private:
 
     QHash<QByteArray, qsizetype> _index;
     QHash<double, qsizetype> _numbers;
-    std::optional<double> _lastNumber;
-    qsizetype _lastNumberGroup = -1;
     QHash<QByteArray, qsizetype> _texts, _blobs;
     QList<Group> _groups;
     QByteArray _key;

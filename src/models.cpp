@@ -341,20 +341,6 @@ QDateTime StoredMoment::toDateTime() const
     return dt.isValid() ? dt : QDateTime::currentDateTime();
 }
 
-DocumentEntry DocumentEntry::of(const Invoice &d)
-{
-    DocumentEntry e;
-    e.id = d.id;
-    e.number = d.number;
-    e.docType = d.docType;
-    e.customerName = d.customerName;
-    e.date.day = d.date.date();
-    e.date.time = d.date.time();
-    e.total = d.total;
-    e.partlyRead = d.partlyRead;
-    return e;
-}
-
 QVariantMap Invoice::toMap() const
 {
     QVariantMap m;

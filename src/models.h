@@ -172,8 +172,6 @@ struct DocumentEntry
     double total = 0;
     // A value of the stored row could not be read; its field holds the fallback.
     bool partlyRead = false;
-
-    static DocumentEntry of(const Invoice &d);
 };
 Q_DECLARE_TYPEINFO(StoredMoment, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(DocumentEntry, Q_RELOCATABLE_TYPE);

@@ -55,6 +55,21 @@ void ScreenHeader::addAction(QWidget *action)
     _layout->addWidget(action);
 }
 
+QToolButton *ScreenHeader::addRoundAddButton(const QString &objectName, const QString &toolTip)
+{
+    auto *add = new QToolButton(this);
+    add->setObjectName(objectName);
+    add->setText(QStringLiteral("+"));
+    add->setToolTip(toolTip);
+    add->setFixedSize(48, 48);
+    // The theme's primary colour (the seed's dark tone); a style sheet does not see the palette
+    // of the window it is shown in.
+    add->setStyleSheet(QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
+                                      "color: white; }"));
+    addAction(add);
+    return add;
+}
+
 void ScreenHeader::setOnBack(std::function<void()> onBack)
 {
     _onBack = std::move(onBack);

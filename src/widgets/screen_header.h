@@ -22,6 +22,8 @@ public:
     void setTitle(const QString &title);
     // Puts `action` at the right end, after the actions added before.
     void addAction(QWidget *action);
+    // Adds the round "+" of a list screen, filled in the theme's primary colour, and answers it.
+    QToolButton *addRoundAddButton(const QString &objectName, const QString &toolTip);
     void setOnBack(std::function<void()> onBack);
     QToolButton *backButton() const { return _back; }
     QLabel *titleLabel() const { return _title; }

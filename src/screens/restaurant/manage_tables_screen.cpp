@@ -149,15 +149,7 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
     layout->setContentsMargins(16, 12, 16, 16);
     auto *header =
         new ScreenHeader(L10n::t(QStringLiteral("manageTables")), this, QStringLiteral("manageTables"));
-    _add = new QToolButton(this);
-    _add->setObjectName(QStringLiteral("manageTablesAdd"));
-    _add->setText(QStringLiteral("+"));
-    _add->setToolTip(L10n::t(QStringLiteral("addTable")));
-    _add->setFixedSize(48, 48);
-    _add->setStyleSheet(
-        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
-                       "color: white; }"));
-    header->addAction(_add);
+    _add = header->addRoundAddButton(QStringLiteral("manageTablesAdd"), L10n::t(QStringLiteral("addTable")));
     layout->addWidget(header);
 
     const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noTablesYet")),

@@ -171,17 +171,7 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
     auto *header = new ScreenHeader(L10n::t(QStringLiteral("manageStaff")), this, QStringLiteral("staff"));
-    _add = new QToolButton(this);
-    _add->setObjectName(QStringLiteral("staffAdd"));
-    _add->setText(QStringLiteral("+"));
-    _add->setToolTip(L10n::t(QStringLiteral("addStaff")));
-    _add->setFixedSize(48, 48);
-    // The theme's primary colour (the seed's dark tone); a style sheet does not see the palette
-    // of the window it is shown in.
-    _add->setStyleSheet(
-        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
-                       "color: white; }"));
-    header->addAction(_add);
+    _add = header->addRoundAddButton(QStringLiteral("staffAdd"), L10n::t(QStringLiteral("addStaff")));
     layout->addWidget(header);
 
     const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noStaffYet")),

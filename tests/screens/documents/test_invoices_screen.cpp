@@ -221,11 +221,12 @@ TEST_F(InvoicesScreenTest, EntriesShowNumberCustomerDateTotalAndType)
     EXPECT_EQ(documentTypeLabel("something else"), L10n::t("invoice"));
 
     // A walk-in sale has no customer name: the line shows the date alone, without a separator.
-    Invoice walkIn;
+    DocumentEntry walkIn;
     walkIn.number = QStringLiteral("R-2");
-    walkIn.date = at(1, 9, 0);
+    walkIn.date.day = at(1, 9, 0).date();
+    walkIn.date.time = at(1, 9, 0).time();
     DocumentListModel plain;
-    plain.setDocuments({DocumentEntry::of(walkIn)});
+    plain.setDocuments({walkIn});
     EXPECT_EQ(plain.index(0, 0).data(DocumentListModel::SubtitleRole).toString(), dateStr(at(1, 9, 0)));
 
     // The return is drawn with its total and type in red.
