@@ -92,33 +92,37 @@ double residentMb()
 }
 
 // The list's page query straight on SQLite: the same statement, its rows stepped through and
-// every column read.
-double rawPageMs(sqlite3 *raw, int limit)
+// every column read, timed inside one operation of the program's worker. So it runs on the
+// thread and the connection the program's own reads run on: on a shared machine, threads on
+// different processors ran the same query up to 1.7 times apart.
+double rawPageMs(AppDb &db, int limit)
 {
-    sqlite3_stmt *st = nullptr;
-    check(sqlite3_prepare_v2(raw,
-                             "SELECT id, number, date, customer_name, total, doc_type FROM invoices "
-                             "ORDER BY id DESC LIMIT ?",
-                             -1, &st, nullptr),
-          raw, "prepare");
-    std::vector<double> ms;
-    qint64 sink = 0;
-    for (int i = 0; i < 50; ++i) {
-        ms.push_back(timeMs([&] {
-            sqlite3_reset(st);
-            sqlite3_bind_int(st, 1, limit + 1);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                sink += sqlite3_column_int64(st, 0);
-                sink += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2) + sqlite3_column_bytes(st, 3);
-                sink += qint64(sqlite3_column_double(st, 4));
-                sink += sqlite3_column_bytes(st, 5);
-            }
-        }));
-    }
-    sqlite3_finalize(st);
-    if (sink == 42)
-        std::printf(" ");
-    return figures(ms).median;
+    return db
+        .run([limit](SqlConn &c) {
+            sqlite3 *raw = c.handle();
+            sqlite3_stmt *st = nullptr;
+            check(sqlite3_prepare_v2(raw,
+                                     "SELECT id, number, date, customer_name, total, doc_type FROM invoices "
+                                     "ORDER BY id DESC LIMIT ?",
+                                     -1, &st, nullptr),
+                  raw, "prepare");
+            qint64 sink = 0;
+            const double ms = timeMs([&] {
+                sqlite3_bind_int(st, 1, limit + 1);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    sink += sqlite3_column_int64(st, 0);
+                    sink += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2) +
+                            sqlite3_column_bytes(st, 3);
+                    sink += qint64(sqlite3_column_double(st, 4));
+                    sink += sqlite3_column_bytes(st, 5);
+                }
+            });
+            sqlite3_finalize(st);
+            if (sink == 42)
+                std::printf(" ");
+            return ms;
+        })
+        .result();
 }
 
 void line(const char *name, double value, const char *unit, double target, const char *goal)
@@ -181,12 +185,15 @@ int main(int argc, char **argv)
             }));
         }
 
-        // One page read by the program and straight on SQLite.
-        std::vector<double> pageMs;
-        for (int i = 0; i < 50; ++i)
+        // One page read by the program and straight on SQLite, one after the other, so both
+        // meet the machine in the same state.
+        std::vector<double> pageMs, rawMs;
+        for (int i = 0; i < 50; ++i) {
             pageMs.push_back(timeMs([&] { db.documentPage({}, {}, InvoicesScreen::kPageSize).result(); }));
+            rawMs.push_back(rawPageMs(db, InvoicesScreen::kPageSize));
+        }
         const double programPage = figures(pageMs).median;
-        const double rawPage = rawPageMs(raw, InvoicesScreen::kPageSize);
+        const double rawPage = figures(rawMs).median;
 
         // Filters, each from the unfiltered list.
         const DateRange june{QDate(2025, 6, 1), QDate(2025, 6, 30)};

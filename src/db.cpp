@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <sqlite3.h>
 
 // ---------------------------------------------------------------- connection
@@ -25,13 +26,17 @@ QVariant dbrows::columnValue(sqlite3_stmt *st, int c)
     }
 }
 
+// Each reads its column through the column's value: every sqlite3_column_ call checks the
+// statement and the column again, and a page of the document list makes about seventeen of them
+// an entry. The value is read only here, on the worker that alone uses the connection.
 OptId dbrows::StatementRow::optInt(int c) const
 {
-    switch (sqlite3_column_type(_st, c)) {
+    sqlite3_value *v = sqlite3_column_value(_st, c);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(_st, c);
+        return sqlite3_value_int64(v);
     default:
         row::noteUnreadable();
         return std::nullopt;
@@ -40,13 +45,14 @@ OptId dbrows::StatementRow::optInt(int c) const
 
 std::optional<double> dbrows::StatementRow::optReal(int c) const
 {
-    switch (sqlite3_column_type(_st, c)) {
+    sqlite3_value *v = sqlite3_column_value(_st, c);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_INTEGER:
-        return double(sqlite3_column_int64(_st, c));
+        return double(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(_st, c);
+        return sqlite3_value_double(v);
     default:
         row::noteUnreadable();
         return std::nullopt;
@@ -55,26 +61,45 @@ std::optional<double> dbrows::StatementRow::optReal(int c) const
 
 QString dbrows::StatementRow::text(int c, const QString &fallback) const
 {
-    switch (sqlite3_column_type(_st, c)) {
+    sqlite3_value *v = sqlite3_column_value(_st, c);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return fallback;
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(_st, c)),
-                                 sqlite3_column_bytes(_st, c));
+    case SQLITE_TEXT: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QString::fromUtf8(p, sqlite3_value_bytes(v));
+    }
     default:
         row::noteUnreadable();
         return fallback;
     }
 }
 
+QByteArrayView dbrows::StatementRow::utf8(int c) const
+{
+    sqlite3_value *v = sqlite3_column_value(_st, c);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_TEXT: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QByteArrayView(p, sqlite3_value_bytes(v));
+    }
+    default:
+        row::noteUnreadable();
+        return {};
+    }
+}
+
 QString dbrows::StatementRow::text(int c, const QString &fallback, std::initializer_list<QString> common) const
 {
-    if (sqlite3_column_type(_st, c) == SQLITE_TEXT) {
+    sqlite3_value *v = sqlite3_column_value(_st, c);
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
         // Read as Latin-1, a UTF-8 text equals a plain ASCII one only when it is that text.
-        const QLatin1StringView value(reinterpret_cast<const char *>(sqlite3_column_text(_st, c)),
-                                      sqlite3_column_bytes(_st, c));
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const QLatin1StringView value(p, sqlite3_value_bytes(v));
         for (const QString &t : common)
-            if (t == value)
+            if (t.size() == value.size() && t == value)
                 return t;
     }
     return text(c, fallback);
@@ -95,34 +120,49 @@ int digitsAt(const char *p, int at, int n)
 }
 
 // The form the program writes, "yyyy-MM-ddTHH:mm:ss.zzz", as a day and a time; false for any
-// other text.
-bool plainStoredMoment(const char *p, int n, QDate &day, QTime &time)
+// other text. A day that `memo` holds is taken from it, and a day read is left in it.
+bool plainStoredMoment(const char *p, int n, QDate &day, QTime &time, dbrows::DayMemo *memo)
 {
     if (n != 23 || p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':' || p[19] != '.')
         return false;
-    const int y = digitsAt(p, 0, 4), mo = digitsAt(p, 5, 2), d = digitsAt(p, 8, 2);
+    if (memo && memo->day.isValid() && std::memcmp(p, memo->text, sizeof memo->text) == 0) {
+        day = memo->day;
+    } else {
+        const int y = digitsAt(p, 0, 4), mo = digitsAt(p, 5, 2), d = digitsAt(p, 8, 2);
+        // A digit missing reads as -1, which no part of a date takes but the year.
+        if (y < 0)
+            return false;
+        day = QDate(y, mo, d);
+        if (!day.isValid())
+            return false;
+        if (memo) {
+            std::memcpy(memo->text, p, sizeof memo->text);
+            memo->day = day;
+        }
+    }
     const int h = digitsAt(p, 11, 2), mi = digitsAt(p, 14, 2), sec = digitsAt(p, 17, 2), ms = digitsAt(p, 20, 3);
-    // A digit missing reads as -1, which no part of a date or a time takes but the year.
-    if (y < 0 || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, sec, ms))
+    if (!QTime::isValid(h, mi, sec, ms))
         return false;
-    day = QDate(y, mo, d);
-    time = QTime(h, mi, sec, ms);
+    time = QTime::fromMSecsSinceStartOfDay(((h * 60 + mi) * 60 + sec) * 1000 + ms);
     return true;
 }
 
 } // namespace
 
-StoredMoment dbrows::StatementRow::moment(int c) const
+StoredMoment dbrows::StatementRow::moment(int c, DayMemo *memo) const
 {
     StoredMoment m;
-    switch (sqlite3_column_type(_st, c)) {
+    sqlite3_value *v = sqlite3_column_value(_st, c);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return m;
     case SQLITE_TEXT: {
-        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(_st, c));
-        const int n = sqlite3_column_bytes(_st, c);
-        if (plainStoredMoment(p, n, m.day, m.time))
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        if (plainStoredMoment(p, n, m.day, m.time, memo))
             return m;
+        m.day = QDate();
+        m.time = QTime();
         // Any other form is read as a document's date is.
         m.text = QString::fromUtf8(p, n);
         if (parseIsoText(m.text).isValid())

@@ -332,16 +332,16 @@ void documentFilters(const AppDb::InvoiceQuery &query, QStringList &where, QVari
 }
 
 // A row of the list's columns (id, number, date, customer_name, total, doc_type), straight from
-// the statement: a page is read at every turn of the wheel near the end of the list.
-DocumentEntry entryOf(sqlite3_stmt *st)
+// the statement, its texts appended to the page's `texts`: a page is read at every turn of the
+// wheel near the end of the list.
+DocumentEntry entryOf(sqlite3_stmt *st, QByteArray &texts, dbrows::DayMemo &days)
 {
     const row::UnreadWatch unread;
     const dbrows::StatementRow row(st);
     DocumentEntry e;
     e.id = row.optInt(0);
-    e.number = row.text(1);
-    e.date = row.moment(2);
-    e.customerName = row.text(3);
+    e.appendTexts(texts, row.utf8(1), row.utf8(3));
+    e.date = row.moment(2, &days);
     e.total = row.optReal(4).value_or(0);
     e.docType = row.text(5, QStringLiteral("invoice"),
                          {QStringLiteral("receipt"), QStringLiteral("invoice"), QStringLiteral("return")});
@@ -399,7 +399,13 @@ QFuture<AppDb::DocumentPage> AppDb::documentPage(const InvoiceQuery &query, std:
             values << limit + 1;
             QList<DocumentEntry> read;
             read.reserve(limit + 1);
-            c.forEach(below ? next : first, values, [&read](sqlite3_stmt *st) { read << entryOf(st); });
+            QByteArray texts;
+            texts.reserve(qsizetype(limit + 1) * 32);
+            dbrows::DayMemo days;
+            c.forEach(below ? next : first, values,
+                      [&read, &texts, &days](sqlite3_stmt *st) { read << entryOf(st, texts, days); });
+            for (DocumentEntry &e : read)
+                e.shareTexts(texts);
             page.more = read.size() > limit;
             if (page.more)
                 read.removeLast();

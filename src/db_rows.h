@@ -32,6 +32,13 @@ QVariant columnValue(sqlite3_stmt *st, int column);
 // The columns of the current row of a statement, read under the rules of the records' fromMap:
 // a null reads as the field's fallback, and so does a value of the wrong kind, which also
 // counts as unreadable (row::UnreadWatch). For lists read often or long, where a map per row shows.
+// The last day `StatementRow::moment` read, as its stored text and as a day.
+struct DayMemo
+{
+    char text[10];
+    QDate day;
+};
+
 class StatementRow
 {
 public:
@@ -40,12 +47,16 @@ public:
     OptId optInt(int c) const;
     std::optional<double> optReal(int c) const;
     QString text(int c, const QString &fallback = {}) const;
+    // The stored bytes of a text, valid until the statement moves on; empty when null, and empty
+    // and unreadable when it is not a text, as `text` reads it.
+    QByteArrayView utf8(int c) const;
     // The same, answering the one of `common` (plain ASCII texts) that the value equals, so a
     // text that fills a long list is held once rather than copied for every row.
     QString text(int c, const QString &fallback, std::initializer_list<QString> common) const;
     // A stored moment; empty when null, and empty and unreadable when it is not a text or not a
-    // moment parseIsoText reads.
-    StoredMoment moment(int c) const;
+    // moment parseIsoText reads. A list's moments fall on few days: given a memo, each day is
+    // worked out once while the moments read follow it.
+    StoredMoment moment(int c, DayMemo *memo = nullptr) const;
 
 private:
     sqlite3_stmt *_st;

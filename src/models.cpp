@@ -1,5 +1,7 @@
 #include "models.h"
 
+#include <cstring>
+
 #include <QMetaType>
 #include <QTimeZone>
 
@@ -339,6 +341,26 @@ QDateTime StoredMoment::toDateTime() const
 {
     const QDateTime dt = day.isValid() ? QDateTime(day, time) : (text.isEmpty() ? QDateTime() : parseIsoText(text));
     return dt.isValid() ? dt : QDateTime::currentDateTime();
+}
+
+void DocumentEntry::setTexts(const QString &number, const QString &customerName)
+{
+    QByteArray own;
+    appendTexts(own, number.toUtf8(), customerName.toUtf8());
+    shareTexts(own);
+}
+
+void DocumentEntry::appendTexts(QByteArray &buffer, QByteArrayView number, QByteArrayView customerName)
+{
+    _at = buffer.size();
+    _numberBytes = int(number.size());
+    _customerBytes = int(customerName.size());
+    buffer.resize(_at + _numberBytes + _customerBytes);
+    char *to = buffer.data() + _at;
+    if (_numberBytes > 0)
+        std::memcpy(to, number.data(), size_t(_numberBytes));
+    if (_customerBytes > 0)
+        std::memcpy(to + _numberBytes, customerName.data(), size_t(_customerBytes));
 }
 
 QVariantMap Invoice::toMap() const

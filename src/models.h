@@ -161,17 +161,41 @@ struct StoredMoment
     QDateTime toDateTime() const;
 };
 
-// An entry of the document list: the columns the list shows, no lines or payments.
-struct DocumentEntry
+// An entry of the document list: the columns the list shows, no lines or payments. The entries
+// of a page keep their number and customer name in one buffer of the stored bytes, which they
+// share, and make a text of them only when asked, as when the entry is drawn: two texts made for
+// every entry read took most of the reading of a page.
+class DocumentEntry
 {
+public:
     OptId id;
-    QString number;
     QString docType = QStringLiteral("invoice");
-    QString customerName;
     StoredMoment date;
     double total = 0;
     // A value of the stored row could not be read; its field holds the fallback.
     bool partlyRead = false;
+
+    QString number() const { return text(_at, _numberBytes); }
+    QString customerName() const { return text(_at + _numberBytes, _customerBytes); }
+    bool hasCustomerName() const { return _customerBytes > 0; }
+    // Gives the entry texts of its own.
+    void setTexts(const QString &number, const QString &customerName);
+
+    // For the reader of a page: appends the entry's two texts, as UTF-8, to the page's
+    // `buffer`; once every entry is read, each is handed the finished buffer.
+    void appendTexts(QByteArray &buffer, QByteArrayView number, QByteArrayView customerName);
+    void shareTexts(const QByteArray &buffer) { _texts = buffer; }
+
+private:
+    QString text(qsizetype at, int bytes) const
+    {
+        return bytes > 0 ? QString::fromUtf8(_texts.constData() + at, bytes) : QString();
+    }
+
+    QByteArray _texts;
+    qsizetype _at = 0;
+    int _numberBytes = 0;
+    int _customerBytes = 0;
 };
 Q_DECLARE_TYPEINFO(StoredMoment, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(DocumentEntry, Q_RELOCATABLE_TYPE);

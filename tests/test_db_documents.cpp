@@ -582,6 +582,9 @@ TEST_F(DocumentsDb, APageReadsEachEntryAsTheWholeDocumentReads)
         {"'yesterday'", "X'00'", "7", "'lots'", "'estimate'"},
         {"20250601", "NULL", "X'41'", "NULL", "5"},
         {"NULL", "'A-8'", "'Ana Lúcia'", "-0.5", "'receipt'"},
+        // A day read just before, with a minute that doesn't exist; then another day.
+        {"'2025-06-01T10:61:00.000'", "'A-9'", "'Ben'", "1", "'receipt'"},
+        {"'2025-06-02T09:30:15.250'", "'A-10'", "'Ben'", "1", "'receipt'"},
     };
     for (const auto &r : rows)
         sql(QStringLiteral("INSERT INTO invoices (number, doc_type, customer_name, date, total) VALUES (%1, %2, %3, "
@@ -596,9 +599,9 @@ TEST_F(DocumentsDb, APageReadsEachEntryAsTheWholeDocumentReads)
         SCOPED_TRACE(e.id.value_or(0));
         const std::optional<Invoice> whole = await(db->invoice(*e.id));
         ASSERT_TRUE(whole);
-        EXPECT_EQ(e.number, whole->number);
+        EXPECT_EQ(e.number(), whole->number);
         EXPECT_EQ(e.docType, whole->docType);
-        EXPECT_EQ(e.customerName, whole->customerName);
+        EXPECT_EQ(e.customerName(), whole->customerName);
         EXPECT_EQ(e.total, whole->total);
         EXPECT_EQ(e.partlyRead, whole->partlyRead);
         // An unreadable or missing date reads as now in both, a moment apart.
@@ -609,7 +612,7 @@ TEST_F(DocumentsDb, APageReadsEachEntryAsTheWholeDocumentReads)
             EXPECT_EQ(date, whole->date) << date.toString(Qt::ISODateWithMs).toStdString();
         }
     }
-    // The day that doesn't exist, and the two rows of values of the wrong kind; midnight written
-    // as 24:00 reads, and a total stored as the text '7' is stored as a number.
-    EXPECT_EQ(partlyReadCount(page.documents), 3);
+    // The day and the minute that don't exist, and the two rows of values of the wrong kind;
+    // midnight written as 24:00 reads, and a total stored as the text '7' is stored as a number.
+    EXPECT_EQ(partlyReadCount(page.documents), 4);
 }

@@ -134,9 +134,9 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     const DocumentEntry &d = _documents.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return d.number;
+        return d.number();
     case Qt::AccessibleTextRole:
-        return QString(d.number + QStringLiteral(", ") + documentTypeLabel(d.docType) + QStringLiteral(", ") +
+        return QString(d.number() + QStringLiteral(", ") + documentTypeLabel(d.docType) + QStringLiteral(", ") +
                        money(d.total));
     case IdRole:
         return QVariant::fromValue<qint64>(d.id.value_or(0));
@@ -144,9 +144,9 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
         return isReturn(d);
     case SubtitleRole:
         // A sale to the walk-in customer has no name; a lone separator would lead the line.
-        if (d.customerName.isEmpty())
+        if (!d.hasCustomerName())
             return dateStr(d.date.toDateTime());
-        return QString(d.customerName + QStringLiteral(" • ") + dateStr(d.date.toDateTime()));
+        return QString(d.customerName() + QStringLiteral(" • ") + dateStr(d.date.toDateTime()));
     case TotalRole:
         return money(d.total);
     case TypeRole:

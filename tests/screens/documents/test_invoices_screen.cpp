@@ -96,7 +96,7 @@ public:
     {
         QStringList out;
         for (const DocumentEntry &d : screen->documents())
-            out << d.number;
+            out << d.number();
         return out;
     }
     QWidget *emptyText() const { return screen->findChild<QWidget *>("invoicesEmpty"); }
@@ -222,7 +222,7 @@ TEST_F(InvoicesScreenTest, EntriesShowNumberCustomerDateTotalAndType)
 
     // A walk-in sale has no customer name: the line shows the date alone, without a separator.
     DocumentEntry walkIn;
-    walkIn.number = QStringLiteral("R-2");
+    walkIn.setTexts(QStringLiteral("R-2"), {});
     walkIn.date.day = at(1, 9, 0).date();
     walkIn.date.time = at(1, 9, 0).time();
     DocumentListModel plain;
@@ -363,7 +363,7 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
     ASSERT_TRUE(waitFor([&] { return list->loadCount() == 2 && list->isVisible(); }));
     ASSERT_EQ(list->documents().size(), 1);
-    EXPECT_EQ(list->documents().first().number, "kept");
+    EXPECT_EQ(list->documents().first().number(), "kept");
 
     // Going back from a detail screen reads the list again.
     tapFirst();
@@ -374,7 +374,7 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     await(db.run([](SqlConn &c) { c.execute("UPDATE invoices SET number='kept-2'"); }));
     ASSERT_TRUE(clickChild(detail, "detailBack"));
     ASSERT_TRUE(waitFor([&] { return list->loadCount() == 3; }));
-    EXPECT_EQ(list->documents().first().number, "kept-2");
+    EXPECT_EQ(list->documents().first().number(), "kept-2");
 
     // "New invoice" opens the editor; the editor replaces itself by the new document's detail
     // screen, and going back from that shows the new document on top.
@@ -389,7 +389,7 @@ TEST_F(InvoicesScreenTest, TheListIsReadAgainWhenAScreenOverItCloses)
     const int before = list->loadCount();
     replacement->deleteLater();
     ASSERT_TRUE(waitFor([&] { return list->loadCount() > before && list->isVisible(); }));
-    EXPECT_EQ(list->documents().first().number, "fresh");
+    EXPECT_EQ(list->documents().first().number(), "fresh");
     QTest::qWait(50);
     EXPECT_EQ(list->loadCount(), before + 1) << "one read per return to the list";
 }
