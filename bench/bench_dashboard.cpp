@@ -164,9 +164,10 @@ int main(int argc, char **argv)
                                DayRange{QDate(2025, 1, 1), kYearStart.date().addDays(kDays36k - 1)}, clock)
                      .result();
              }},
+            // On the program's own worker and connection, as its reads run.
             {"year: raw SQLite floor", 0,
              [&](int) {
-                 rawYearPass(raw, year);
+                 db.run([&year](SqlConn &c) { rawYearPass(c.handle(), year); }).waitForFinished();
              }},
             {"year: lineStatistics", 0,
              [&](int) {
@@ -279,7 +280,7 @@ int main(int argc, char **argv)
         exec(raw, "DROP INDEX idx_invoice_lines_invoice; DROP INDEX idx_invoice_payments_invoice; "
                   "DROP INDEX idx_loyalty_ledger_invoice; DROP INDEX idx_invoices_returns; "
                   "DROP INDEX idx_invoices_promotions; DROP INDEX idx_invoices_loyalty_discounts; "
-                  "DROP INDEX idx_loyalty_ledger_created");
+                  "DROP INDEX idx_loyalty_ledger_created; DROP INDEX idx_invoice_lines_figures");
         runPhase("without any of them", 2);
         sqlite3_close(raw);
 

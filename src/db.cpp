@@ -780,6 +780,11 @@ const SpeedIndex kSpeedIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)"},
     {"idx_invoices_date", "CREATE INDEX IF NOT EXISTS idx_invoices_date ON invoices(date)"},
     {"idx_invoice_lines_item", "CREATE INDEX IF NOT EXISTS idx_invoice_lines_item ON invoice_lines(item_id)"},
+    // The dashboard's pass over a period's lines finds them, and all it reads of them, in here,
+    // without a look into the table for every line.
+    {"idx_invoice_lines_figures",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_lines_figures ON invoice_lines(invoice_id, name, qty, price, "
+     "tax_percent)"},
     // The dashboard's smaller figures over a long period: each holds only the documents its
     // figure counts, so a year's returns, promotions or loyalty discounts are found without
     // passing every document of the year.

@@ -8,7 +8,10 @@
 #include "db_rows.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <sqlite3.h>
 
 namespace {
@@ -63,58 +66,53 @@ public:
     // Adds the term in `termColumn` to the group of the key columns of the current row.
     void add(sqlite3_stmt *st, std::initializer_list<int> keyColumns, int termColumn)
     {
-        // One buffer for every row's key: most rows join a group that exists.
-        QByteArray &id = _key;
-        id.resize(0);
-        for (int c : keyColumns)
-            appendKey(id, st, c);
-        auto it = _index.constFind(id);
-        qsizetype at;
-        if (it == _index.constEnd()) {
-            at = newGroup(st, keyColumns);
-            _index.insert(QByteArray(id.constData(), id.size()), at);
-        } else {
-            at = *it;
-        }
-        addTerm(_groups[at], st, termColumn);
+        addTerm(_groups[groupOf(st, keyColumns)], sqlite3_column_value(st, termColumn));
     }
 
     // The same for a key of one column, without building a key per row: a year's lines pass
     // through it twice, and the key of every row cost as much as SQLite's reading of it.
+    // Columns are read through their values, each looked up once (see dbrows::StatementRow).
     void add(sqlite3_stmt *st, int keyColumn, int termColumn)
     {
-        qsizetype at = -1;
-        switch (sqlite3_column_type(st, keyColumn)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT: {
-            // 22 and 22.0 are one group, and so are 0 and -0.0, as SQLite compares them.
-            const double d = sqlite3_column_double(st, keyColumn);
-            at = _numbers.value(d, -1);
-            if (at < 0)
-                _numbers.insert(d, at = newGroup(st, {keyColumn}));
-            break;
-        }
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            QHash<QByteArray, qsizetype> &index =
-                sqlite3_column_type(st, keyColumn) == SQLITE_TEXT ? _texts : _blobs;
-            const char *bytes = static_cast<const char *>(sqlite3_column_blob(st, keyColumn));
-            const int n = sqlite3_column_bytes(st, keyColumn);
-            // Looked up over SQLite's own bytes; copied only for a new group.
-            const auto it = index.constFind(QByteArray::fromRawData(bytes ? bytes : "", n));
-            if (it != index.constEnd()) {
-                at = *it;
-            } else {
-                at = newGroup(st, {keyColumn});
-                index.insert(QByteArray(bytes ? bytes : "", n), at);
-            }
-            break;
-        }
-        default:
-            add(st, {keyColumn}, termColumn);
+        add(st, keyColumn, sqlite3_column_value(st, termColumn));
+    }
+    // The same with the term given as a value.
+    void add(sqlite3_stmt *st, int keyColumn, sqlite3_value *term)
+    {
+        addTerm(_groups[groupOfColumn(st, keyColumn)], term);
+    }
+    // The same with a term worked out here; NaN is SQLite's null result.
+    void add(sqlite3_stmt *st, int keyColumn, double term)
+    {
+        Group &g = _groups[groupOfColumn(st, keyColumn)];
+        ++g.rows;
+        if (!std::isnan(term))
+            g.sum = g.sum.value_or(0) + term;
+    }
+
+    // The same for a key of a number and a text, such as a customer's id and name: the group the
+    // number last went to is taken when the text is that group's too, and any other row is
+    // grouped by its whole key.
+    void add(sqlite3_stmt *st, int numberColumn, int textColumn, int termColumn)
+    {
+        sqlite3_value *n = sqlite3_column_value(st, numberColumn);
+        sqlite3_value *t = sqlite3_column_value(st, textColumn);
+        const int nt = sqlite3_value_type(n);
+        if ((nt != SQLITE_INTEGER && nt != SQLITE_FLOAT) || sqlite3_value_type(t) != SQLITE_TEXT) {
+            add(st, {numberColumn, textColumn}, termColumn);
             return;
         }
-        addTerm(_groups[at], st, termColumn);
+        const double d = sqlite3_value_double(n);
+        const QByteArray text = bytesOf(t);
+        auto last = _lastOfNumber.find(d);
+        qsizetype at;
+        if (last != _lastOfNumber.end() && last->second == text) {
+            at = last->first;
+        } else {
+            at = groupOf(st, {numberColumn, textColumn});
+            _lastOfNumber.insert(d, {at, QByteArray(text.constData(), text.size())});
+        }
+        addTerm(_groups[at], sqlite3_column_value(st, termColumn));
     }
 
     QList<Group> &groups() { return _groups; }
@@ -147,6 +145,53 @@ public:
     }
 
 private:
+    // The group of the key in `keyColumn` of the current row, made when it is new.
+    qsizetype groupOfColumn(sqlite3_stmt *st, int keyColumn)
+    {
+        sqlite3_value *k = sqlite3_column_value(st, keyColumn);
+        switch (sqlite3_value_type(k)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            // 22 and 22.0 are one group, and so are 0 and -0.0, as SQLite compares them.
+            const double d = sqlite3_value_double(k);
+            qsizetype at = _numbers.value(d, -1);
+            if (at < 0)
+                _numbers.insert(d, at = newGroup(st, {keyColumn}));
+            return at;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            QHash<QByteArray, qsizetype> &index = sqlite3_value_type(k) == SQLITE_TEXT ? _texts : _blobs;
+            const QByteArray bytes = bytesOf(k);
+            // Looked up over SQLite's own bytes; copied only for a new group.
+            const auto it = index.constFind(bytes);
+            if (it != index.constEnd())
+                return *it;
+            const qsizetype at = newGroup(st, {keyColumn});
+            index.insert(QByteArray(bytes.constData(), bytes.size()), at);
+            return at;
+        }
+        default:
+            return groupOf(st, {keyColumn});
+        }
+    }
+
+    // The group of the key columns of the current row, made when it is new.
+    qsizetype groupOf(sqlite3_stmt *st, std::initializer_list<int> keyColumns)
+    {
+        // One buffer for every row's key: most rows join a group that exists.
+        QByteArray &id = _key;
+        id.resize(0);
+        for (int c : keyColumns)
+            appendKey(id, sqlite3_column_value(st, c));
+        const auto it = _index.constFind(id);
+        if (it != _index.constEnd())
+            return *it;
+        const qsizetype at = newGroup(st, keyColumns);
+        _index.insert(QByteArray(id.constData(), id.size()), at);
+        return at;
+    }
+
     qsizetype newGroup(sqlite3_stmt *st, std::initializer_list<int> keyColumns)
     {
         Group g;
@@ -156,11 +201,18 @@ private:
         return _groups.size() - 1;
     }
 
-    static void addTerm(Group &g, sqlite3_stmt *st, int termColumn)
+    // The bytes of a text or bytes value, without a copy: valid while the row is current.
+    static QByteArray bytesOf(sqlite3_value *v)
+    {
+        const char *bytes = static_cast<const char *>(sqlite3_value_blob(v));
+        return QByteArray::fromRawData(bytes ? bytes : "", sqlite3_value_bytes(v));
+    }
+
+    static void addTerm(Group &g, sqlite3_value *term)
     {
         ++g.rows;
-        if (sqlite3_column_type(st, termColumn) != SQLITE_NULL)
-            g.sum = g.sum.value_or(0) + sqlite3_column_double(st, termColumn);
+        if (sqlite3_value_type(term) != SQLITE_NULL)
+            g.sum = g.sum.value_or(0) + sqlite3_value_double(term);
     }
 
     static int rank(const QVariant &v)
@@ -177,26 +229,26 @@ private:
         }
     }
 
-    static void appendKey(QByteArray &id, sqlite3_stmt *st, int c)
+    static void appendKey(QByteArray &id, sqlite3_value *v)
     {
-        switch (sqlite3_column_type(st, c)) {
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             id += 'n';
             break;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT: {
             // 22 and 22.0 are one group.
-            const double d = sqlite3_column_double(st, c);
+            const double d = sqlite3_value_double(v);
             id += 'd';
             id.append(reinterpret_cast<const char *>(&d), sizeof d);
             break;
         }
         default: {
-            id += sqlite3_column_type(st, c) == SQLITE_TEXT ? 't' : 'b';
-            const char *bytes = static_cast<const char *>(sqlite3_column_blob(st, c));
-            const int n = sqlite3_column_bytes(st, c);
+            id += sqlite3_value_type(v) == SQLITE_TEXT ? 't' : 'b';
+            const QByteArray bytes = bytesOf(v);
+            const int n = int(bytes.size());
             id.append(reinterpret_cast<const char *>(&n), sizeof n);
-            id.append(bytes, n);
+            id.append(bytes);
             break;
         }
         }
@@ -205,6 +257,7 @@ private:
     QHash<QByteArray, qsizetype> _index;
     QHash<double, qsizetype> _numbers;
     QHash<QByteArray, qsizetype> _texts, _blobs;
+    QHash<double, std::pair<qsizetype, QByteArray>> _lastOfNumber;
     QList<Group> _groups;
     QByteArray _key;
 };
@@ -318,30 +371,45 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const OptDate &from, const Opt
 
 QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
 {
-    // Movements count by when they were booked, not by their document's date.
+    // Movements count by when they were booked, not by their document's date. They are grouped by
+    // kind here, as GROUP BY kind would: SQLite sorted a year's movements to group them.
     Conditions ledger;
     ledger.period(QStringLiteral("created_at"), bounds);
     const QString ledgerSql =
-        QStringLiteral("SELECT kind, SUM(points_delta) AS points, SUM(punch_delta) AS punches, "
-                       "COUNT(*) AS n FROM loyalty_ledger") +
-        ledger.where() + QStringLiteral(" GROUP BY kind");
+        QStringLiteral("SELECT kind, points_delta, punch_delta FROM loyalty_ledger") + ledger.where();
     Conditions docs;
     docs.add(QStringLiteral("loyalty_discount_amount > 0")).period(QStringLiteral("date"), bounds);
     const QString docsSql =
         QStringLiteral("SELECT SUM(loyalty_discount_amount) FROM invoices") + docs.where();
 
     return run([ledgerSql, ledgerArgs = ledger.args, docsSql, docsArgs = docs.args](SqlConn &c) {
+        GroupSums points, punches;
+        c.forEach(ledgerSql, ledgerArgs, [&](sqlite3_stmt *st) {
+            points.add(st, 0, 1);
+            punches.add(st, 0, 2);
+        });
+        // In the kinds' order, so that of two groups read as one kind (a text and the same bytes),
+        // the last wins as it did over GROUP BY's rows.
+        QList<GroupSums::Group> &kinds = points.groups();
+        QList<GroupSums::Group> &punchKinds = punches.groups();
+        QList<qsizetype> order(kinds.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&kinds](qsizetype a, qsizetype b) {
+            return GroupSums::compare(kinds[a].key.value(0), kinds[b].key.value(0)) < 0;
+        });
         LoyaltySummaryStat s;
-        for (const QVariantMap &r : c.query(ledgerSql, ledgerArgs)) {
-            const QString kind = r.value(QStringLiteral("kind")).toString();
+        for (qsizetype i : order) {
+            // Both groupings met the same keys in the same rows, so their groups line up.
+            const GroupSums::Group &g = kinds[i];
+            const QString kind = g.key.value(0).toString();
             if (kind == QLatin1String("earn_points"))
-                s.pointsEarned = r.value(QStringLiteral("points")).toDouble();
+                s.pointsEarned = sumValue(g).toDouble();
             else if (kind == QLatin1String("redeem_points"))
-                s.pointsRedeemed = 0.0 - r.value(QStringLiteral("points")).toDouble();
+                s.pointsRedeemed = 0.0 - sumValue(g).toDouble();
             else if (kind == QLatin1String("punch"))
-                s.punches = r.value(QStringLiteral("punches")).toLongLong();
+                s.punches = sumValue(punchKinds[i]).toLongLong();
             else if (kind == QLatin1String("redeem_punch_card"))
-                s.punchCardsRedeemed = r.value(QStringLiteral("n")).toLongLong();
+                s.punchCardsRedeemed = g.rows;
         }
         s.discountTotal = c.scalar(docsSql, docsArgs).toDouble();
         return s;
@@ -413,17 +481,44 @@ QFuture<AppDb::LineStatistics> AppDb::lineStatistics(const TextBounds &bounds)
 {
     Conditions w;
     w.period(QStringLiteral("i.date"), bounds);
-    // The terms and the tax condition are worked out by SQLite, so they follow its arithmetic.
-    const QString sql = QStringLiteral("SELECT l.name, l.qty * l.price, l.tax_percent, l.tax_percent > 0, "
-                                       "l.qty * l.price * l.tax_percent / 100 FROM invoice_lines l "
+    const QString sql = QStringLiteral("SELECT l.name, l.qty, l.price, l.tax_percent FROM invoice_lines l "
                                        "JOIN invoices i ON i.id = l.invoice_id") +
                         w.where();
     return run([sql, args = w.args](SqlConn &c) {
         GroupSums byName, byRate;
+        // The terms follow SQLite's arithmetic: three reals are multiplied and divided here as SQLite
+        // does it (a NaN is its null), and a line holding anything else is worked out by SQLite
+        // itself. Working out every line's terms in the statement was a sixth of a year's pass.
+        sqlite3_stmt *odd = nullptr;
+        auto finalizeOdd = qScopeGuard([&odd] { sqlite3_finalize(odd); });
         c.forEach(sql, args, [&](sqlite3_stmt *st) {
-            byName.add(st, 0, 1);
-            if (sqlite3_column_type(st, 3) != SQLITE_NULL && sqlite3_column_int64(st, 3) != 0)
-                byRate.add(st, 2, 4);
+            sqlite3_value *qty = sqlite3_column_value(st, 1), *price = sqlite3_column_value(st, 2),
+                          *rate = sqlite3_column_value(st, 3);
+            if (sqlite3_value_type(qty) == SQLITE_FLOAT && sqlite3_value_type(price) == SQLITE_FLOAT &&
+                sqlite3_value_type(rate) == SQLITE_FLOAT) {
+                const double revenue = sqlite3_value_double(qty) * sqlite3_value_double(price);
+                const double r = sqlite3_value_double(rate);
+                byName.add(st, 0, revenue);
+                if (r > 0)
+                    byRate.add(st, 3, revenue * r / 100);
+                return;
+            }
+            if (!odd) {
+                const int rc = sqlite3_prepare_v2(c.handle(), "SELECT ?1 * ?2, ?3 > 0, ?1 * ?2 * ?3 / 100", -1,
+                                                  &odd, nullptr);
+                if (rc != SQLITE_OK)
+                    throw DbError(sqlite3_errmsg(c.handle()));
+            }
+            sqlite3_reset(odd);
+            sqlite3_bind_value(odd, 1, qty);
+            sqlite3_bind_value(odd, 2, price);
+            sqlite3_bind_value(odd, 3, rate);
+            if (sqlite3_step(odd) != SQLITE_ROW)
+                throw DbError(sqlite3_errmsg(c.handle()));
+            byName.add(st, 0, sqlite3_column_value(odd, 0));
+            sqlite3_value *taxed = sqlite3_column_value(odd, 1);
+            if (sqlite3_value_type(taxed) != SQLITE_NULL && sqlite3_value_int64(taxed) != 0)
+                byRate.add(st, 3, sqlite3_column_value(odd, 2));
         });
         LineStatistics out;
         QList<TopItemStat> top = revenueRows<TopItemStat>(byName, 0);
@@ -447,10 +542,10 @@ QFuture<AppDb::RevenueStatistics> AppDb::revenueStatistics(const TextBounds &bou
     return run([sql, args = w.args](SqlConn &c) {
         GroupSums customers, staff;
         c.forEach(sql, args, [&](sqlite3_stmt *st) {
-            customers.add(st, {0, 1}, 2);
+            customers.add(st, 0, 1, 2);
             // Documents saved without a staff member, every return among them, count for nobody.
             if (sqlite3_column_type(st, 3) != SQLITE_NULL)
-                staff.add(st, {3, 4}, 2);
+                staff.add(st, 3, 4, 2);
         });
         RevenueStatistics out;
         out.customers = revenueRows<CustomerRevenueStat>(customers, 1);

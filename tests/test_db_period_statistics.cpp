@@ -23,8 +23,8 @@ protected:
 
     // A year of documents written straight into the file: sales and returns, customers stored
     // under two names, lines of one item under two names, lines typed by hand, documents without
-    // staff, rates of 0, 5.5, 10 and 22, and null names, quantities and rates such as older files
-    // or other tools leave.
+    // staff, rates of 0, 5.5, 10 and 22, and null names, quantities and rates, text in quantities
+    // and rates, and bytes in prices, such as older files or other tools leave.
     void fill(int documents)
     {
         await(db.run([documents](SqlConn &c) {
@@ -69,14 +69,21 @@ protected:
                     QVariant q = (ret ? -1 : 1) * qty(rng);
                     if (it == 13)
                         q = QVariant();
+                    if (it == 19)
+                        q = k % 2 ? QStringLiteral("abc") : QStringLiteral("2.5 pieces"); // text, not numbers
                     QVariant rate = rates[it % 4];
                     if (it == 17)
                         rate = QVariant();
+                    if (it == 21)
+                        rate = QStringLiteral("10%"); // a rate typed with its sign
+                    QVariant price = cents(rng) / 100.0;
+                    if (it == 23)
+                        price = QByteArray("\x01\x02", 2); // bytes
                     c.insert(QStringLiteral("invoice_lines"), {{QStringLiteral("invoice_id"), id},
                                                                {QStringLiteral("item_id"), it == 20 ? QVariant() : QVariant(it)},
                                                                {QStringLiteral("name"), name},
                                                                {QStringLiteral("qty"), q},
-                                                               {QStringLiteral("price"), cents(rng) / 100.0},
+                                                               {QStringLiteral("price"), price},
                                                                {QStringLiteral("tax_percent"), rate}});
                 }
             }
@@ -136,7 +143,8 @@ TEST_F(PeriodStatistics, OnePassGivesTheFiguresOfTheStatementsPerStatistic)
         expectSameRevenue(revenue.staff, await(db.revenueByStaff(p.bounds)));
         if (QString::fromLatin1(p.name) == QLatin1String("the whole year")) {
             EXPECT_EQ(top.size(), 5);
-            EXPECT_EQ(lines.vat.size(), 3) << "5.5, 10 and 22";
+            // A text compares above every number in SQLite, so "10%" counts as a rate of its own.
+            EXPECT_EQ(lines.vat.size(), 4) << "5.5, 10, 22 and \"10%\"";
             EXPECT_GT(revenue.customers.size(), 40) << "a renamed customer counts under each name";
         }
     }
@@ -154,4 +162,65 @@ TEST_F(PeriodStatistics, OnePassGivesTheFiguresOfTheStatementsPerStatistic)
     EXPECT_EQ(d.returns.count, returns.count);
     expectNear(d.returns.total, returns.total);
     EXPECT_GT(d.returns.count, 0);
+}
+
+// The loyalty figures are grouped by kind in the program: on movements of every kind, odd stored
+// values among them, they must be what the statement grouped by kind gives.
+TEST_F(PeriodStatistics, LoyaltyFiguresAreThoseOfTheMovementsGroupedByKind)
+{
+    await(db.run([](SqlConn &c) {
+        const char *rows[] = {
+            // 'earn_points' as bytes, booked before the text.
+            "X'6561726E5F706F696E7473', 1000, 0, '2025-02-01T10:00:00.000'",
+            "'earn_points', 12.5, 0, '2025-03-01T10:00:00.000'",
+            "'earn_points', 30, 0, '2025-03-02T10:00:00.000'",
+            "'earn_points', 'abc', 0, '2025-03-02T11:00:00.000'", // text that reads as 0
+            "'earn_points', '7.25', 0, '2025-03-02T12:00:00.000'", // a number stored as text
+            "'redeem_points', -20, 0, '2025-03-03T10:00:00.000'",
+            "'redeem_points', -0.5, 0, '2025-03-03T11:00:00.000'",
+            "'punch', 0, 1, '2025-03-04T10:00:00.000'",
+            "'punch', 0, 2.5, '2025-03-04T11:00:00.000'",
+            "'punch', 0, 3, '2025-03-04T12:00:00.000'",
+            "'redeem_punch_card', 0, -10, '2025-03-05T10:00:00.000'",
+            "'redeem_punch_card', 0, -10, '2025-03-06T10:00:00.000'",
+            "'adjust', 99, 9, '2025-03-06T11:00:00.000'", // a kind the figures don't count
+            "'earn_points', 5000, 0, '2024-12-31T23:59:59.999'", // before the period
+            "'punch', 0, 50, '2026-01-01T00:00:00.000'",         // after it
+        };
+        for (const char *r : rows)
+            c.exec(QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, kind, points_delta, punch_delta, "
+                                  "created_at) VALUES (1, %1)")
+                       .arg(QString::fromLatin1(r)));
+    }));
+    const AppDb::TextBounds bounds{QStringLiteral("2025-01-01T00:00:00.000"), QStringLiteral("2025-12-31T23:59:59.999")};
+
+    // The figures as the statement grouped by kind gives them.
+    const LoyaltySummaryStat want = await(db.run([&bounds](SqlConn &c) {
+        LoyaltySummaryStat s;
+        for (const QVariantMap &r :
+             c.query(QStringLiteral("SELECT kind, SUM(points_delta) AS points, SUM(punch_delta) AS punches, COUNT(*) "
+                                    "AS n FROM loyalty_ledger WHERE created_at >= ? AND created_at <= ? GROUP BY kind"),
+                     {*bounds.fromText, *bounds.toText})) {
+            const QString kind = r.value(QStringLiteral("kind")).toString();
+            if (kind == QLatin1String("earn_points"))
+                s.pointsEarned = r.value(QStringLiteral("points")).toDouble();
+            else if (kind == QLatin1String("redeem_points"))
+                s.pointsRedeemed = 0.0 - r.value(QStringLiteral("points")).toDouble();
+            else if (kind == QLatin1String("punch"))
+                s.punches = r.value(QStringLiteral("punches")).toLongLong();
+            else if (kind == QLatin1String("redeem_punch_card"))
+                s.punchCardsRedeemed = r.value(QStringLiteral("n")).toLongLong();
+        }
+        return s;
+    }));
+    const LoyaltySummaryStat got = await(db.loyaltySummary(bounds));
+    EXPECT_DOUBLE_EQ(got.pointsEarned, want.pointsEarned);
+    EXPECT_DOUBLE_EQ(got.pointsRedeemed, want.pointsRedeemed);
+    EXPECT_EQ(got.punches, want.punches);
+    EXPECT_EQ(got.punchCardsRedeemed, want.punchCardsRedeemed);
+    // GROUP BY puts the bytes group after the text one, so its 1000 points stand for the kind.
+    EXPECT_DOUBLE_EQ(got.pointsEarned, 1000);
+    EXPECT_DOUBLE_EQ(got.pointsRedeemed, 20.5);
+    EXPECT_EQ(got.punches, 7) << "1 + 2.5 + 3";
+    EXPECT_EQ(got.punchCardsRedeemed, 2);
 }

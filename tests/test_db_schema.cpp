@@ -91,6 +91,8 @@ const QList<QPair<QString, QStringList>> kExpected = {
 
 const QStringList kExpectedIndexes = {
     "idx_gift_card_code CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)",
+    "idx_invoice_lines_figures CREATE INDEX idx_invoice_lines_figures ON invoice_lines(invoice_id, name, qty, "
+    "price, tax_percent)",
     "idx_invoice_lines_invoice CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)",
     "idx_invoice_lines_item CREATE INDEX idx_invoice_lines_item ON invoice_lines(item_id)",
     "idx_invoice_payments_invoice CREATE INDEX idx_invoice_payments_invoice ON invoice_payments(invoice_id)",
@@ -510,7 +512,7 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
                                "idx_invoices_date",         "idx_loyalty_ledger_invoice",
                                "idx_invoice_lines_item",    "idx_invoices_returns",
                                "idx_invoices_promotions",   "idx_invoices_loyalty_discounts",
-                               "idx_loyalty_ledger_created"};
+                               "idx_loyalty_ledger_created", "idx_invoice_lines_figures"};
     auto dropSpeedIndexes = [&] {
         for (const QString &name : speed)
             sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
@@ -566,7 +568,7 @@ TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilN
     for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
                              "idx_loyalty_ledger_invoice", "idx_invoice_lines_item", "idx_invoices_returns",
                              "idx_invoices_promotions", "idx_invoices_loyalty_discounts",
-                             "idx_loyalty_ledger_created"})
+                             "idx_loyalty_ledger_created", "idx_invoice_lines_figures"})
         sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
     // Another connection holds the write lock: reading works, creating the indexes can't.
     sqlite3 *other = nullptr;
