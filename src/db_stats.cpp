@@ -82,7 +82,7 @@ public:
         addTerm(_groups[groupOfColumn(st, keyColumn)], term);
     }
     // The same with a term worked out here; NaN is SQLite's null result.
-    void add(sqlite3_stmt *st, int keyColumn, double term)
+    void addWorkedOut(sqlite3_stmt *st, int keyColumn, double term)
     {
         Group &g = _groups[groupOfColumn(st, keyColumn)];
         ++g.rows;
@@ -498,9 +498,9 @@ QFuture<AppDb::LineStatistics> AppDb::lineStatistics(const TextBounds &bounds)
                 sqlite3_value_type(rate) == SQLITE_FLOAT) {
                 const double revenue = sqlite3_value_double(qty) * sqlite3_value_double(price);
                 const double r = sqlite3_value_double(rate);
-                byName.add(st, 0, revenue);
+                byName.addWorkedOut(st, 0, revenue);
                 if (r > 0)
-                    byRate.add(st, 3, revenue * r / 100);
+                    byRate.addWorkedOut(st, 3, revenue * r / 100);
                 return;
             }
             if (!odd) {

@@ -343,13 +343,6 @@ QDateTime StoredMoment::toDateTime() const
     return dt.isValid() ? dt : QDateTime::currentDateTime();
 }
 
-void DocumentEntry::setTexts(const QString &number, const QString &customerName)
-{
-    QByteArray own;
-    appendTexts(own, number.toUtf8(), customerName.toUtf8());
-    shareTexts(own);
-}
-
 void DocumentEntry::appendTexts(QByteArray &buffer, QByteArrayView number, QByteArrayView customerName)
 {
     _at = buffer.size();

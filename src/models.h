@@ -178,8 +178,6 @@ public:
     QString number() const { return text(_at, _numberBytes); }
     QString customerName() const { return text(_at + _numberBytes, _customerBytes); }
     bool hasCustomerName() const { return _customerBytes > 0; }
-    // Gives the entry texts of its own.
-    void setTexts(const QString &number, const QString &customerName);
 
     // For the reader of a page: appends the entry's two texts, as UTF-8, to the page's
     // `buffer`; once every entry is read, each is handed the finished buffer.

@@ -222,7 +222,9 @@ TEST_F(InvoicesScreenTest, EntriesShowNumberCustomerDateTotalAndType)
 
     // A walk-in sale has no customer name: the line shows the date alone, without a separator.
     DocumentEntry walkIn;
-    walkIn.setTexts(QStringLiteral("R-2"), {});
+    QByteArray texts;
+    walkIn.appendTexts(texts, "R-2", {});
+    walkIn.shareTexts(texts);
     walkIn.date.day = at(1, 9, 0).date();
     walkIn.date.time = at(1, 9, 0).time();
     DocumentListModel plain;
