@@ -72,14 +72,17 @@ public:
     // The same for a key of one column, without building a key per row: a year's lines pass
     // through it twice, and the key of every row cost as much as SQLite's reading of it.
     // Columns are read through their values, each looked up once (see dbrows::StatementRow).
-    void add(sqlite3_stmt *st, int keyColumn, int termColumn)
+    // Answers the group's index, for figures of the group kept beside it.
+    qsizetype add(sqlite3_stmt *st, int keyColumn, int termColumn)
     {
-        add(st, keyColumn, sqlite3_column_value(st, termColumn));
+        return add(st, keyColumn, sqlite3_column_value(st, termColumn));
     }
     // The same with the term given as a value.
-    void add(sqlite3_stmt *st, int keyColumn, sqlite3_value *term)
+    qsizetype add(sqlite3_stmt *st, int keyColumn, sqlite3_value *term)
     {
-        addTerm(_groups[groupOfColumn(st, keyColumn)], term);
+        const qsizetype at = groupOfColumn(st, keyColumn);
+        addTerm(_groups[at], term);
+        return at;
     }
     // The same with a term worked out here; NaN is SQLite's null result.
     void addWorkedOut(sqlite3_stmt *st, int keyColumn, double term)
@@ -116,6 +119,13 @@ public:
     }
 
     QList<Group> &groups() { return _groups; }
+
+    // Adds a value to a sum as SUM does: a null is left out, and a sum of nulls stays null.
+    static void addToSum(std::optional<double> &sum, sqlite3_value *term)
+    {
+        if (sqlite3_value_type(term) != SQLITE_NULL)
+            sum = sum.value_or(0) + sqlite3_value_double(term);
+    }
 
     // SQLite's order of values: null, then numbers, then text, then bytes.
     static int compare(const QVariant &a, const QVariant &b)
@@ -211,8 +221,7 @@ private:
     static void addTerm(Group &g, sqlite3_value *term)
     {
         ++g.rows;
-        if (sqlite3_value_type(term) != SQLITE_NULL)
-            g.sum = g.sum.value_or(0) + sqlite3_value_double(term);
+        addToSum(g.sum, term);
     }
 
     static int rank(const QVariant &v)
@@ -383,15 +392,17 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
         QStringLiteral("SELECT SUM(loyalty_discount_amount) FROM invoices") + docs.where();
 
     return run([ledgerSql, ledgerArgs = ledger.args, docsSql, docsArgs = docs.args](SqlConn &c) {
-        GroupSums points, punches;
+        GroupSums points;
+        QList<std::optional<double>> punches; // the punches of each group of `points`
         c.forEach(ledgerSql, ledgerArgs, [&](sqlite3_stmt *st) {
-            points.add(st, 0, 1);
-            punches.add(st, 0, 2);
+            const qsizetype at = points.add(st, 0, 1);
+            if (at >= punches.size())
+                punches.resize(at + 1);
+            GroupSums::addToSum(punches[at], sqlite3_column_value(st, 2));
         });
         // In the kinds' order, so that of two groups read as one kind (a text and the same bytes),
         // the last wins as it did over GROUP BY's rows.
-        QList<GroupSums::Group> &kinds = points.groups();
-        QList<GroupSums::Group> &punchKinds = punches.groups();
+        const QList<GroupSums::Group> &kinds = points.groups();
         QList<qsizetype> order(kinds.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&kinds](qsizetype a, qsizetype b) {
@@ -399,7 +410,6 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
         });
         LoyaltySummaryStat s;
         for (qsizetype i : order) {
-            // Both groupings met the same keys in the same rows, so their groups line up.
             const GroupSums::Group &g = kinds[i];
             const QString kind = g.key.value(0).toString();
             if (kind == QLatin1String("earn_points"))
@@ -407,7 +417,7 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
             else if (kind == QLatin1String("redeem_points"))
                 s.pointsRedeemed = 0.0 - sumValue(g).toDouble();
             else if (kind == QLatin1String("punch"))
-                s.punches = sumValue(punchKinds[i]).toLongLong();
+                s.punches = punches[i] ? QVariant(*punches[i]).toLongLong() : 0;
             else if (kind == QLatin1String("redeem_punch_card"))
                 s.punchCardsRedeemed = g.rows;
         }
