@@ -1,13 +1,16 @@
 # make run   installs what is missing, builds and starts Tillora
-# make test  does the same set-up and runs the whole test suite
+# make test  does the same set-up and runs the whole test suite twice: in the release build,
+#            then in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
+#            (make test-release and make test-sanitize run one each)
 BUILD ?= build
+SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DTILLORA_WERROR=ON
 endif
 
-.PHONY: setup build run test bench clean format
+.PHONY: setup build build-sanitize run test test-release test-sanitize bench clean format
 
 setup:
 	@bash scripts/setup.sh
@@ -24,8 +27,19 @@ run: build
 	  ./$(BUILD)/tillora; \
 	fi
 
-test: build
+# Debug, so that Qt's own asserts in its headers hold; no benches, which time nothing here.
+build-sanitize: setup
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTILLORA_SANITIZE=ON \
+	  -DTILLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+
+test: test-release test-sanitize
+
+test-release: build
 	bash scripts/run_tests.sh $(BUILD)
+
+test-sanitize: build-sanitize
+	bash scripts/run_tests.sh $(SAN_BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
@@ -34,4 +48,4 @@ format:
 	cmake --build $(BUILD) --target format
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)

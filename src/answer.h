@@ -1,0 +1,220 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+// The one way a background answer (a database operation, a PDF, a file write, a print job, a
+// dialog's value) reaches the interface.
+//
+// QFuture::then(context, f) runs f at once, inside the caller, when the future has already
+// finished, and posts it otherwise; so a later answer could overtake an earlier one still
+// queued, and a worker thread posted to an object the interface thread was deleting. Here every
+// answer is posted to the interface thread's event queue at the moment it is produced (on the
+// thread that finished it, or at once when it had finished already), so answers are delivered
+// from the event loop, never inside the caller, in the order they were produced. Whether the
+// receiver still stands is checked only on the interface thread, at delivery: an answer for a
+// receiver that is gone is dropped.
+
+// The text of the exception being handled, for the user: its message, whatever was thrown.
+// Call it only inside a catch block.
+inline QString caughtErrorText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+namespace answer_detail {
+
+template <class T> struct IsFuture : std::false_type
+{
+};
+template <class T> struct IsFuture<QFuture<T>> : std::true_type
+{
+    using Value = T;
+};
+
+// Queues `deliver` on the interface thread behind every answer posted before it.
+void post(std::function<void()> deliver);
+
+// Calls `fail` with the error held by `error`: as the exception itself when `fail` takes one,
+// as its text otherwise. Nothing it throws leaves it.
+template <class Fail> void callFail(Fail &fail, const std::exception_ptr &error) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            if constexpr (std::is_invocable_v<Fail &, const std::exception &>)
+                fail(e);
+            else
+                fail(QString::fromUtf8(e.what()));
+        } catch (...) {
+            if constexpr (std::is_invocable_v<Fail &, const std::exception &>)
+                fail(std::runtime_error("Unknown error"));
+            else
+                fail(QStringLiteral("Unknown error"));
+        }
+    } catch (...) {
+    }
+}
+
+// Whether a finished future ended without its value and without an error: its promise was
+// dropped unfinished. Rethrows the error of a future that failed.
+template <class T> bool endedEmpty(const QFuture<T> &f)
+{
+    QFuture<T> copy = f;
+    copy.waitForFinished(); // rethrows the operation's error
+    if constexpr (std::is_void_v<T>)
+        return copy.isCanceled();
+    else
+        return copy.resultCount() == 0;
+}
+
+} // namespace answer_detail
+
+// Delivers the finished `future` to `receive` on the interface thread, through the one queue,
+// unless `receiver` is gone by then. `receive` takes the whole future and decides itself what
+// a failure means; anything it throws is dropped, never reaches the event loop.
+template <class T, class Receive> void whenAnswered(QFuture<T> future, QObject *receiver, Receive receive)
+{
+    QPointer<QObject> guard(receiver);
+    future.then(QtFuture::Launch::Sync, [guard, receive = std::move(receive)](QFuture<T> done) mutable {
+        answer_detail::post([guard, receive = std::move(receive), done]() mutable {
+            if (!guard)
+                return;
+            try {
+                receive(done);
+            } catch (...) {
+            }
+        });
+    });
+}
+
+// Continues `future` on the interface thread with `ok` (given the value, if any) or with
+// `fail` (given the error, as a `const std::exception &` or as its text, whichever it takes;
+// also for an error that `ok` throws). Neither runs once `receiver` is gone, nor for a future
+// whose promise was dropped unfinished.
+template <class T, class Ok, class Fail> void settle(QFuture<T> future, QObject *receiver, Ok ok, Fail fail)
+{
+    whenAnswered(future, receiver, [ok = std::move(ok), fail = std::move(fail)](QFuture<T> f) mutable {
+        try {
+            if (answer_detail::endedEmpty(f))
+                return;
+            if constexpr (std::is_void_v<T>)
+                ok();
+            else
+                ok(f.result());
+        } catch (...) {
+            answer_detail::callFail(fail, std::current_exception());
+        }
+    });
+}
+
+// The same for an answer whose failure needs no word (the screen shows nothing for it).
+template <class T, class Ok> void settle(QFuture<T> future, QObject *receiver, Ok ok)
+{
+    settle(std::move(future), receiver, std::move(ok), [](const QString &) {});
+}
+
+// The message of a finished operation that failed, or none when it succeeded: for a
+// receiver that takes the whole future and decides itself what a failure means.
+template <class T> std::optional<QString> failureOf(QFuture<T> f)
+{
+    try {
+        f.waitForFinished();
+        if constexpr (!std::is_void_v<T>)
+            (void)f.result();
+        return std::nullopt;
+    } catch (...) {
+        return caughtErrorText();
+    }
+}
+
+// Continues `future` with `step` on the interface thread and answers what `step` answers: a
+// value, or a future whose answer is passed on in its turn. An error of either is passed on;
+// a receiver gone by then, or a future dropped unfinished, answers nothing (the returned
+// future ends cancelled).
+template <class T, class Step> auto answerThen(QFuture<T> future, QObject *receiver, Step step)
+{
+    using Arg = std::conditional_t<std::is_void_v<T>, void, T>;
+    using Raw =
+        std::conditional_t<std::is_void_v<Arg>, std::invoke_result<Step>, std::invoke_result<Step, Arg>>;
+    using R = typename Raw::type;
+    if constexpr (answer_detail::IsFuture<R>::value) {
+        using V = typename answer_detail::IsFuture<R>::Value;
+        auto promise = std::make_shared<QPromise<V>>();
+        promise->start();
+        QFuture<V> out = promise->future();
+        whenAnswered(future, receiver, [promise, receiver, step = std::move(step)](QFuture<T> f) mutable {
+            try {
+                if (answer_detail::endedEmpty(f))
+                    return;
+                R inner;
+                if constexpr (std::is_void_v<T>)
+                    inner = step();
+                else
+                    inner = step(f.result());
+                whenAnswered(inner, receiver, [promise](R g) {
+                    try {
+                        if (answer_detail::endedEmpty(g))
+                            return;
+                        if constexpr (std::is_void_v<V>)
+                            promise->finish();
+                        else {
+                            promise->addResult(g.result());
+                            promise->finish();
+                        }
+                    } catch (...) {
+                        promise->setException(std::current_exception());
+                        promise->finish();
+                    }
+                });
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+            }
+        });
+        return out;
+    } else {
+        auto promise = std::make_shared<QPromise<R>>();
+        promise->start();
+        QFuture<R> out = promise->future();
+        whenAnswered(future, receiver, [promise, step = std::move(step)](QFuture<T> f) mutable {
+            try {
+                if (answer_detail::endedEmpty(f))
+                    return;
+                if constexpr (std::is_void_v<R>) {
+                    if constexpr (std::is_void_v<T>)
+                        step();
+                    else
+                        step(f.result());
+                } else {
+                    if constexpr (std::is_void_v<T>)
+                        promise->addResult(step());
+                    else
+                        promise->addResult(step(f.result()));
+                }
+                promise->finish();
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+            }
+        });
+        return out;
+    }
+}

@@ -1,0 +1,118 @@
+#include "answer.h"
+#include "db.h"
+#include "test_support.h"
+
+#include <QObject>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+using namespace testsupport;
+
+namespace {
+
+// A future that has its value already.
+QFuture<int> ready(int v)
+{
+    QPromise<int> p;
+    p.start();
+    p.addResult(v);
+    p.finish();
+    return p.future();
+}
+
+} // namespace
+
+// An answer that is ready when it is continued is still handed over by the event loop, and
+// behind an earlier answer that the worker produced first.
+TEST(AnswerPath, DeliversFromTheEventLoopInTheOrderProduced)
+{
+    TempDir tmp;
+    AppDb db(tmp.path("a.db"));
+    QObject receiver;
+    QList<int> got;
+
+    // The worker is held, so the first answer is produced late...
+    QFuture<int> slow = db.run([](SqlConn &) {
+        QThread::msleep(80);
+        return 1;
+    });
+    settle(slow, &receiver, [&](int v) { got << v; });
+    QFuture<int> second = db.run([](SqlConn &) { return 2; });
+    second.waitForFinished(); // without the event loop: both answers are queued now
+    // ...and the second is finished before it is continued: it must not overtake the first.
+    settle(second, &receiver, [&](int v) { got << v; });
+    settle(ready(3), &receiver, [&](int v) { got << v; });
+    EXPECT_TRUE(got.isEmpty()) << "nothing is handled inside the caller";
+    ASSERT_TRUE(waitFor([&] { return got.size() == 3; }));
+    EXPECT_EQ(got, (QList<int>{1, 2, 3}));
+}
+
+// A receiver deleted while its answer is on its way receives nothing; a receiver that stands
+// gets errors as the exception itself or as its text, also when its own handler throws.
+TEST(AnswerPath, DropsAnswersForAGoneReceiverAndPassesErrorsOn)
+{
+    TempDir tmp;
+    AppDb db(tmp.path("a.db"));
+    bool reached = false;
+    {
+        auto gone = std::make_unique<QObject>();
+        settle(db.run([](SqlConn &) {
+            QThread::msleep(30);
+            return 1;
+        }),
+               gone.get(), [&](int) { reached = true; });
+    }
+    // Ready ones too: the answer is queued before the receiver goes.
+    {
+        auto gone = std::make_unique<QObject>();
+        settle(ready(1), gone.get(), [&](int) { reached = true; });
+    }
+
+    QObject receiver;
+    QString text;
+    int code = 0;
+    QString fromHandler;
+    settle(
+        db.run([](SqlConn &) -> int { throw DbError("disk I/O error", 10); }), &receiver, [](int) {},
+        [&](const std::exception &e) { code = dynamic_cast<const DbError &>(e).code(); });
+    settle(
+        db.run([](SqlConn &) -> int { throw std::runtime_error("nope"); }), &receiver, [](int) {},
+        [&](const QString &message) { text = message; });
+    settle(
+        ready(1), &receiver, [](int) { throw std::runtime_error("handler failed"); },
+        [&](const QString &message) { fromHandler = message; });
+    ASSERT_TRUE(waitFor([&] { return !text.isEmpty() && code != 0 && !fromHandler.isEmpty(); }));
+    EXPECT_EQ(code, 10);
+    EXPECT_EQ(text, QStringLiteral("nope"));
+    EXPECT_EQ(fromHandler, QStringLiteral("handler failed"));
+    await(db.run([](SqlConn &) {}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reached);
+}
+
+// A step that answers with a further operation passes that operation's answer on, and keeps its
+// place behind the answers produced before it.
+TEST(AnswerPath, AStepThatAsksAgainPassesTheLaterAnswerOn)
+{
+    TempDir tmp;
+    AppDb db(tmp.path("a.db"));
+    QObject receiver;
+    QFuture<int> chained = answerThen(db.run([](SqlConn &) { return 20; }), &receiver,
+                                      [&](int v) { return db.run([v](SqlConn &) { return v + 1; }); });
+    QFuture<QString> plain = answerThen(ready(5), &receiver, [](int v) { return QString::number(v * 2); });
+    EXPECT_EQ(await(chained), 21);
+    EXPECT_EQ(await(plain), QStringLiteral("10"));
+
+    QFuture<int> failing = answerThen(db.run([](SqlConn &) -> int { throw DbError("locked", 5); }), &receiver,
+                                      [](int v) { return v; });
+    EXPECT_THROW(await(failing), DbError);
+
+    auto gone = std::make_unique<QObject>();
+    QFuture<int> dropped = answerThen(ready(1), gone.get(), [](int v) { return v; });
+    gone.reset();
+    ASSERT_TRUE(waitFor([&] { return dropped.isFinished(); }));
+    EXPECT_TRUE(dropped.isCanceled());
+    EXPECT_EQ(dropped.resultCount(), 0);
+}
