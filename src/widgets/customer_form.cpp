@@ -9,6 +9,7 @@
 #include "single_line_fields.h"
 #include "staff_session.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/settle.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -230,16 +231,17 @@ void CustomerForm::save()
         _error->show();
     };
     if (!c.id) {
-        _db.insertCustomer(c)
-            .then(this,
-                  [c, done](qint64 id) {
-                      Customer stored = c;
-                      stored.id = id;
-                      done(stored);
-                  })
-            .onFailed(this, failed);
+        settle(
+            _db.insertCustomer(c), this,
+            [c, done](qint64 id) {
+                Customer stored = c;
+                stored.id = id;
+                done(stored);
+            },
+            failed);
     } else {
-        _db.updateCustomer(c).then(this, [c, done] { done(c); }).onFailed(this, failed);
+        settle(
+            _db.updateCustomer(c), this, [c, done] { done(c); }, failed);
     }
 }
 
@@ -253,12 +255,12 @@ void CustomerForm::validateVatId()
     _checking = true;
     _lastCheck.reset();
     showVatResult();
-    checkVatId(text.left(2), text.mid(2), _viesService, _viesTimeoutMs)
-        .then(this, [this](const ViesResult &r) {
-            _lastCheck = r;
-            _checking = false;
-            showVatResult();
-        });
+    settle(checkVatId(text.left(2), text.mid(2), _viesService, _viesTimeoutMs), this,
+           [this](const ViesResult &r) {
+               _lastCheck = r;
+               _checking = false;
+               showVatResult();
+           });
 }
 
 void CustomerForm::showVatResult()

@@ -12,6 +12,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 
 #include <QFrame>
@@ -187,9 +188,11 @@ void InvoicesScreen::load()
         _keepOffset = _list->visualRect(current).top();
     }
     AppDb *db = &_db;
-    _model->read([db, query](std::optional<qint64> below, int limit,
-                             std::optional<qint64> through) { return db->documentPage(query, below, limit, through); },
-                 _pageSize, _keepId);
+    _model->read(
+        [db, query](std::optional<qint64> below, int limit, std::optional<qint64> through) {
+            return db->documentPage(query, below, limit, through);
+        },
+        _pageSize, _keepId);
 }
 
 void InvoicesScreen::showDocuments()
@@ -417,23 +420,21 @@ void DocumentFilterSheet::chooseDates()
 {
     const QDate today = _screen->today();
     const DateRange start = _screen->dateRange().value_or(DateRange{today, today});
-    showDateRangePicker(this, start, InvoicesScreen::firstSelectableDay(),
-                        InvoicesScreen::lastSelectableDay())
-        .then(_screen, [screen = _screen](const std::optional<DateRange> &range) {
-            if (range)
-                screen->setDateRange(range);
-        });
+    settle(showDateRangePicker(this, start, InvoicesScreen::firstSelectableDay(),
+                               InvoicesScreen::lastSelectableDay()),
+           _screen, [screen = _screen](const std::optional<DateRange> &range) {
+               if (range)
+                   screen->setDateRange(range);
+           });
 }
 
 void DocumentFilterSheet::chooseItem()
 {
-    showItemPicker(this, _screen->db())
-        .then(_screen,
-              [screen = _screen](const std::optional<Item> &item) {
-                  if (item)
-                      screen->setItemFilter(item);
-              })
-        .onFailed(_screen, [screen = _screen](const std::exception &e) {
-            showToast(screen, QString::fromUtf8(e.what()));
-        });
+    settle(
+        showItemPicker(this, _screen->db()), _screen,
+        [screen = _screen](const std::optional<Item> &item) {
+            if (item)
+                screen->setItemFilter(item);
+        },
+        [screen = _screen](const QString &message) { showToast(screen, message); });
 }

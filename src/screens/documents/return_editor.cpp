@@ -208,16 +208,15 @@ void ReturnEditorScreen::load()
         showRows({});
         return;
     }
-    _db.returnsFor(*_related.id).then(this, [this](QFuture<QList<Invoice>> f) {
-        if (const std::optional<QString> error = failureOf(f)) {
+    settle(
+        _db.returnsFor(*_related.id), this,
+        [this](const QList<Invoice> &earlier) { showRows(returnableRows(_related, earlier)); },
+        [this](const QString &error) {
             _loading = false;
             _busy->hide();
-            _loadError->setText(*error);
+            _loadError->setText(error);
             _loadError->show();
-            return;
-        }
-        showRows(returnableRows(_related, f.result()));
-    });
+        });
 }
 
 void ReturnEditorScreen::showRows(const QList<ReturnLineDraft> &rows)
@@ -493,34 +492,36 @@ void ReturnEditorScreen::addReplacementItem()
         _picking = false;
         showToast(this, message);
     };
-    showItemPicker(this, _db).then(this, [this, fail](QFuture<std::optional<Item>> f) {
-        if (const std::optional<QString> error = failureOf(f))
-            return fail(*error);
-        const std::optional<Item> item = f.result();
-        if (!item || !item->id) {
-            _picking = false;
-            if (item)
-                appendReplacement(*item);
-            return;
-        }
-        const Item picked = *item;
-        _db.hasVariants(*picked.id).then(this, [this, fail, picked](QFuture<bool> g) {
-            if (const std::optional<QString> error = failureOf(g))
-                return fail(*error);
-            if (!g.result()) {
+    settle(
+        showItemPicker(this, _db), this,
+        [this, fail](const std::optional<Item> &item) {
+            if (!item || !item->id) {
                 _picking = false;
-                appendReplacement(picked);
+                if (item)
+                    appendReplacement(*item);
                 return;
             }
-            showVariantPicker(this, _db, picked).then(this, [this, fail](QFuture<std::optional<Item>> h) {
-                if (const std::optional<QString> error = failureOf(h))
-                    return fail(*error);
-                _picking = false;
-                if (const std::optional<Item> variant = h.result())
-                    appendReplacement(*variant);
-            });
-        });
-    });
+            const Item picked = *item;
+            settle(
+                _db.hasVariants(*picked.id), this,
+                [this, fail, picked](bool variants) {
+                    if (!variants) {
+                        _picking = false;
+                        appendReplacement(picked);
+                        return;
+                    }
+                    settle(
+                        showVariantPicker(this, _db, picked), this,
+                        [this](const std::optional<Item> &variant) {
+                            _picking = false;
+                            if (variant)
+                                appendReplacement(*variant);
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
 }
 
 void ReturnEditorScreen::appendReplacement(const Item &item)
@@ -712,37 +713,35 @@ void ReturnEditorScreen::save()
     // Both numbers before anything is written, the return's the lower one; then the return and
     // its replacement in one transaction, so neither stands without the other.
     const bool exchange = hasReplacement(d);
-    _settings.consumeNumbers(_db, exchange ? 2 : 1)
-        .then(this, [this, d, exchange](QFuture<QStringList> taken) {
-            if (const std::optional<QString> error = failureOf(taken)) {
-                failed(*error);
-                return;
-            }
-            const QStringList numbers = taken.result();
+    auto fail = [this](const QString &message) {
+        failed(message);
+    };
+    settle(
+        _settings.consumeNumbers(_db, exchange ? 2 : 1), this,
+        [this, d, exchange, fail](const QStringList &numbers) {
             const QDateTime now = nowFrom(_clock);
             const Invoice returned = composeReturn(_related, d, numbers.first(), now);
             if (!exchange) {
-                _db.insertInvoice(returned).then(this, [this](QFuture<qint64> f) {
-                    if (const std::optional<QString> error = failureOf(f)) {
-                        failed(*error);
-                        return;
-                    }
-                    _returnId = f.result();
-                    finish();
-                });
+                settle(
+                    _db.insertInvoice(returned), this,
+                    [this](qint64 id) {
+                        _returnId = id;
+                        finish();
+                    },
+                    fail);
                 return;
             }
             const Invoice replacement =
                 composeReplacement(_related, d, numbers.last(), now, _session.current());
-            _db.insertExchange(returned, replacement).then(this, [this](QFuture<AppDb::ExchangeIds> f) {
-                if (const std::optional<QString> error = failureOf(f)) {
-                    failed(*error);
-                    return;
-                }
-                _returnId = f.result().returnId;
-                finish();
-            });
-        });
+            settle(
+                _db.insertExchange(returned, replacement), this,
+                [this](const AppDb::ExchangeIds &ids) {
+                    _returnId = ids.returnId;
+                    finish();
+                },
+                fail);
+        },
+        fail);
 }
 
 void ReturnEditorScreen::failed(const QString &message)

@@ -1,3 +1,4 @@
+#include "answer.h"
 #include "byte_sink.h"
 #include "einvoice/fatturapa_generator.h"
 #include "einvoice/peppol_ubl_generator.h"
@@ -25,9 +26,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QScrollArea>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <ZXing/ReadBarcode.h>
@@ -57,6 +58,16 @@ public:
         settings.businessCountryCode = QStringLiteral("IT");
     }
     void TearDown() override { screen.reset(); }
+
+    // A dialog counts as gone once it is hidden; its answer reaches the screen from the event
+    // loop after that. Waits until the answers queued by then have been taken in.
+    static bool answersTakenIn()
+    {
+        QObject here;
+        bool done = false;
+        afterAnswers(&here, [&done] { done = true; });
+        return waitFor([&done] { return done; });
+    }
 
     qint64 addCustomer(const QString &name, const QString &address, const QString &vatId = {})
     {
@@ -437,6 +448,7 @@ TEST_F(DetailTest, EInvoiceExportOffersTheFormatsRefusesWithReasonsAndSavesTheGe
     EXPECT_FALSE(waitForWindow("saveFileDialog", 100));
     refusal->accept();
     ASSERT_TRUE(windowGone("eInvoiceRefusedDialog"));
+    ASSERT_TRUE(answersTakenIn());
     settings.taxId = QStringLiteral("12345678903");
 
     // Written: the save dialog proposes a plain name; the file holds the generator's text.
@@ -614,7 +626,9 @@ TEST_F(DetailTest, PrintReceiptSaysWhatHappened)
     auto *toast = screen->findChild<QLabel *>("toast");
     ASSERT_NE(toast, nullptr);
     QWidget *window = screen.get();
-    auto rectIn = [window](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    auto rectIn = [window](const QWidget *w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
     for (QPushButton *b : screen->findChildren<QPushButton *>(QRegularExpression("Button$"))) {
         if (!b->isVisible())
             continue;
@@ -705,6 +719,7 @@ TEST_F(DetailTest, DeleteAsksForThePermissionThenConfirmsAndPutsTheStockBack)
     EXPECT_EQ(confirm->text(), L10n::t("deleteInvoiceQ"));
     ASSERT_TRUE(clickChild(confirm, "confirmNo"));
     ASSERT_TRUE(windowGone("confirmDialog"));
+    ASSERT_TRUE(answersTakenIn());
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM invoices").size(), 1);
 
     // Confirmed: the row goes, the stock comes back and the screen closes.
