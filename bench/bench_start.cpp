@@ -56,6 +56,7 @@ Start startOnce(const QString &program, const QString &folder, const QByteArray 
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
     p.setStandardOutputFile(QProcess::nullDevice());
+    p.setReadChannel(QProcess::StandardError);
     QElapsedTimer t;
     t.start();
     p.start(program, {});
@@ -71,14 +72,16 @@ Start startOnce(const QString &program, const QString &folder, const QByteArray 
     err += p.readAllStandardError();
     for (const QByteArray &line : err.split('\n')) {
         if (line.startsWith("DRAWN ")) {
-            for (const QByteArray &field : line.mid(6).split(' ')) {
+            // The font families, which hold spaces, come last.
+            const qsizetype fonts = line.indexOf(" fonts=");
+            if (fonts >= 0)
+                s.fonts = QString::fromUtf8(line.mid(fonts + 7));
+            for (const QByteArray &field : line.left(fonts).mid(6).split(' ')) {
                 const QByteArray value = field.mid(field.indexOf('=') + 1);
                 if (field.startsWith("hwm="))
                     s.peakMb = value.toDouble() / 1024;
                 else if (field.startsWith("libs="))
                     s.libraries = value.toInt();
-                else if (field.startsWith("fonts="))
-                    s.fonts = QString::fromUtf8(value);
             }
         } else if (line.startsWith("LIB ")) {
             for (const char *name : kLeftForLater)

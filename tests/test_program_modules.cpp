@@ -3,6 +3,7 @@
 #include "screens/register/camera_module.h"
 #include "widgets/pdf_print_module.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
