@@ -21,10 +21,13 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tillora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
 
-    // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font.
+    // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font:
+    // the Latin ones now, Bengali with the first Bengali text (the customer display's currency
+    // symbol may be one) or the Bengali interface.
     QFont font = QApplication::font();
-    font.setFamilies(registerAppFonts());
+    font.setFamilies(registerInterfaceFonts());
     QApplication::setFont(font);
+    registerFontsFor(app.arguments().mid(1).join(QLatin1Char(' ')));
     installSingleLineFields(app);
     installWheelGuard(app);
 

@@ -1,3 +1,4 @@
+#include "program_modules.h"
 #include "test_support.h"
 #include "widgets/single_line_fields.h"
 #include "widgets/wheel_guard.h"
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testsupport::prepareEnvironment();
     QApplication app(argc, argv);
+    program_modules::setFolder(QStringLiteral(TILLORA_MODULE_DIR));
     // As the program itself does, so screens are tested with the fields they run with.
     installSingleLineFields(app);
     installWheelGuard(app);

@@ -27,8 +27,6 @@
 
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -221,9 +219,14 @@ void InvoiceDetailScreen::print()
 {
     if (!_doc)
         return;
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QStringLiteral("Document"));
-    auto *dialog = new QPrintDialog(printer.get(), this);
+    std::shared_ptr<QPrinter> printer;
+    QDialog *dialog = nullptr;
+    try {
+        dialog = newPrintDialog(this, QStringLiteral("Document"), printer);
+    } catch (const std::exception &e) {
+        toast(QString::fromUtf8(e.what()));
+        return;
+    }
     dialog->setObjectName(QStringLiteral("printDialog"));
     keepDialogOnScreen(dialog);
     dialog->setWindowModality(Qt::WindowModal);

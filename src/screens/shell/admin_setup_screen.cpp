@@ -1,6 +1,7 @@
 #include "screens/shell/admin_setup_screen.h"
 
 #include "db.h"
+#include "fonts.h"
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
@@ -33,6 +34,8 @@ AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidg
     col->addWidget(new QLabel(L10n::t(QStringLiteral("staffName")), this));
     _name = new QLineEdit(this);
     _name->setObjectName(QStringLiteral("setupName"));
+    // A name typed in Bengali shows in the program's own Bengali font.
+    connect(_name, &QLineEdit::textChanged, this, [](const QString &text) { registerFontsFor(text); });
     col->addWidget(_name);
 
     col->addWidget(new QLabel(L10n::t(QStringLiteral("newPin")), this));

@@ -1,6 +1,7 @@
 #include "screens/shell/staff_login_screen.h"
 
 #include "db.h"
+#include "fonts.h"
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
@@ -117,6 +118,7 @@ void StaffLoginScreen::showMembers(const QList<Staff> &members)
     _members = members;
     _noStaff->setVisible(members.isEmpty());
     for (const Staff &m : members) {
+        registerFontsFor(m.name);
         auto *b = new QPushButton(_namesPage);
         b->setObjectName(QStringLiteral("loginMember_%1").arg(m.id.value_or(0)));
         b->setMinimumHeight(48);
