@@ -1,8 +1,9 @@
 #include "barcode_scanner_screen.h"
 #include "widgets/app_icons.h"
 
-#include "widgets/dialog_answer.h"
 #include "l10n.h"
+#include "widgets/dialog_answer.h"
+#include "widgets/settle.h"
 
 #include <QCamera>
 #include <QHBoxLayout>
@@ -137,14 +138,15 @@ void BarcodeScannerScreen::onVideoFrame(const QVideoFrame &frame)
     if (_decoding || _finished || !frame.isValid())
         return;
     _decoding = true;
-    QtConcurrent::run([frame] {
+    const QFuture<QStringList> decoded = QtConcurrent::run([frame] {
         // A reader failure on one frame must not stop the scanning: it counts as no code.
         try {
             return decodeFrame(frame.toImage());
         } catch (...) {
             return QStringList();
         }
-    }).then(this, [this](const QStringList &texts) {
+    });
+    settle(decoded, this, [this](const QStringList &texts) {
         _decoding = false;
         handleDetection(texts);
     });
