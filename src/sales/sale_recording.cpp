@@ -1,12 +1,11 @@
 #include "sales/sale_recording.h"
 
+#include "answer.h"
 #include "db.h"
 #include "settings.h"
 #include "staff_session.h"
 
 #include <QCoreApplication>
-#include <QPromise>
-#include <memory>
 
 namespace sales {
 
@@ -59,42 +58,21 @@ QString errorMessage(const std::exception_ptr &error)
 QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSession &session,
                                  const SaleSnapshot &sale, const CheckoutResult &checkout, const Clock &clock)
 {
-    auto promise = std::make_shared<QPromise<RecordedSale>>();
-    promise->start();
-    const auto fail = [promise](std::exception_ptr e) {
-        promise->setException(e);
-        promise->finish();
-    };
-
     const std::optional<Staff> member = session.current();
     const OptId tabId = sale.tabId;
-    // The application object as context: the steps go on after the register has gone.
+    // The application object as receiver: the steps go on after the register has gone.
     QObject *context = QCoreApplication::instance();
 
     // The number first, outside the document's transaction: a number taken is never given back.
-    settings.consumeNumber(db).then(context, [=, &db](QFuture<QString> taken) {
-        QString number;
-        try {
-            number = taken.result();
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
+    return answerThen(settings.consumeNumber(db), context, [=, &db](const QString &number) {
         const Invoice doc = saleInvoice(sale, checkout, number, member, nowFrom(clock));
-        db.insertInvoice(doc, tabId).then(context, [promise, fail, number](QFuture<qint64> inserted) {
+        return answerThen(db.insertInvoice(doc, tabId), context, [number](qint64 invoiceId) {
             RecordedSale done;
+            done.invoiceId = invoiceId;
             done.number = number;
-            try {
-                done.invoiceId = inserted.result();
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            promise->addResult(done);
-            promise->finish();
+            return done;
         });
     });
-    return promise->future();
 }
 
 } // namespace sales

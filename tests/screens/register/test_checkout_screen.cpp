@@ -1,3 +1,4 @@
+#include "answers_delivered.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -42,7 +43,7 @@ public:
         for (QChar c : text)
             pad->tap(QString(c));
         ASSERT_TRUE(clickChild(pad, "numpadSave"));
-        ASSERT_TRUE(windowGone("numpadDialog"));
+        ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     }
     // Looks the card up and uses it; answers the keypad that follows.
     NumpadDialog *useCard(const QString &code)
@@ -201,7 +202,9 @@ TEST_F(CheckoutScreenTest, AMessageNeverCoversConfirm)
         }));
         auto *confirm = screen->findChild<QPushButton *>("checkoutConfirm");
         ASSERT_TRUE(confirm->isEnabled());
-        auto rectIn = [&](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+        auto rectIn = [&](QWidget *w) {
+            return QRect(w->mapTo(screen, QPoint(0, 0)), w->size());
+        };
         EXPECT_FALSE(rectIn(toast).intersects(rectIn(confirm)));
         EXPECT_TRUE(screen->rect().contains(rectIn(toast)));
         EXPECT_GT(rectIn(toast).bottom(), screen->height() / 2) << "still near the bottom";
@@ -227,46 +230,52 @@ TEST_F(CheckoutScreenTest, BackAnswersNone)
 TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
 {
     open(42.30);
-    auto enterOn = [&](const QString &name) {
+    // Enter on the button named `name`; a failure when there is no such button to press, so the
+    // test stops where it is called.
+    auto enterOn = [&](const QString &name) -> ::testing::AssertionResult {
         auto *b = screen->findChild<QAbstractButton *>(name);
-        ASSERT_NE(b, nullptr) << name.toStdString();
-        ASSERT_TRUE(waitFor([&] { return b->isVisible(); }));
+        if (!b)
+            return ::testing::AssertionFailure() << "no button " << name.toStdString();
+        if (!waitFor([&] { return b->isVisible(); }))
+            return ::testing::AssertionFailure() << name.toStdString() << " is not shown";
         b->setFocus();
-        ASSERT_EQ(b->window()->focusWidget(), b);
+        if (b->window()->focusWidget() != b)
+            return ::testing::AssertionFailure() << name.toStdString() << " takes no focus";
         QTest::keyClick(b, Qt::Key_Return);
+        return ::testing::AssertionSuccess();
     };
 
     // Cash 20 typed on the keypad and taken with Enter in it.
-    enterOn("checkoutMethod_cash");
+    ASSERT_TRUE(enterOn("checkoutMethod_cash"));
     NumpadDialog *pad = numpad();
     ASSERT_NE(pad, nullptr);
     while (!pad->buffer().isEmpty())
         QTest::keyClick(pad, Qt::Key_Backspace);
     QTest::keyClicks(pad, "20");
     QTest::keyClick(pad, Qt::Key_Enter);
-    ASSERT_TRUE(windowGone("numpadDialog"));
+    ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     ASSERT_EQ(screen->pending().size(), 1);
     EXPECT_EQ(pending(0), 20);
 
     // Each method button opens its own step; Escape leaves it without a payment.
     for (const char *method : {"card", "mobile_wallet", "other"}) {
-        enterOn(QString("checkoutMethod_") + method);
+        ASSERT_TRUE(enterOn(QString("checkoutMethod_") + method));
         pad = numpad();
         ASSERT_NE(pad, nullptr) << method;
         EXPECT_EQ(pad->windowTitle(), paymentMethodLabel(QString::fromLatin1(method)));
         QTest::keyClick(pad, Qt::Key_Escape);
-        ASSERT_TRUE(windowGone("numpadDialog"));
+        ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     }
-    enterOn("checkoutMethod_gift_card");
+    ASSERT_TRUE(enterOn("checkoutMethod_gift_card"));
     QWidget *lookup = waitForWindow("giftCardLookupDialog");
     ASSERT_NE(lookup, nullptr);
     QTest::keyClick(lookup, Qt::Key_Escape);
-    ASSERT_TRUE(windowGone("giftCardLookupDialog"));
-    enterOn("checkoutTip");
+    ASSERT_TRUE(closedAndAnswered("giftCardLookupDialog"));
+    ASSERT_TRUE(enterOn("checkoutTip"));
     QWidget *tips = waitForWindow("tipSheet");
     ASSERT_NE(tips, nullptr);
     QTest::keyClick(tips, Qt::Key_Escape);
-    ASSERT_TRUE(windowGone("tipSheet"));
+    ASSERT_TRUE(closedAndAnswered("tipSheet"));
     EXPECT_FALSE(result.isFinished()) << "no button but Confirm confirms";
     EXPECT_EQ(screen->pending().size(), 1);
 
@@ -276,7 +285,7 @@ TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
     EXPECT_FALSE(result.isFinished());
 
     // The remove button removes its payment; Space presses a button as well.
-    enterOn("checkoutRemove_0");
+    ASSERT_TRUE(enterOn("checkoutRemove_0"));
     ASSERT_TRUE(waitFor([&] { return screen->pending().isEmpty(); }));
     auto *cash = screen->findChild<QAbstractButton *>("checkoutMethod_cash");
     cash->setFocus();
@@ -285,7 +294,7 @@ TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
     ASSERT_EQ(screen->pending().size(), 1);
     EXPECT_FALSE(result.isFinished());
 
-    enterOn("checkoutConfirm");
+    ASSERT_TRUE(enterOn("checkoutConfirm"));
     ASSERT_TRUE(waitFor([&] { return result.isFinished(); }));
     const auto r = result.result();
     ASSERT_TRUE(r);
