@@ -171,7 +171,8 @@ PricingInput pricingInputOf(const InvoiceDraft &draft, const DraftRules &rules)
     PricingInput in;
     in.lines.reserve(draft.rows.size());
     for (const DraftRow &r : draft.rows)
-        in.lines << PriceLine{r.itemId, r.parentItemId, r.qty.value(), r.price.value(), r.taxPercent};
+        in.lines << PriceLine{r.itemId,        r.parentItemId, r.qty.value(),
+                              r.price.value(), r.taxPercent,   r.isKept()};
     in.manualDiscount = draft.discount.value();
     in.pointValue = rules.pointValue;
     in.punchCardTarget = rules.punchCardTarget;

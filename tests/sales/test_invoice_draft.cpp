@@ -1,3 +1,4 @@
+#include "document_totals.h"
 #include "sales/invoice_draft.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,8 @@ TEST(InvoiceDraft, PunchCardAndStoredRewards)
     d.redeemPunchCard = true;
     PricingResult r = pricingOf(d, kItaly);
     EXPECT_TRUE(r.punchCardReady);
-    EXPECT_DOUBLE_EQ(r.punchCardDiscount, 0); // the unpriced row is the cheapest
+    // The blank row is not saved, so it neither gives nor spends the reward.
+    EXPECT_DOUBLE_EQ(r.punchCardDiscount, 4.50);
 
     // A stored document brings its booked rewards: subtotal 100, promotion 10, tax 22 → 112.
     Invoice stored;
@@ -128,6 +130,58 @@ TEST(InvoiceDraft, PunchCardAndStoredRewards)
     stored.lines << l;
     stored.lines[1].price = 30;
     EXPECT_DOUBLE_EQ(pricingOf(InvoiceDraft::fromStored(stored), kItaly).punchCardDiscount, 30);
+}
+
+// The reward is one unit of the cheapest row that is saved, in the editor's total and on the
+// document: the rows the document then shows between its subtotal and its total add up to it.
+TEST(InvoiceDraft, ThePunchCardRewardIsTheCheapestSavedRow)
+{
+    const struct
+    {
+        const char *name;
+        QList<DraftRow> rows;
+        double reward;
+    } cases[] = {
+        {"a blank row", {draftRow("Cake", "1", "10", 22), draftRow("", "1", "", 22)}, 10},
+        {"a row of quantity 0", {draftRow("Cake", "1", "10", 22), draftRow("Tea", "0", "3", 22)}, 10},
+        {"a row of empty quantity", {draftRow("Cake", "1", "10", 22), draftRow("Tea", "", "3", 22)}, 10},
+        {"a nameless row without an amount",
+         {draftRow("Cake", "2", "10", 22), draftRow(" ", "0", "1", 10)},
+         10},
+        {"two saved rows", {draftRow("Cake", "1", "10", 22), draftRow("Tea", "2", "3", 10)}, 3},
+        {"the cheapest saved row whatever its quantity",
+         {draftRow("Tea", "5", "3", 10), draftRow("Cake", "0,5", "2.5", 22), draftRow("", "1", "", 22)},
+         2.5},
+        {"a saved row given away", {draftRow("Cake", "1", "10", 22), draftRow("Sample", "1", "0", 22)}, 0},
+    };
+    LoyaltyAccount acc;
+    acc.id = 1;
+    acc.punchCount = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceDraft d;
+        d.rows = c.rows;
+        d.loyaltyAccount = acc;
+        d.redeemPunchCard = true;
+        const PricingResult r = pricingOf(d, kItaly);
+        EXPECT_TRUE(r.punchCardInEffect);
+        EXPECT_DOUBLE_EQ(r.punchCardDiscount, c.reward);
+
+        const Invoice doc = composeInvoice(d, kItaly, QStringLiteral("INV-0001"), std::nullopt, QString());
+        EXPECT_TRUE(doc.punchCardRedeemed);
+        EXPECT_DOUBLE_EQ(punchCardRewardOf(doc), c.reward);
+        double shown = doc.subtotal;
+        for (const Deduction &x : deductionsOf(doc))
+            shown -= x.amount;
+        for (const auto &rate : doc.taxByRate())
+            shown += rate.second;
+        EXPECT_NEAR(shown, doc.total, 1e-9);
+
+        // Opened again, the stored reward is the same one.
+        InvoiceDraft edit = InvoiceDraft::fromStored(doc);
+        edit.rows << draftRow("Later", "0", "1", 22);
+        EXPECT_DOUBLE_EQ(pricingOf(edit, kItaly).punchCardDiscount, c.reward);
+    }
 }
 
 TEST(InvoiceDraft, AnUnchangedEditKeepsEveryStoredNumberAndNote)
