@@ -972,9 +972,12 @@ TEST_F(InvoiceEditorTest, NumberFieldsSayWhatIsWrongAndNothingIsStored)
         EditorLineCard *row = card(c.row);
         typeInto(row->qtyField(), QString::fromUtf8(c.qty));
         typeInto(row->priceField(), QString::fromUtf8(c.price));
-        clickSave();
+        // The title bar's button stays in view however long the document grows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::mouseClick(child<QToolButton>("editorSaveAction"), Qt::LeftButton);
         auto *qtyError = row->findChild<QLabel *>("lineQtyError");
         auto *priceError = row->findChild<QLabel *>("linePriceError");
+        ASSERT_TRUE(waitFor([&] { return qtyError->isVisible() || priceError->isVisible(); }));
         EXPECT_EQ(qtyError->isVisible(), c.qtyKey != nullptr);
         EXPECT_EQ(priceError->isVisible(), c.priceKey != nullptr);
         if (c.qtyKey) {
