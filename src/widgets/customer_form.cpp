@@ -20,11 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QValidator>
-#include <algorithm>
 
 QFuture<std::optional<Customer>> showCustomerForm(QWidget *screen, AppDb &db,
                                                   const std::optional<Customer> &existing,
@@ -126,18 +123,8 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     _notes->setObjectName(QStringLiteral("customerNotes"));
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 2 * _notes->frameWidth() + 8);
-    // A text edit has no length limit of its own: what is typed or pasted past it is taken back.
-    const int notesLimit = std::max(kNotesMaxLength, int(start.notes.size()));
-    connect(_notes, &QPlainTextEdit::textChanged, this, [this, notesLimit] {
-        const int excess = _notes->document()->characterCount() - 1 - notesLimit;
-        if (excess <= 0)
-            return;
-        QTextCursor cursor = _notes->textCursor();
-        const int end = cursor.position();
-        cursor.setPosition(std::max(0, end - excess));
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    });
+    // No length limit: a pasted note (an allergy list, a delivery description) is stored whole;
+    // the screens that show it cut only what they show.
     form->addRow(caption(QStringLiteral("notes"), this), _notes);
 
     if (isEuCountry(_settings.businessCountryCode)) {

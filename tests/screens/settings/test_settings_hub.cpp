@@ -259,8 +259,9 @@ TEST_F(SettingsHubTest, APrefixWithAControlCharacterIsRefused)
 {
     open(addMember("Ada", "1111", {"manageBusinessSettings"}));
     type("settingsBizName", "Cafe Aurora");
-    // Pasted, as such a character comes: an escape and a delete that no key types.
-    for (const QString &pasted : {QStringLiteral("SH\x1bOP"), QStringLiteral("SHOP\x7f")}) {
+    // Pasted, as such a character comes: an escape, a delete and a C1 control that no key types.
+    for (const QString &pasted :
+         {QStringLiteral("SH\x1bOP"), QStringLiteral("SHOP\x7f"), QStringLiteral("SHOP\u0090")}) {
         SCOPED_TRACE(pasted.toStdString());
         QLineEdit *prefix = get<QLineEdit>("settingsPrefix");
         prefix->setFocus();
