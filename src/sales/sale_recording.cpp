@@ -4,10 +4,6 @@
 #include "settings.h"
 #include "staff_session.h"
 
-#include <QCoreApplication>
-#include <QPromise>
-#include <memory>
-
 namespace sales {
 
 Invoice saleInvoice(const SaleSnapshot &sale, const CheckoutResult &checkout, const QString &number,
@@ -59,42 +55,15 @@ QString errorMessage(const std::exception_ptr &error)
 QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSession &session,
                                  const SaleSnapshot &sale, const CheckoutResult &checkout, const Clock &clock)
 {
-    auto promise = std::make_shared<QPromise<RecordedSale>>();
-    promise->start();
-    const auto fail = [promise](std::exception_ptr e) {
-        promise->setException(e);
-        promise->finish();
-    };
-
-    const std::optional<Staff> member = session.current();
-    const OptId tabId = sale.tabId;
-    // The application object as context: the steps go on after the register has gone.
-    QObject *context = QCoreApplication::instance();
-
-    // The number first, outside the document's transaction: a number taken is never given back.
-    settings.consumeNumber(db).then(context, [=, &db](QFuture<QString> taken) {
-        QString number;
-        try {
-            number = taken.result();
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
-        const Invoice doc = saleInvoice(sale, checkout, number, member, nowFrom(clock));
-        db.insertInvoice(doc, tabId).then(context, [promise, fail, number](QFuture<qint64> inserted) {
-            RecordedSale done;
-            done.number = number;
-            try {
-                done.invoiceId = inserted.result();
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            promise->addResult(done);
-            promise->finish();
-        });
+    // The number is taken inside the write that stores the document, so a write that fails
+    // uses none.
+    const Invoice doc = saleInvoice(sale, checkout, QString(), session.current(), nowFrom(clock));
+    return settings.insertNumbered(db, doc, sale.tabId).then([](const AppDb::NumberedDocument &done) {
+        RecordedSale recorded;
+        recorded.invoiceId = done.id;
+        recorded.number = done.number;
+        return recorded;
     });
-    return promise->future();
 }
 
 } // namespace sales

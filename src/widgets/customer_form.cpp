@@ -9,6 +9,7 @@
 #include "single_line_fields.h"
 #include "staff_session.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/write_actions.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -183,6 +184,7 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     _saveButton->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_saveButton, &QPushButton::clicked, this, &CustomerForm::save);
+    offerOnlyWhenWritable(_saveButton, _db);
 
     _name->setFocus();
 }

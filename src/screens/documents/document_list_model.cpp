@@ -3,6 +3,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "widgets/app_icons.h"
+#include "widgets/unread_rows.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -74,12 +75,12 @@ void DocumentListModel::request(std::optional<qint64> belowId, std::optional<qin
                       takePage(page, first);
               })
         .onFailed(this,
-                  [this, generation](const std::exception &e) {
+                  [this, generation, first](const std::exception &e) {
                       // Fetching ends, so a failing page is not asked for again at every turn of
                       // the wheel; the next read of the list tries again.
                       if (generation == _generation) {
                           _fetching = false;
-                          emit readFailed(QString::fromUtf8(e.what()));
+                          emit readFailed(listReadFailureText(e), first);
                       }
                   })
         .onFailed(this, [] {});

@@ -1,5 +1,6 @@
 #include "screens/documents/invoice_editor.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "customer_display/customer_display.h"
 #include "db.h"
@@ -222,22 +223,17 @@ void InvoiceEditorScreen::createItemsFrom(int index)
 void InvoiceEditorScreen::writeDocument()
 {
     if (_draft.isNew()) {
-        _settings.consumeNumber(_db)
-            .then(this,
-                  [this](const QString &number) {
-                      const Invoice doc =
-                          sales::composeInvoice(_draft, _rules, number, _session.current(), customerLabel());
-                      _db.insertInvoice(doc)
-                          .then(this,
-                                [this](qint64 id) {
-                                    emit saved(id);
-                                    openDocumentDetail(this, _db, _session, id);
-                                    finish();
-                                })
-                          .onFailed(this,
-                                    [this] { saveFailed(sales::errorMessage(std::current_exception())); });
-                  })
-            .onFailed(this, [this] { saveFailed(sales::errorMessage(std::current_exception())); });
+        // Numbered inside the write that stores it: a write that fails uses no number.
+        const Invoice doc =
+            sales::composeInvoice(_draft, _rules, QString(), _session.current(), customerLabel());
+        settle(
+            _settings.insertNumbered(_db, doc), this,
+            [this](const AppDb::NumberedDocument &done) {
+                emit saved(done.id);
+                openDocumentDetail(this, _db, _session, done.id);
+                finish();
+            },
+            [this](const QString &message) { saveFailed(message); });
         return;
     }
     const Invoice doc = sales::composeInvoice(_draft, _rules, QString(), _session.current(), customerLabel());

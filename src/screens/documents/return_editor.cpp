@@ -15,6 +15,7 @@
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,6 +187,7 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
     layout->addWidget(_pages, 1);
 
     connect(_saveTop, &QToolButton::clicked, this, &ReturnEditorScreen::save);
+    offerOnlyWhenWritable(_saveTop, _db);
     DefaultFocus::set(this, [this] { return defaultFocusTarget(); });
     load();
 }
@@ -377,6 +379,7 @@ void ReturnEditorScreen::buildList()
         QStringLiteral("QPushButton { background: #0f766e; color: white; border-radius: 6px; "
                        "font-weight: 600; } QPushButton:disabled { background: #9ca3af; }"));
     connect(_saveBottom, &QPushButton::clicked, this, &ReturnEditorScreen::save);
+    offerOnlyWhenWritable(_saveBottom, _db);
     col->addWidget(_saveBottom);
     keepClearOfToasts(_saveBottom);
     col->addStretch();
@@ -709,40 +712,32 @@ void ReturnEditorScreen::save()
     }
     _saving = true;
     updateState();
-    // Both numbers before anything is written, the return's the lower one; then the return and
-    // its replacement in one transaction, so neither stands without the other.
-    const bool exchange = hasReplacement(d);
-    _settings.consumeNumbers(_db, exchange ? 2 : 1)
-        .then(this, [this, d, exchange](QFuture<QStringList> taken) {
-            if (const std::optional<QString> error = failureOf(taken)) {
-                failed(*error);
-                return;
-            }
-            const QStringList numbers = taken.result();
-            const QDateTime now = nowFrom(_clock);
-            const Invoice returned = composeReturn(_related, d, numbers.first(), now);
-            if (!exchange) {
-                _db.insertInvoice(returned).then(this, [this](QFuture<qint64> f) {
-                    if (const std::optional<QString> error = failureOf(f)) {
-                        failed(*error);
-                        return;
-                    }
-                    _returnId = f.result();
-                    finish();
-                });
-                return;
-            }
-            const Invoice replacement =
-                composeReplacement(_related, d, numbers.last(), now, _session.current());
-            _db.insertExchange(returned, replacement).then(this, [this](QFuture<AppDb::ExchangeIds> f) {
-                if (const std::optional<QString> error = failureOf(f)) {
-                    failed(*error);
-                    return;
-                }
-                _returnId = f.result().returnId;
+    // Each numbered inside the write that stores it, the return's the lower number; the return
+    // and its replacement in one transaction, so neither stands without the other, and a write
+    // that fails uses no number.
+    const QDateTime now = nowFrom(_clock);
+    const Invoice returned = composeReturn(_related, d, QString(), now);
+    auto fail = [this](const QString &message) {
+        failed(message);
+    };
+    if (!hasReplacement(d)) {
+        settle(
+            _settings.insertNumbered(_db, returned), this,
+            [this](const AppDb::NumberedDocument &done) {
+                _returnId = done.id;
                 finish();
-            });
-        });
+            },
+            fail);
+        return;
+    }
+    const Invoice replacement = composeReplacement(_related, d, QString(), now, _session.current());
+    settle(
+        _settings.insertNumberedExchange(_db, returned, replacement), this,
+        [this](const AppDb::NumberedExchange &done) {
+            _returnId = done.ids.returnId;
+            finish();
+        },
+        fail);
 }
 
 void ReturnEditorScreen::failed(const QString &message)

@@ -23,6 +23,7 @@
 #include "widgets/numpad.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -413,6 +414,7 @@ void PosScreen::buildCartPane(QWidget *pane)
                                                      "border-radius: 8px; background: palette(base); }"));
         f->addWidget(_saveTabButton);
         connect(_saveTabButton, &QPushButton::clicked, this, &PosScreen::saveAsTab);
+        offerOnlyWhenWritable(_saveTabButton, _db);
     }
     _chargeButton = new QPushButton(footer);
     _chargeButton->setObjectName(QStringLiteral("posCharge"));
@@ -438,6 +440,8 @@ void PosScreen::buildCartPane(QWidget *pane)
     connect(_pointsSwitch, &QCheckBox::toggled, this, [this](bool on) { _cart.setRedeemPoints(on); });
     connect(_punchSwitch, &QCheckBox::toggled, this, [this](bool on) { _cart.setRedeemPunchCard(on); });
     connect(_chargeButton, &QPushButton::clicked, this, &PosScreen::openCheckout);
+    // A sale that can't be stored is not rung up.
+    offerOnlyWhenWritable(_chargeButton, _db);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -16,6 +16,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -150,6 +151,7 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
     auto *header =
         new ScreenHeader(L10n::t(QStringLiteral("manageTables")), this, QStringLiteral("manageTables"));
     _add = header->addRoundAddButton(QStringLiteral("manageTablesAdd"), L10n::t(QStringLiteral("addTable")));
+    offerOnlyWhenWritable(_add, _db);
     layout->addWidget(header);
 
     const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noTablesYet")),
@@ -212,6 +214,7 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
             off->setToolTip(L10n::t(QStringLiteral("deactivateStaff")));
             rowLayout->addWidget(off);
             connect(off, &QToolButton::clicked, this, [this, t] { deactivate(t); });
+            offerOnlyWhenWritable(off, _db);
         }
         connect(row, &QPushButton::clicked, this, [this, t] { edit(t); });
         endListRow(_rowsLayout, row);
