@@ -12,6 +12,7 @@
 #include "staff_session.h"
 #include "widgets/centered_column.h"
 #include "widgets/default_focus.h"
+#include "widgets/mnemonic_text.h"
 #include "widgets/staff_gate.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -149,19 +151,32 @@ void InvoiceApp::rebuild()
 }
 
 namespace {
-QString inUseText(const QString &dbPath)
+QString titleKey(const QString &otherComputer)
 {
-    return L10n::t(QStringLiteral("dbInUse")) + QStringLiteral("\n\n") + L10n::t(QStringLiteral("dbFile")) +
-           QStringLiteral(": ") + QDir::toNativeSeparators(QFileInfo(dbPath).absoluteFilePath());
+    return otherComputer.isEmpty() ? QStringLiteral("dbInUseTitle") : QStringLiteral("dbInUseElsewhereTitle");
+}
+
+QString inUseText(const QString &dbPath, const QString &otherComputer)
+{
+    QString said = otherComputer.isEmpty() ? L10n::t(QStringLiteral("dbInUse"))
+                                           : L10n::t(QStringLiteral("dbInUseElsewhere"));
+    said += QStringLiteral("\n\n");
+    if (!otherComputer.isEmpty())
+        said += L10n::t(QStringLiteral("dbLockComputer")) + QStringLiteral(": ") + otherComputer +
+                QStringLiteral("\n");
+    return said + L10n::t(QStringLiteral("dbFile")) + QStringLiteral(": ") +
+           QDir::toNativeSeparators(QFileInfo(dbPath).absoluteFilePath());
 }
 } // namespace
 
-QString DatabaseInUseWindow::message(const QString &dbPath)
+QString DatabaseInUseWindow::message(const QString &dbPath, const QString &otherComputer)
 {
-    return L10n::t(QStringLiteral("dbInUseTitle")) + QStringLiteral("\n") + inUseText(dbPath);
+    return L10n::t(titleKey(otherComputer)) + QStringLiteral("\n") + inUseText(dbPath, otherComputer);
 }
 
-DatabaseInUseWindow::DatabaseInUseWindow(const QString &dbPath, QWidget *parent) : QWidget(parent)
+DatabaseInUseWindow::DatabaseInUseWindow(const QString &dbPath, const QString &otherComputer,
+                                         std::function<bool()> takeOver, QWidget *parent)
+    : QWidget(parent), _takeOver(std::move(takeOver))
 {
     setObjectName(QStringLiteral("databaseInUse"));
     setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
@@ -172,15 +187,40 @@ DatabaseInUseWindow::DatabaseInUseWindow(const QString &dbPath, QWidget *parent)
     // Laid out as the gate lays out what stops the database.
     auto *page = new CenteredColumn(480, this);
     QVBoxLayout *col = page->column();
-    col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("dbInUseTitle")), page));
-    auto *text = new QLabel(inUseText(dbPath), page);
+    col->addWidget(CenteredColumn::title(L10n::t(titleKey(otherComputer)), page));
+    auto *text = new QLabel(inUseText(dbPath, otherComputer), page);
     text->setObjectName(QStringLiteral("databaseInUseText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setFocusPolicy(Qt::StrongFocus);
     col->addWidget(text);
+    QWidget *focus = text;
+    if (!otherComputer.isEmpty() && _takeOver) {
+        auto *take = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("dbTakeOver"))), page);
+        take->setObjectName(QStringLiteral("databaseTakeOver"));
+        take->setMinimumHeight(48);
+        take->setAutoDefault(true);
+        connect(take, &QPushButton::clicked, this, &DatabaseInUseWindow::tryTakeOver);
+        col->addWidget(take);
+        _failed = CenteredColumn::error(page);
+        _failed->setObjectName(QStringLiteral("databaseTakeOverFailed"));
+        _failed->setText(L10n::t(QStringLiteral("dbTakeOverFailed")));
+        _failed->hide();
+        col->addWidget(_failed);
+        focus = take;
+    }
     layout->addWidget(page);
-    setDefaultFocus(this, text);
+    setDefaultFocus(this, focus);
     resize(1200, 800);
+}
+
+void DatabaseInUseWindow::tryTakeOver()
+{
+    if (_takeOver && _takeOver()) {
+        emit takenOver();
+        return;
+    }
+    if (_failed)
+        _failed->show();
 }

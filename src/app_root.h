@@ -5,10 +5,12 @@
 #include <QPalette>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class AppDb;
 class AppSettings;
 class ActiveStaffSession;
+class QLabel;
 
 // What the start arguments say: the first is the window id (0, missing or not a whole
 // number: the main window), the second the currency symbol of the customer display.
@@ -64,12 +66,26 @@ private:
 };
 
 // What a second start of the main program on a database that another one holds shows in place
-// of the gate, with the root's title and theme: the message alone, in the interface language.
+// of the gate, with the root's title and theme, in the interface language. For a program on
+// this computer: the message alone. For a lock that names another computer: which computer, and
+// a button that takes the database over (`takeOver` answers whether it could); once taken,
+// takenOver() is emitted.
 class DatabaseInUseWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DatabaseInUseWindow(const QString &dbPath, QWidget *parent = nullptr);
+    // `otherComputer` empty: another program on this computer holds the database.
+    DatabaseInUseWindow(const QString &dbPath, const QString &otherComputer = {},
+                        std::function<bool()> takeOver = {}, QWidget *parent = nullptr);
     // The title, the message and the database file, as the window shows them.
-    static QString message(const QString &dbPath);
+    static QString message(const QString &dbPath, const QString &otherComputer = {});
+
+signals:
+    void takenOver();
+
+private:
+    void tryTakeOver();
+
+    std::function<bool()> _takeOver;
+    QLabel *_failed = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -51,8 +52,14 @@ std::optional<double> dbrows::StatementRow::optReal(int c) const
         return std::nullopt;
     case SQLITE_INTEGER:
         return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(v);
+    case SQLITE_FLOAT: {
+        // An infinity is no amount, as the records read it.
+        const double d = sqlite3_value_double(v);
+        if (std::isfinite(d))
+            return d;
+        row::noteUnreadable();
+        return std::nullopt;
+    }
     default:
         row::noteUnreadable();
         return std::nullopt;
@@ -801,9 +808,6 @@ const SpeedIndex kSpeedIndexes[] = {
 
 void createSpeedIndexes(SqlConn &c)
 {
-    // A file opened read-only works as before, only slower.
-    if (sqlite3_db_readonly(c.handle(), "main") == 1)
-        return;
     bool missing = false;
     for (const SpeedIndex &i : kSpeedIndexes)
         missing =
@@ -822,6 +826,40 @@ void createSpeedIndexes(SqlConn &c)
     } catch (const DbError &e) {
         qWarning("Indexes not created: %s", e.what());
     }
+}
+
+// Whether the file takes a write. SQLite opens a file it may not write for reading only; a
+// writable file in a folder it may not write opens for writing all the same and fails at its
+// first write, when SQLite can't make its journal beside it. A write begun and rolled back finds
+// that out at open, before a sale does.
+// `busy` tells that another program held the file meanwhile.
+AppDb::WriteAccess probeWriteAccess(SqlConn &c, bool &busy)
+{
+    busy = false;
+    if (sqlite3_db_readonly(c.handle(), "main") == 1)
+        return AppDb::WriteAccess::ReadOnlyFile;
+    // Another program holding the file shows that it takes writes: no need for the whole wait.
+    sqlite3_busy_timeout(c.handle(), 250);
+    struct RestoreWait
+    {
+        sqlite3 *db;
+        ~RestoreWait() { sqlite3_busy_timeout(db, AppDb::kBusyTimeoutMs); }
+    } restore{c.handle()};
+    try {
+        Transaction tx(c);
+        // The header rewritten with the value it holds: the journal is made, nothing changes, and
+        // the transaction rolls back.
+        c.exec(QStringLiteral("PRAGMA user_version = %1").arg(userVersion(c)));
+    } catch (const DbError &e) {
+        // Another program writing the file just now: the file takes writes, only not this moment.
+        if (isBusy(e.code())) {
+            busy = true;
+            return AppDb::WriteAccess::Writable;
+        }
+        qWarning("The database takes no write: %s", e.what());
+        return AppDb::WriteAccess::Refused;
+    }
+    return AppDb::WriteAccess::Writable;
 }
 
 // A version the program has no steps for: it would run nothing and then stamp the file as
@@ -932,14 +970,23 @@ void AppDb::open()
         conn->exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         tx.commit();
     }
-    createSpeedIndexes(*conn);
+    bool busy = false;
+    _access = probeWriteAccess(*conn, busy);
+    // A file that takes no write works as before, only slower; one that another program holds
+    // gets its indexes at a later open, rather than after a second wait.
+    if (_access == WriteAccess::Writable && !busy)
+        createSpeedIndexes(*conn);
     _conn = std::move(conn);
+}
+
+QFuture<AppDb::WriteAccess> AppDb::writeAccess()
+{
+    return run([this](SqlConn &) { return _access; });
 }
 
 QFuture<bool> AppDb::isReadOnly()
 {
-    // SQLite falls back to reading when the file may not be written.
-    return run([](SqlConn &c) { return sqlite3_db_readonly(c.handle(), "main") == 1; });
+    return run([this](SqlConn &) { return _access != WriteAccess::Writable; });
 }
 
 // ---------------------------------------------------------------- staff

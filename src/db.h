@@ -44,6 +44,13 @@ private:
 
 // A staff write refused because afterwards no active member would hold "manageStaff", so
 // nobody could manage staff again. Nothing was written.
+// No document number is left: the counter has reached its largest value. Nothing was written.
+class NumbersUsedUpError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 class StaffLockoutError : public DbError
 {
 public:
@@ -212,19 +219,56 @@ public:
     // With `closeTab`, the tab is closed by the new document in the same transaction, so a
     // sale never stands while the tab it paid stays open to be charged again.
     QFuture<qint64> insertInvoice(const Invoice &doc, OptId closeTab = {});
-    // An exchange: the return and its replacement receipt, both numbered already, written in one
-    // transaction, so a failure leaves neither.
+    // Where the numbers of new documents go on from: the prefix and the counter that the
+    // settings hold.
+    struct Numbering
+    {
+        QString prefix;
+        qint64 counter = 1;
+    };
+    // A new document that takes its number inside the write that stores it: after "BEGIN
+    // IMMEDIATE", the larger of the counter and one above the highest number of the prefix on
+    // file, so no other program writing the same file, and no document deleted since, can have
+    // it. A write that fails uses no number. Fails with NumbersUsedUpError, writing nothing, when
+    // the counter has no number left. `nextCounter` is where the counter goes on from
+    // afterwards; it stops at its largest value. With `closeTab`, as insertInvoice.
+    struct NumberedDocument
+    {
+        qint64 id = 0;
+        QString number;
+        qint64 nextCounter = 1;
+    };
+    QFuture<NumberedDocument> insertNumbered(const Invoice &doc, const Numbering &numbering,
+                                             OptId closeTab = {});
+    // An exchange: the return and its replacement receipt, each numbered as insertNumbered
+    // numbers (the return's the lower number), written in one transaction, so a failure leaves
+    // neither and uses neither number.
     struct ExchangeIds
     {
         qint64 returnId = 0;
         qint64 replacementId = 0;
     };
-    QFuture<ExchangeIds> insertExchange(const Invoice &returned, const Invoice &replacement);
-    // The highest counter among the stored numbers "<prefix>-<digits>", or none when no number
-    // has that form (AppSettings::consumeNumbers never goes below it).
-    QFuture<std::optional<qint64>> highestNumberOnFile(const QString &prefix);
-    // Whether the file could be opened for reading only, so nothing can be saved.
+    struct NumberedExchange
+    {
+        ExchangeIds ids;
+        QString returnNumber;
+        QString replacementNumber;
+        qint64 nextCounter = 1;
+    };
+    QFuture<NumberedExchange> insertNumberedExchange(const Invoice &returned, const Invoice &replacement,
+                                                     const Numbering &numbering);
+    // Whether the file can't be written: opened for reading only, or refusing the write that
+    // its open tried (a folder where SQLite can't make its journal, a full disk), so nothing
+    // can be saved.
     QFuture<bool> isReadOnly();
+    // The same, with what stands in the way.
+    enum class WriteAccess
+    {
+        Writable,
+        ReadOnlyFile, // the file may only be read
+        Refused       // the file opens for writing, but a write fails
+    };
+    QFuture<WriteAccess> writeAccess();
     QFuture<void> updateInvoice(const Invoice &doc);
     QFuture<void> deleteInvoice(qint64 id);
     QFuture<QList<Invoice>> invoices(const OptDate &from = {}, const OptDate &to = {},
@@ -366,6 +410,7 @@ private:
 
     QString _path;
     AppSettings *_settings = nullptr; // null: the program's own settings
+    WriteAccess _access = WriteAccess::Writable; // learnt at open; touched only on the worker
     QThreadPool _pool;
     std::unique_ptr<SqlConn> _conn; // touched only on the worker
 };

@@ -2,9 +2,12 @@
 
 #include "db.h"
 #include "db_rows.h"
+#include "format.h"
+#include "l10n.h"
 #include "settings.h"
 
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -231,34 +234,101 @@ QFuture<qint64> AppDb::insertInvoice(const Invoice &doc, OptId tabToClose)
     });
 }
 
-QFuture<AppDb::ExchangeIds> AppDb::insertExchange(const Invoice &returned, const Invoice &replacement)
+namespace {
+
+constexpr qint64 kLargestCounter = std::numeric_limits<qint64>::max();
+
+// The highest counter among the stored numbers "<prefix>-<digits>" whose digits a counter can
+// hold, or none when no number has that form.
+std::optional<qint64> highestNumberOnFile(SqlConn &c, const QString &prefix)
+{
+    const QString head = prefix + QLatin1Char('-');
+    // Digits past what a counter holds are no number this program gave; compared as texts of
+    // equal length, so SQLite's conversion never caps them to the largest counter.
+    const QVariant v =
+        c.scalar(QStringLiteral("SELECT MAX(CAST(substr(number, length(?1) + 1) AS INTEGER)) FROM invoices "
+                                "WHERE substr(number, 1, length(?1)) = ?1 AND length(number) > length(?1) "
+                                "AND substr(number, length(?1) + 1) NOT GLOB '*[^0-9]*' "
+                                "AND (length(ltrim(substr(number, length(?1) + 1), '0')) < 19 "
+                                "OR (length(ltrim(substr(number, length(?1) + 1), '0')) = 19 "
+                                "AND ltrim(substr(number, length(?1) + 1), '0') <= '9223372036854775807'))"),
+                 {head});
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+[[noreturn]] void numbersUsedUp()
+{
+    throw NumbersUsedUpError(L10n::t(QStringLiteral("numbersUsedUp")).toStdString());
+}
+
+// The counter of the next document, taken inside the write that stores it: no number below
+// `counter` (given before, perhaps to a document deleted since) and none at or below one on
+// file (another program may have written since the settings were read).
+qint64 takeNumberTx(SqlConn &c, const QString &prefix, qint64 counter)
+{
+    qint64 next = std::max<qint64>(counter, 1);
+    if (const std::optional<qint64> highest = highestNumberOnFile(c, prefix)) {
+        if (*highest >= kLargestCounter)
+            numbersUsedUp();
+        next = std::max(next, *highest + 1);
+    }
+    return next;
+}
+
+// Where the counter goes on from after `used`: it stops at its largest value, whose number
+// is then on file, so the next write says that no number is left.
+qint64 counterAfter(qint64 used)
+{
+    return used >= kLargestCounter ? kLargestCounter : used + 1;
+}
+
+} // namespace
+
+QFuture<AppDb::NumberedDocument> AppDb::insertNumbered(const Invoice &doc, const Numbering &numbering,
+                                                       OptId tabToClose)
 {
     const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
-    return run([returned, replacement, rules](SqlConn &c) {
+    return run([doc, numbering, rules, tabToClose](SqlConn &c) {
         Transaction tx(c);
-        ExchangeIds ids;
-        ids.returnId = insertDocument(c, returned, rules);
-        ids.replacementId = insertDocument(c, replacement, rules);
+        const qint64 n = takeNumberTx(c, numbering.prefix, numbering.counter);
+        Invoice numbered = doc;
+        numbered.number = documentNumber(numbering.prefix, n);
+        NumberedDocument done;
+        done.id = insertDocument(c, numbered, rules);
+        if (tabToClose)
+            dbrows::closeTabTx(c, *tabToClose, done.id);
         tx.commit();
-        return ids;
+        done.number = numbered.number;
+        done.nextCounter = counterAfter(n);
+        return done;
     });
 }
 
-QFuture<std::optional<qint64>> AppDb::highestNumberOnFile(const QString &prefix)
+QFuture<AppDb::NumberedExchange>
+AppDb::insertNumberedExchange(const Invoice &returned, const Invoice &replacement, const Numbering &numbering)
 {
-    // The digits after "<prefix>-" of every stored number of that form. Longer runs of digits
-    // than a counter can hold are not this program's numbers.
-    const QString head = prefix + QLatin1Char('-');
-    return run([head](SqlConn &c) -> std::optional<qint64> {
-        const QVariant v = c.scalar(
-            QStringLiteral("SELECT MAX(CAST(substr(number, length(?1) + 1) AS INTEGER)) FROM invoices "
-                           "WHERE substr(number, 1, length(?1)) = ?1 AND length(number) > length(?1) "
-                           "AND substr(number, length(?1) + 1) NOT GLOB '*[^0-9]*' "
-                           "AND length(ltrim(substr(number, length(?1) + 1), '0')) <= 18"),
-            {head});
-        if (!v.isValid())
-            return std::nullopt;
-        return v.toLongLong();
+    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
+    return run([returned, replacement, numbering, rules](SqlConn &c) {
+        Transaction tx(c);
+        NumberedExchange done;
+        Invoice ret = returned;
+        const qint64 first = takeNumberTx(c, numbering.prefix, numbering.counter);
+        ret.number = documentNumber(numbering.prefix, first);
+        done.ids.returnId = insertDocument(c, ret, rules);
+        // The return's number is on file now, so the replacement's comes above it.
+        if (first >= kLargestCounter)
+            numbersUsedUp();
+        Invoice rep = replacement;
+        const qint64 second = takeNumberTx(c, numbering.prefix, first + 1);
+        rep.number = documentNumber(numbering.prefix, second);
+        done.ids.replacementId = insertDocument(c, rep, rules);
+        tx.commit();
+        done.returnNumber = ret.number;
+        done.replacementNumber = rep.number;
+        done.nextCounter = counterAfter(second);
+        return done;
     });
 }
 

@@ -778,6 +778,56 @@ const Entry kTable[] = {
      "L'ultimo giorno è precedente al primo. Scegli un giorno uguale o successivo.",
      "শেষ দিনটি প্রথম দিনের আগে। সেই দিন বা তার পরের একটি দিন বেছে নিন।"},
     // (end of the texts of the small back-office fixes)
+    // Texts of the numbering, lock and read mends.
+    {"numbersUsedUp",
+     "No new document number can be given: the counter has reached its largest value. Nothing was saved.",
+     "Non è possibile assegnare un nuovo numero di documento: il contatore ha raggiunto il suo valore "
+     "massimo. Non è stato salvato nulla.",
+     "নতুন কোনো নথি নম্বর দেওয়া যাচ্ছে না: কাউন্টার তার সর্বোচ্চ মানে পৌঁছে গেছে। কিছুই সংরক্ষণ করা হয়নি।"},
+    {"dbWriteRefused",
+     "The database can't be written: sales can't be saved. Give your user account permission to write to "
+     "the database's folder and check that the disk is not full, then start Tillora again.",
+     "Il database non può essere scritto: le vendite non possono essere salvate. Concedi al tuo account "
+     "utente il permesso di scrivere nella cartella del database e controlla che il disco non sia pieno, poi "
+     "avvia di nuovo Tillora.",
+     "ডেটাবেসে লেখা যাচ্ছে না: বিক্রয় সংরক্ষণ করা যাবে না। আপনার ব্যবহারকারী অ্যাকাউন্টকে ডেটাবেসের ফোল্ডারে লেখার "
+     "অনুমতি দিন এবং ডিস্কটি পূর্ণ নয় কিনা দেখে নিন, তারপর আবার Tillora চালু করুন।"},
+    {"dbInUseElsewhereTitle", "Tillora is open on another computer", "Tillora è aperto su un altro computer",
+     "Tillora অন্য একটি কম্পিউটারে খোলা আছে"},
+    {"dbInUseElsewhere",
+     "Tillora on another computer is working with this database, or was when that computer stopped. If "
+     "Tillora is no longer open there, take the database over to work with it here.",
+     "Tillora su un altro computer sta lavorando con questo database, o lo stava facendo quando quel "
+     "computer si è fermato. Se Tillora non è più aperto lì, prendi in carico il database per lavorarci qui.",
+     "অন্য একটি কম্পিউটারের Tillora এই ডেটাবেস নিয়ে কাজ করছে, অথবা সেই কম্পিউটারটি বন্ধ হওয়ার সময় করছিল। "
+     "সেখানে Tillora আর খোলা না থাকলে, এখানে কাজ করার জন্য ডেটাবেসটির দায়িত্ব নিন।"},
+    {"dbLockComputer", "Computer", "Computer", "কম্পিউটার"},
+    {"dbTakeOver", "Take over", "Prendi in carico", "দায়িত্ব নিন"},
+    {"dbTakeOverFailed",
+     "The database could not be taken over. Close Tillora on the other computer, then try again.",
+     "Non è stato possibile prendere in carico il database. Chiudi Tillora sull'altro computer, poi riprova.",
+     "ডেটাবেসটির দায়িত্ব নেওয়া যায়নি। অন্য কম্পিউটারে Tillora বন্ধ করুন, তারপর আবার চেষ্টা করুন।"},
+    {"listNotRead", "The list could not be read.", "Non è stato possibile leggere l'elenco.",
+     "তালিকাটি পড়া যায়নি।"},
+    {"readProblemDamaged",
+     "The database file is damaged or is not a database. Put a backup copy in its place, then start "
+     "Tillora again.",
+     "Il file del database è danneggiato oppure non è un database. Mettine al suo posto una copia di "
+     "backup, poi avvia di nuovo Tillora.",
+     "ডেটাবেস ফাইলটি নষ্ট অথবা এটি কোনো ডেটাবেস নয়। এর জায়গায় একটি ব্যাকআপ কপি রাখুন, তারপর আবার Tillora চালু "
+     "করুন।"},
+    {"readProblemOther",
+     "The database file could not be read. Check that the disk is connected, then try again.",
+     "Non è stato possibile leggere il file del database. Controlla che il disco sia collegato, poi riprova.",
+     "ডেটাবেস ফাইলটি পড়া যায়নি। ডিস্কটি সংযুক্ত আছে কিনা দেখে নিন, তারপর আবার চেষ্টা করুন।"},
+    {"tabFiguresUnreadable",
+     "This tab has a line whose quantity or price can't be read, so it can't be charged. Nothing was "
+     "changed.",
+     "Questo conto ha una riga di cui non si può leggere la quantità o il prezzo, quindi non può essere "
+     "incassato. Non è stato modificato nulla.",
+     "এই ট্যাবে এমন একটি লাইন আছে যার পরিমাণ বা দাম পড়া যাচ্ছে না, তাই এটি চার্জ করা যাবে না। কিছুই পরিবর্তন করা "
+     "হয়নি।"},
+    // (end of the texts of the numbering, lock and read mends)
 };
 
 const QHash<QString, const Entry *> &index()

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QMessageBox>
 #include <cstdio>
+#include <memory>
 #include <sqlite3.h>
 
 int main(int argc, char **argv)
@@ -49,17 +50,30 @@ int main(int argc, char **argv)
     settings.load();
 
     // One main program per database, held until this one ends. A second one says so in the
-    // interface language and offers nothing else.
-    const DatabaseLock lock(AppDb::defaultPath());
-    if (lock.state() == DatabaseLock::State::InUse) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath())));
-        DatabaseInUseWindow inUse(AppDb::defaultPath());
+    // interface language; a lock that names another computer may be taken over.
+    DatabaseLock lock(AppDb::defaultPath());
+    std::unique_ptr<InvoiceApp> root;
+    const auto startRoot = [&] {
+        root = std::make_unique<InvoiceApp>(AppDb::instance(), settings, ActiveStaffSession::instance());
+        root->showWhereItWas();
+    };
+    const bool elsewhere = lock.state() == DatabaseLock::State::OtherComputer;
+    if (lock.state() == DatabaseLock::State::InUse || elsewhere) {
+        const QString other = elsewhere ? lock.otherComputer() : QString();
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath(), other)));
+        DatabaseInUseWindow inUse(AppDb::defaultPath(), other, [&lock] { return lock.takeOver(); });
+        bool taken = false;
+        QObject::connect(&inUse, &DatabaseInUseWindow::takenOver, &inUse, [&] {
+            taken = true;
+            startRoot();
+            inUse.hide();
+        });
         inUse.show();
-        app.exec();
-        return 1;
+        const int code = app.exec();
+        return taken ? code : 1;
     }
 
-    InvoiceApp root(AppDb::instance(), settings, ActiveStaffSession::instance());
-    root.showWhereItWas();
+    startRoot();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "models.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <QMetaType>
@@ -32,6 +33,13 @@ bool isReal(const QVariant &v)
 {
     const int id = v.metaType().id();
     return id == QMetaType::Double || id == QMetaType::Float;
+}
+
+// A real that stands for an amount: infinities and NaN (a damaged row, or one another program
+// wrote) are no amount and read as unreadable, never as "€inf".
+bool isNumber(const QVariant &v)
+{
+    return isInteger(v) || (isReal(v) && std::isfinite(v.toDouble()));
 }
 
 bool absent(const QVariantMap &m, const char *key, QVariant *out)
@@ -70,7 +78,8 @@ qint64 intOr(const QVariantMap &m, const char *key, qint64 fallback, bool cutRea
         return fallback;
     if (isInteger(v))
         return v.toLongLong();
-    if (cutReal && isReal(v))
+    // Only a real that a whole number can hold is cut; any other is unreadable.
+    if (cutReal && isReal(v) && std::isfinite(v.toDouble()) && std::abs(v.toDouble()) < 9.2e18)
         return static_cast<qint64>(v.toDouble());
     noteUnreadable();
     return fallback;
@@ -81,7 +90,7 @@ double real(const QVariantMap &m, const char *key, double fallback)
     QVariant v;
     if (absent(m, key, &v))
         return fallback;
-    if (isInteger(v) || isReal(v))
+    if (isNumber(v))
         return v.toDouble();
     noteUnreadable();
     return fallback;
@@ -92,7 +101,7 @@ std::optional<double> optReal(const QVariantMap &m, const char *key)
     QVariant v;
     if (absent(m, key, &v))
         return std::nullopt;
-    if (isInteger(v) || isReal(v))
+    if (isNumber(v))
         return v.toDouble();
     noteUnreadable();
     return std::nullopt;
@@ -596,8 +605,12 @@ SaleTabLine SaleTabLine::fromMap(const QVariantMap &m)
     l.tabId = row::optInt(m, "tab_id");
     l.itemId = row::optInt(m, "item_id");
     l.name = row::text(m, "name");
-    l.qty = row::real(m, "qty");
-    l.price = row::real(m, "price");
+    {
+        const row::UnreadWatch figures;
+        l.qty = row::real(m, "qty");
+        l.price = row::real(m, "price");
+        l.figuresUnreadable = figures.any();
+    }
     l.taxPercent = row::real(m, "tax_percent");
     l.unit = row::text(m, "unit");
     l.variantLabel = row::text(m, "variant_label");

@@ -316,6 +316,8 @@ struct SaleTabLine
 
     // A value of the stored row could not be read; its field holds the fallback.
     bool partlyRead = false;
+    // The quantity or the price could not be read: the line can't be charged.
+    bool figuresUnreadable = false;
 
     static SaleTabLine fromMap(const QVariantMap &m);
 };

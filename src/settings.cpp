@@ -1,6 +1,8 @@
 #include "settings.h"
 
+#include "answer.h"
 #include "db.h"
+#include "format.h"
 #include "l10n.h"
 
 #include <QSettings>
@@ -124,11 +126,6 @@ void writeOut(QSettings &store)
         throw SettingsError("Could not write the settings store: " + store.fileName().toStdString());
 }
 
-QString numberText(const QString &prefix, qint64 n)
-{
-    return prefix + QLatin1Char('-') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 AppSettings &AppSettings::instance()
@@ -189,35 +186,55 @@ void AppSettings::save()
 
 QString AppSettings::formatNumber(qint64 n) const
 {
-    return numberText(prefix, n);
+    return documentNumber(prefix, n);
 }
 
-QFuture<QString> AppSettings::consumeNumber(AppDb &db)
+AppDb::Numbering AppSettings::numbering()
 {
-    return consumeNumbers(db, 1).then([](const QStringList &numbers) { return numbers.first(); });
+    qint64 counter = std::max<qint64>(nextNumber, 1);
+    if (const std::optional<qint64> stored = storedCounter())
+        counter = std::max(counter, *stored);
+    return AppDb::Numbering{prefix, counter};
 }
 
-QFuture<QStringList> AppSettings::consumeNumbers(AppDb &db, int count)
+void AppSettings::numbersGiven(qint64 next)
 {
-    const QString numberPrefix = prefix;
-    return db.highestNumberOnFile(numberPrefix)
-        .then(this, [this, numberPrefix, count](const std::optional<qint64> &highest) {
-            // Decided here, on the interface thread, with no wait before the counter moves on:
-            // two calls in a row get different numbers whatever order their reads finish in.
-            qint64 next = std::max<qint64>(nextNumber, 1);
-            if (const std::optional<qint64> stored = storedCounter())
-                next = std::max(next, *stored);
-            if (highest)
-                next = std::max(next, *highest + 1);
-            QStringList numbers;
-            for (int i = 0; i < count; ++i)
-                numbers << numberText(numberPrefix, next + i);
-            // Advanced before the save: a number taken is never given back, even when the save
-            // fails.
-            nextNumber = next + count;
-            save();
-            return numbers;
-        });
+    nextNumber = std::max(nextNumber, next);
+    save();
+}
+
+namespace {
+
+// The counter saved after a document was stored. A store that can't be written doesn't undo the
+// document, and the next number comes from what is on file anyway.
+void noteNumbersGiven(AppSettings &settings, qint64 next)
+{
+    try {
+        settings.numbersGiven(next);
+    } catch (const std::exception &e) {
+        qWarning("The document counter was not saved: %s", e.what());
+    }
+}
+
+} // namespace
+
+QFuture<AppDb::NumberedDocument> AppSettings::insertNumbered(AppDb &db, const Invoice &doc, OptId closeTab)
+{
+    return answerThen(db.insertNumbered(doc, numbering(), closeTab), this,
+                      [this](const AppDb::NumberedDocument &done) {
+                          noteNumbersGiven(*this, done.nextCounter);
+                          return done;
+                      });
+}
+
+QFuture<AppDb::NumberedExchange> AppSettings::insertNumberedExchange(AppDb &db, const Invoice &returned,
+                                                                     const Invoice &replacement)
+{
+    return answerThen(db.insertNumberedExchange(returned, replacement, numbering()), this,
+                      [this](const AppDb::NumberedExchange &done) {
+                          noteNumbersGiven(*this, done.nextCounter);
+                          return done;
+                      });
 }
 
 void AppSettings::setLocale(const QString &code)

@@ -3,10 +3,15 @@
 #include "database_lock.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSysInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -44,4 +49,118 @@ TEST(DatabaseLockTest, AFolderThatMayNotBeWrittenGivesNoLockAndNoRefusal)
         GTEST_SKIP() << "this machine can't make a folder unwritable for the test's user";
     DatabaseLock lock(folder + "/korvanta.db");
     EXPECT_EQ(lock.state(), DatabaseLock::State::Unavailable);
+}
+
+namespace {
+
+// The process id that a lock file names, or 0.
+qint64 ownerOf(const QString &lockPath)
+{
+    QFile f(lockPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readLine().trimmed().toLongLong();
+}
+
+void writeLock(const QString &lockPath, const QByteArray &bytes)
+{
+    QFile f(lockPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The id of a process of this computer that has ended.
+qint64 deadProcess()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"));
+    if (!p.waitForStarted(5000))
+        return 0;
+    const qint64 pid = p.processId();
+    p.waitForFinished(5000);
+    return pid;
+}
+
+} // namespace
+
+// A crash right after the lock was made leaves it empty; damage leaves it garbled; a program
+// that ended leaves its name in it. No running program holds any of them, so none keeps the till
+// out, and the lock is this program's afterwards.
+TEST(DatabaseLockTest, ALockThatNoRunningProgramHoldsNeverKeepsTheTillOut)
+{
+    TempDir tmp;
+    const QString db = tmp.path("korvanta.db");
+    const QString lockPath = DatabaseLock::lockPathFor(db);
+    const qint64 dead = deadProcess();
+    ASSERT_GT(dead, 0);
+    const struct
+    {
+        const char *why;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"a blank line", QByteArray("\n")},
+        {"garbled", QByteArray("\x00\xff\x13garbage\x7f", 12)},
+        {"no process id", QByteArray("tillora\n") + QSysInfo::machineHostName().toUtf8() + "\n"},
+        {"a process that ended",
+         QByteArray::number(dead) + "\ntillora\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        writeLock(lockPath, c.bytes);
+        DatabaseLock lock(db);
+        EXPECT_EQ(lock.state(), DatabaseLock::State::Held);
+        EXPECT_EQ(ownerOf(lockPath), QCoreApplication::applicationPid());
+        DatabaseLock second(db);
+        EXPECT_EQ(second.state(), DatabaseLock::State::InUse) << "held, it keeps a second start out";
+    }
+}
+
+// An empty lock whose maker holds it at this moment (it is about to write its name) is no stale
+// lock: it stays, and the start waits its turn.
+TEST(DatabaseLockTest, AnEmptyLockThatItsMakerStillHoldsStays)
+{
+    TempDir tmp;
+    const QString db = tmp.path("korvanta.db");
+    const QString lockPath = DatabaseLock::lockPathFor(db);
+    writeLock(lockPath, QByteArray());
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    {
+        DatabaseLock lock(db);
+        EXPECT_EQ(lock.state(), DatabaseLock::State::InUse);
+        EXPECT_TRUE(QFile::exists(lockPath));
+    }
+    ::close(fd);
+    DatabaseLock after(db);
+    EXPECT_EQ(after.state(), DatabaseLock::State::Held);
+}
+
+// A lock that names another computer can't be checked from here: it is named, and taken over
+// only when the user asks.
+TEST(DatabaseLockTest, ALockOfAnotherComputerIsNamedAndTakenOverOnlyWhenAsked)
+{
+    TempDir tmp;
+    const QString db = tmp.path("korvanta.db");
+    const QString lockPath = DatabaseLock::lockPathFor(db);
+    const QByteArray theirs = "4242\ntillora\nother-till\n";
+    writeLock(lockPath, theirs);
+    DatabaseLock lock(db);
+    EXPECT_EQ(lock.state(), DatabaseLock::State::OtherComputer);
+    EXPECT_EQ(lock.otherComputer(), QStringLiteral("other-till"));
+    {
+        DatabaseLock again(db);
+        EXPECT_EQ(again.state(), DatabaseLock::State::OtherComputer);
+    }
+    QFile f(lockPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), theirs) << "nothing is taken without the user";
+    f.close();
+
+    EXPECT_TRUE(lock.takeOver());
+    EXPECT_EQ(lock.state(), DatabaseLock::State::Held);
+    EXPECT_EQ(ownerOf(lockPath), QCoreApplication::applicationPid());
+    DatabaseLock second(db);
+    EXPECT_EQ(second.state(), DatabaseLock::State::InUse);
 }

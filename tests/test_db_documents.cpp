@@ -524,12 +524,12 @@ TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
     settings.loyaltyPointsPerCurrency = 1;
     const qint64 sold =
         insert(sale(2, 30, {line(1, QStringLiteral("Coffee"), 3, 10)}, {pay(QStringLiteral("cash"), 30)}));
-    Invoice returned =
+    const Invoice returned =
         returnOf(sold, {line(1, QStringLiteral("Coffee"), -1, 10)}, {pay(QStringLiteral("cash"), -10)}, 10);
-    returned.number = QStringLiteral("INV-0002");
-    Invoice replacement =
+    const Invoice replacement =
         sale(2, 4, {line(1, QStringLiteral("Coffee"), 2, 2)}, {pay(QStringLiteral("card"), 4)});
-    replacement.number = QStringLiteral("INV-0003");
+    // Both numbered inside the write: the counter says 1, the sale on file holds INV-0001.
+    const AppDb::Numbering numbering{QStringLiteral("INV"), 1};
     const auto documents = [this] {
         return one("SELECT COUNT(*) FROM invoices").toInt();
     };
@@ -551,12 +551,16 @@ TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
         testsupport::sqlExec(path, QStringLiteral("CREATE TRIGGER fail_here %1 BEGIN SELECT RAISE(ABORT, "
                                                   "'replacement refused'); END")
                                        .arg(QString::fromLatin1(trigger)));
-        EXPECT_THROW(await(db->insertExchange(returned, replacement)), DbError) << trigger;
+        EXPECT_THROW(await(db->insertNumberedExchange(returned, replacement, numbering)), DbError) << trigger;
         sql("DROP TRIGGER fail_here");
         nothingOfTheExchange(trigger);
     }
 
-    const AppDb::ExchangeIds ids = await(db->insertExchange(returned, replacement));
+    const AppDb::NumberedExchange done = await(db->insertNumberedExchange(returned, replacement, numbering));
+    const AppDb::ExchangeIds ids = done.ids;
+    EXPECT_EQ(done.returnNumber, QStringLiteral("INV-0002")) << "the failed writes used no number";
+    EXPECT_EQ(done.replacementNumber, QStringLiteral("INV-0003"));
+    EXPECT_EQ(done.nextCounter, 4);
     EXPECT_GT(ids.replacementId, ids.returnId);
     EXPECT_GT(ids.returnId, sold);
     EXPECT_EQ(await(db->invoice(ids.returnId))->number, QStringLiteral("INV-0002"));

@@ -622,3 +622,40 @@ TEST_F(SchemaTest, ATransactionRollsBackWhenAnythingInsideFails)
     EXPECT_EQ(await(db.run([](SqlConn &c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM items")).toInt(); })),
               0);
 }
+
+// Whether the file takes a write is known at open, before a sale: SQLite opens a file it may not
+// write for reading only, and a writable file in a folder it may not write for writing, failing
+// at the first write when it can't make its journal. The open tries one and leaves the file as
+// it was.
+TEST_F(SchemaTest, TheOpenKnowsWhetherTheFileTakesAWrite)
+{
+    const QString folder = QFileInfo(path()).absolutePath() + "/shop";
+    QDir().mkpath(folder);
+    const QString file = folder + "/korvanta.db";
+    {
+        AppDb db(file);
+        EXPECT_EQ(await(db.writeAccess()), AppDb::WriteAccess::Writable);
+        EXPECT_FALSE(await(db.isReadOnly()));
+    }
+    const QByteArray before = fileBytes(file);
+    {
+        UnwritableFolder blocked(folder);
+        if (!blocked.locked())
+            GTEST_SKIP() << "this machine can't make a folder unwritable for the test's user";
+        AppDb db(file);
+        EXPECT_EQ(await(db.writeAccess()), AppDb::WriteAccess::Refused);
+        EXPECT_TRUE(await(db.isReadOnly()));
+        EXPECT_EQ(await(db.staffList()).size(), 0) << "reading goes on";
+    }
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"korvanta.db"}) << "no journal left";
+    if (!setFileReadOnly(file, true))
+        GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
+    {
+        AppDb db(file);
+        EXPECT_EQ(await(db.writeAccess()), AppDb::WriteAccess::ReadOnlyFile);
+        EXPECT_TRUE(await(db.isReadOnly()));
+    }
+    ASSERT_TRUE(setFileReadOnly(file, false));
+    EXPECT_EQ(fileBytes(file), before);
+}

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <limits>
 
 using testsupport::await;
 
@@ -79,6 +80,23 @@ TEST_F(SettingsTest, SaveWritesAllKeysAndAReloadGivesTheSameValues)
     EXPECT_EQ(again.businessType, "restaurant");
 }
 
+namespace {
+
+// A receipt with nothing on it, numbered by the write that stores it.
+Invoice blankReceipt()
+{
+    Invoice doc;
+    doc.docType = QStringLiteral("receipt");
+    return doc;
+}
+
+QString numbered(AppSettings &s, AppDb &db)
+{
+    return await(s.insertNumbered(db, blankReceipt())).number;
+}
+
+} // namespace
+
 TEST_F(SettingsTest, DocumentNumbersSurviveARestart)
 {
     AppDb db(tmp.path("korvanta.db"));
@@ -86,22 +104,21 @@ TEST_F(SettingsTest, DocumentNumbersSurviveARestart)
         AppSettings s(store());
         s.load();
         QSignalSpy spy(&s, &AppSettings::saved);
-        EXPECT_EQ(await(s.consumeNumber(db)), "INV-0001");
+        EXPECT_EQ(numbered(s, db), "INV-0001");
         EXPECT_EQ(s.nextNumber, 2);
-        EXPECT_EQ(spy.count(), 1) << "taking a number saves and notifies";
+        EXPECT_EQ(spy.count(), 1) << "a new document saves the counter and notifies";
     }
     AppSettings s(store());
     s.load();
     EXPECT_EQ(s.nextFormatted(), "INV-0002");
-    EXPECT_EQ(await(s.consumeNumber(db)), "INV-0002");
-    EXPECT_EQ(await(s.consumeNumber(db)), "INV-0003");
-    EXPECT_EQ(await(s.consumeNumbers(db, 2)), QStringList({"INV-0004", "INV-0005"}));
-    EXPECT_EQ(s.nextNumber, 6);
+    EXPECT_EQ(numbered(s, db), "INV-0002");
+    EXPECT_EQ(numbered(s, db), "INV-0003");
+    EXPECT_EQ(s.nextNumber, 4);
 }
 
 namespace {
 
-// The counter is only a hint: what is on file decides too.
+// The counter is only a hint: what is on file decides too, inside the write.
 class NumberingTest : public SettingsTest
 {
 protected:
@@ -116,6 +133,11 @@ protected:
                                                 "'receipt')")
                                      .arg(n));
     }
+    void unfile(const QString &number)
+    {
+        testsupport::sqlExec(dbPath(),
+                             QStringLiteral("DELETE FROM invoices WHERE number = '%1'").arg(number));
+    }
     void storeCounter(const QVariant &value)
     {
         QSettings raw(store(), QSettings::IniFormat);
@@ -129,6 +151,13 @@ protected:
         QSettings raw(store(), QSettings::IniFormat);
         return raw.value("nextNumber").toLongLong();
     }
+    int documents(const QString &where = QStringLiteral("1"))
+    {
+        return testsupport::sqlQuery(dbPath(), "SELECT COUNT(*) AS n FROM invoices WHERE " + where)
+            .first()
+            .value("n")
+            .toInt();
+    }
 };
 
 } // namespace
@@ -138,7 +167,7 @@ TEST_F(NumberingTest, TheNextNumberIsAboveEveryNumberOnFileWhateverTheCounterSay
     // Numbers of another prefix, of a prefix that merely starts alike, and texts that are no
     // counter of this prefix do not count.
     file({"INV-0040", "INV-0041", "INV-0007", "R-0900", "INVX-0500", "INV-0099x", "INV-", "INV-12 ",
-          "INV-123456789012345678901", "inv-0800"});
+          "INV-123456789012345678901", "INV-9223372036854775808", "inv-0800"});
     const struct
     {
         const char *why;
@@ -159,9 +188,11 @@ TEST_F(NumberingTest, TheNextNumberIsAboveEveryNumberOnFileWhateverTheCounterSay
         storeCounter(c.stored);
         AppSettings s(store());
         s.load();
-        EXPECT_EQ(await(s.consumeNumber(db)), c.want);
+        EXPECT_EQ(numbered(s, db), c.want);
         EXPECT_EQ(s.nextNumber, c.after);
-        EXPECT_EQ(storedCounter(), c.after) << "the counter is never written below a number on file";
+        EXPECT_EQ(storedCounter(), c.after) << "the counter is written after the document";
+        EXPECT_EQ(documents(QStringLiteral("number = '%1'").arg(QString::fromLatin1(c.want))), 1);
+        unfile(QString::fromLatin1(c.want));
     }
 }
 
@@ -179,51 +210,130 @@ TEST_F(NumberingTest, OnlyTheCurrentPrefixCountsAndItsSignsAreTakenAsTheyAre)
         AppSettings s(store());
         s.load();
         s.prefix = c.prefix;
-        EXPECT_EQ(await(s.consumeNumber(db)), c.want);
+        EXPECT_EQ(numbered(s, db), c.want);
+        unfile(QString::fromLatin1(c.want));
     }
 }
 
-TEST_F(NumberingTest, CallsInARowAndTwoSettingsObjectsOnOneStoreNeverShareANumber)
+TEST_F(NumberingTest, WritesInARowAndTwoSettingsObjectsOnOneStoreNeverShareANumber)
 {
     AppSettings a(store());
     a.load();
     AppSettings b(store());
     b.load();
 
-    // Asked one after the other without waiting: different numbers.
-    QFuture<QString> first = a.consumeNumber(db);
-    QFuture<QString> second = a.consumeNumber(db);
-    EXPECT_EQ(await(first), "INV-0001");
-    EXPECT_EQ(await(second), "INV-0002");
+    // Asked one after the other without waiting: each write sees the one before it on file.
+    QFuture<AppDb::NumberedDocument> first = a.insertNumbered(db, blankReceipt());
+    QFuture<AppDb::NumberedDocument> second = a.insertNumbered(db, blankReceipt());
+    EXPECT_EQ(await(first).number, "INV-0001");
+    EXPECT_EQ(await(second).number, "INV-0002");
+    EXPECT_EQ(a.nextNumber, 3);
 
-    // `b` loaded the counter at 1 and nothing is on file yet: the store it shares says 3.
-    EXPECT_EQ(await(b.consumeNumber(db)), "INV-0003");
-    file({"INV-0003"});
+    // `b` loaded the counter at 1: the store it shares says 3.
+    EXPECT_EQ(numbered(b, db), "INV-0003");
     // A save from values loaded earlier (`a` still holds 3) does not move the stored counter back.
     a.bizName = "Rossi";
     a.save();
     EXPECT_EQ(storedCounter(), 4);
-    EXPECT_EQ(await(a.consumeNumber(db)), "INV-0004");
-    EXPECT_EQ(await(b.consumeNumbers(db, 2)), QStringList({"INV-0005", "INV-0006"}));
+    EXPECT_EQ(numbered(a, db), "INV-0004");
+
+    // A document deleted since keeps its number: the counter never goes back.
+    unfile("INV-0004");
+    EXPECT_EQ(numbered(b, db), "INV-0005");
 
     QSet<QString> given;
     for (int i = 0; i < 5; ++i) {
-        given << await((i % 2 ? a : b).consumeNumber(db));
-        given << await((i % 2 ? b : a).consumeNumber(db));
+        given << numbered(i % 2 ? a : b, db);
+        given << numbered(i % 2 ? b : a, db);
     }
     EXPECT_EQ(given.size(), 10);
-    EXPECT_FALSE(given.contains("INV-0006"));
+    EXPECT_FALSE(given.contains("INV-0004"));
 }
 
-TEST_F(NumberingTest, NumbersOnFileThatCannotBeReadGiveNoNumber)
+// Two programs on one file, each with a database object and a settings store of its own (the
+// lock can't always be made: a folder that may not be written), selling at once.
+TEST_F(NumberingTest, TwoWritersOnOneFileNeverGiveANumberTwice)
+{
+    AppDb other(dbPath());
+    AppSettings here(store());
+    here.load();
+    AppSettings there(tmp.path("other-till.ini"));
+    there.load();
+
+    QList<QFuture<AppDb::NumberedDocument>> sales;
+    for (int round = 0; round < 40; ++round) {
+        sales << here.insertNumbered(db, blankReceipt());
+        sales << there.insertNumbered(other, blankReceipt());
+    }
+    QSet<QString> given;
+    for (QFuture<AppDb::NumberedDocument> &f : sales)
+        given << await(f).number;
+    EXPECT_EQ(given.size(), sales.size());
+    EXPECT_EQ(documents(), sales.size());
+    const QList<QVariantMap> twice =
+        testsupport::sqlQuery(dbPath(), "SELECT number FROM invoices GROUP BY number HAVING COUNT(*) > 1");
+    EXPECT_TRUE(twice.isEmpty()) << twice.first().value("number").toString().toStdString();
+    EXPECT_TRUE(given.contains("INV-0080"));
+    // Each store's counter goes on above the numbers it gave.
+    EXPECT_GE(here.nextNumber, 2);
+    EXPECT_GE(there.nextNumber, 2);
+    EXPECT_EQ(numbered(there, other), "INV-0081");
+}
+
+TEST_F(NumberingTest, AWriteThatFailsUsesNoNumber)
 {
     AppSettings s(store());
     s.load();
-    testsupport::sqlExec(dbPath(), "ALTER TABLE invoices RENAME TO elsewhere");
+    EXPECT_EQ(numbered(s, db), "INV-0001");
     QSignalSpy spy(&s, &AppSettings::saved);
-    EXPECT_THROW(await(s.consumeNumber(db)), DbError);
-    EXPECT_EQ(s.nextNumber, 1);
+
+    // Refused by the file: the lines after the document (the write's last step) can't be stored.
+    testsupport::sqlExec(dbPath(), "CREATE TRIGGER refuse BEFORE INSERT ON invoice_lines BEGIN "
+                                   "SELECT RAISE(ABORT, 'disk says no'); END");
+    Invoice withLine = blankReceipt();
+    InvoiceLine line;
+    line.name = QStringLiteral("Coffee");
+    line.qty = 1;
+    withLine.lines << line;
+    EXPECT_THROW(await(s.insertNumbered(db, withLine)), DbError);
+    // The numbers on file can't be read at all.
+    testsupport::sqlExec(dbPath(), "ALTER TABLE invoices RENAME TO elsewhere");
+    EXPECT_THROW(await(s.insertNumbered(db, blankReceipt())), DbError);
+    testsupport::sqlExec(dbPath(), "ALTER TABLE elsewhere RENAME TO invoices");
+    EXPECT_EQ(s.nextNumber, 2);
+    EXPECT_EQ(storedCounter(), 2);
     EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(documents(), 1);
+
+    testsupport::sqlExec(dbPath(), "DROP TRIGGER refuse");
+    EXPECT_EQ(await(s.insertNumbered(db, withLine)).number, "INV-0002") << "the failed writes used none";
+}
+
+TEST_F(NumberingTest, TheCounterStopsAtItsLargestValueWithAMessage)
+{
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    storeCounter(largest - 1);
+    AppSettings s(store());
+    s.load();
+    s.prefix = "CC";
+    EXPECT_EQ(numbered(s, db), "CC-9223372036854775806");
+    EXPECT_EQ(numbered(s, db), "CC-9223372036854775807");
+    EXPECT_EQ(s.nextNumber, largest) << "never past its largest value, never negative";
+    EXPECT_EQ(storedCounter(), largest);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            await(s.insertNumbered(db, blankReceipt()));
+            ADD_FAILURE() << "no number is left";
+        } catch (const NumbersUsedUpError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), L10n::t("numbersUsedUp"));
+        }
+    }
+    // An exchange needs two numbers: with one left, it writes neither document.
+    unfile("CC-9223372036854775807");
+    EXPECT_THROW(await(s.insertNumberedExchange(db, blankReceipt(), blankReceipt())), NumbersUsedUpError);
+    EXPECT_EQ(documents(QStringLiteral("number LIKE 'CC-%'")), 1);
+    EXPECT_EQ(documents(QStringLiteral("number LIKE 'CC--%'")), 0);
+    EXPECT_EQ(s.nextNumber, largest);
 }
 
 TEST_F(SettingsTest, NumberFormat)
@@ -322,7 +432,7 @@ TEST_F(SettingsTest, TheWindowPlaceOutlivesEverySave)
         s.saveWindowGeometry(geometry);
         EXPECT_EQ(spy.count(), 0) << "storing the place rebuilds nothing";
         s.bizName = "Bar Sport";
-        await(s.consumeNumber(db));
+        numbered(s, db);
         EXPECT_EQ(s.windowGeometry(), geometry);
     }
     QSettings raw(store(), QSettings::IniFormat);

@@ -1,11 +1,8 @@
 #include "sales/sale_recording.h"
 
-#include "answer.h"
 #include "db.h"
 #include "settings.h"
 #include "staff_session.h"
-
-#include <QCoreApplication>
 
 namespace sales {
 
@@ -58,20 +55,14 @@ QString errorMessage(const std::exception_ptr &error)
 QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSession &session,
                                  const SaleSnapshot &sale, const CheckoutResult &checkout, const Clock &clock)
 {
-    const std::optional<Staff> member = session.current();
-    const OptId tabId = sale.tabId;
-    // The application object as receiver: the steps go on after the register has gone.
-    QObject *context = QCoreApplication::instance();
-
-    // The number first, outside the document's transaction: a number taken is never given back.
-    return answerThen(settings.consumeNumber(db), context, [=, &db](const QString &number) {
-        const Invoice doc = saleInvoice(sale, checkout, number, member, nowFrom(clock));
-        return answerThen(db.insertInvoice(doc, tabId), context, [number](qint64 invoiceId) {
-            RecordedSale done;
-            done.invoiceId = invoiceId;
-            done.number = number;
-            return done;
-        });
+    // The number is taken inside the write that stores the document, so a write that fails
+    // uses none.
+    const Invoice doc = saleInvoice(sale, checkout, QString(), session.current(), nowFrom(clock));
+    return settings.insertNumbered(db, doc, sale.tabId).then([](const AppDb::NumberedDocument &done) {
+        RecordedSale recorded;
+        recorded.invoiceId = done.id;
+        recorded.number = done.number;
+        return recorded;
     });
 }
 

@@ -29,11 +29,11 @@ struct RecordedSale
     QString number;
 };
 
-// Takes the next number (the settings are saved), reads the active member, and writes the
-// document and the close of the loaded tab in one transaction. Runs to its end whatever
-// becomes of the screen that asked. Fails (through the future, with the error's message) when
-// the number can't be taken, in which case nothing is written, or when the document or the
-// close can't be written, in which case the number stays used and nothing else is left behind.
+// Reads the active member and writes the document, numbered inside that write, and the close of
+// the loaded tab in one transaction; then the counter is saved (the settings notify). Runs to
+// its end whatever becomes of the screen that asked. Fails (through the future, with the
+// error's message) when the document or the close can't be written, in which case no number is
+// used and nothing is left behind.
 QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSession &session,
                                  const SaleSnapshot &sale, const CheckoutResult &checkout,
                                  const Clock &clock = {});

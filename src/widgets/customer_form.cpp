@@ -10,6 +10,7 @@
 #include "staff_session.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/settle.h"
+#include "widgets/write_actions.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -171,6 +172,7 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     _saveButton->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_saveButton, &QPushButton::clicked, this, &CustomerForm::save);
+    offerOnlyWhenWritable(_saveButton, _db);
 
     _name->setFocus();
 }

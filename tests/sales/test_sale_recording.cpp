@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QTimer>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -203,13 +204,14 @@ TEST_F(SaleRecordingTest, NoMemberActiveStoresNoStaff)
     EXPECT_FALSE(doc.updatedByStaffId);
 }
 
-TEST_F(SaleRecordingTest, FailedInsertLeavesNothingButTheNumber)
+TEST_F(SaleRecordingTest, AFailedInsertLeavesNothingAndUsesNoNumber)
 {
     const qint64 tea = addItem("Tea", 4, 2.0);
     sqlExec(dbPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON invoices BEGIN "
                                      "SELECT RAISE(ABORT, 'refused by the test'); END"));
     Cart cart;
     cart.addItem(await(db.itemById(tea)).value(), 0);
+    QSignalSpy saves(&settings, &AppSettings::saved);
     auto f = recordSale(db, settings, session, cart.snapshot(), {}, clock);
     try {
         await(f);
@@ -217,22 +219,33 @@ TEST_F(SaleRecordingTest, FailedInsertLeavesNothingButTheNumber)
     } catch (const std::exception &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("refused by the test"))) << e.what();
     }
-    EXPECT_EQ(settings.nextNumber, 2) << "a number taken is never given back";
+    EXPECT_EQ(settings.nextNumber, 1) << "the number is taken inside the write that failed";
+    EXPECT_EQ(saves.count(), 0);
     EXPECT_EQ(count(QStringLiteral("invoices")), 0);
     EXPECT_EQ(count(QStringLiteral("invoice_lines")), 0);
     EXPECT_DOUBLE_EQ(await(db.itemById(tea))->inventory.value(), 2);
+
+    sqlExec(dbPath(), QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(await(recordSale(db, settings, session, cart.snapshot(), {}, clock)).number,
+              QStringLiteral("INV-0001"));
+    EXPECT_EQ(settings.nextNumber, 2);
+    EXPECT_EQ(saves.count(), 1) << "the counter is saved once the document stands";
 }
 
-TEST_F(SaleRecordingTest, FailedNumberStopsBeforeTheWrite)
+TEST_F(SaleRecordingTest, ASettingsStoreThatCannotBeWrittenCostsTheStoredSaleNothing)
 {
-    // The settings store can't be written: a folder stands where its file should be.
+    // The settings store can't be written: a folder stands where its file should be. The sale is
+    // stored before the counter is written, and the next sale takes its number from the file.
     QDir().mkpath(tmp.path("blocked.ini"));
     AppSettings blocked(tmp.path("blocked.ini"));
     Cart cart;
     cart.addItem(await(db.itemById(addItem("Tea", 4))).value(), 0);
-    auto f = recordSale(db, blocked, session, cart.snapshot(), {}, clock);
-    EXPECT_THROW(await(f), SettingsError);
-    EXPECT_EQ(count(QStringLiteral("invoices")), 0);
+    EXPECT_EQ(await(recordSale(db, blocked, session, cart.snapshot(), {}, clock)).number,
+              QStringLiteral("INV-0001"));
+    AppSettings fresh(tmp.path("blocked.ini"));
+    EXPECT_EQ(await(recordSale(db, fresh, session, cart.snapshot(), {}, clock)).number,
+              QStringLiteral("INV-0002"));
+    EXPECT_EQ(count(QStringLiteral("invoices")), 2);
 }
 
 // The sale and the close of its tab stand or fall together: a tab that can't be closed (here a

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -121,4 +122,67 @@ TEST_F(OneProgramTest, ALockLeftByAKilledProgramIsTakenOver)
     waitFor([] { return false; }, 500);
     EXPECT_EQ(next->state(), QProcess::Running);
     EXPECT_FALSE(QString::fromUtf8(next->readAllStandardError()).contains(L10n::lookup("it", "dbInUse")));
+}
+
+// A lock file that no running program holds: the program starts and holds the lock itself.
+TEST_F(OneProgramTest, AnEmptyGarbledOrDeadLockNeverStopsAStart)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted(5000));
+    const qint64 dead = ended.processId();
+    ended.waitForFinished(5000);
+    const struct
+    {
+        const char *why;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"garbled", QByteArray("\xde\xad\x00\x01 not a lock", 16)},
+        {"a dead process",
+         QByteArray::number(dead) + "\ntillora\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    QDir().mkpath(work + "/databases");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        {
+            QFile f(lockPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        QProcess *p = start();
+        EXPECT_TRUE(holdsTheLock(p));
+        EXPECT_EQ(p->state(), QProcess::Running);
+        EXPECT_FALSE(QString::fromUtf8(p->readAllStandardError()).contains(L10n::lookup("it", "dbInUse")));
+        p->kill();
+        ASSERT_TRUE(p->waitForFinished(10000));
+    }
+}
+
+// A lock that names another computer: the window says which and waits for the user; the lock
+// is left as it is.
+TEST_F(OneProgramTest, ALockOfAnotherComputerIsNamedAndNotTakenUnasked)
+{
+    QDir().mkpath(work + "/databases");
+    const QByteArray theirs = "4242\ntillora\nother-till\n";
+    {
+        QFile f(lockPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(theirs);
+    }
+    QProcess *p = start();
+    QByteArray err;
+    const bool told = waitFor(
+        [&] {
+            err += p->readAllStandardError();
+            return QString::fromUtf8(err).contains(L10n::lookup("it", "dbInUseElsewhere"));
+        },
+        15000);
+    EXPECT_TRUE(told) << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(err).contains(L10n::lookup("it", "dbInUseElsewhereTitle")));
+    EXPECT_TRUE(QString::fromUtf8(err).contains("other-till"));
+    EXPECT_EQ(p->state(), QProcess::Running);
+    QFile f(lockPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), theirs);
 }

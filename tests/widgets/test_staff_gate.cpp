@@ -137,7 +137,9 @@ TEST_F(GateTest, ASettingsSaveRebuildsTheRootButKeepsTheGateAndItsScreen)
     EXPECT_EQ(root.windowTitle(), QString::fromUtf8("Tillora – Invoice & POS"));
     QWidget *shell = root.gate()->screen();
     ASSERT_NE(shell, nullptr);
-    await(settings.consumeNumber(db));
+    Invoice sold;
+    sold.docType = "receipt";
+    await(settings.insertNumbered(db, sold));
     EXPECT_EQ(root.rebuildCount(), 1);
     EXPECT_EQ(root.gate()->screen(), shell);
     EXPECT_EQ(root.gate()->outcome(), Outcome::Shell);

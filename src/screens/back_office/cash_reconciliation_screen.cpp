@@ -17,6 +17,7 @@
 #include "widgets/report_colours.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -227,6 +228,7 @@ void CashReconciliationScreen::rebuild()
         open->setMinimumHeight(48);
         open->setAutoDefault(false);
         connect(open, &QPushButton::clicked, this, &CashReconciliationScreen::openTill);
+        offerOnlyWhenWritable(open, _db);
         layout->addWidget(open);
         _action = open;
     } else {
@@ -255,6 +257,7 @@ void CashReconciliationScreen::rebuild()
         close->setMinimumHeight(44);
         close->setAutoDefault(false);
         connect(close, &QPushButton::clicked, this, &CashReconciliationScreen::closeTill);
+        offerOnlyWhenWritable(close, _db);
         c->addWidget(close);
         layout->addWidget(card);
         _action = close;

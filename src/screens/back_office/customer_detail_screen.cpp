@@ -14,6 +14,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -240,6 +241,7 @@ AdjustPointsDialog::AdjustPointsDialog(AppDb &db, qint64 customerId, QWidget *pa
     _save->setObjectName(QStringLiteral("pointsSave"));
     _save->setDefault(true);
     connect(_save, &QPushButton::clicked, this, &AdjustPointsDialog::save);
+    offerOnlyWhenWritable(_save, _db);
     setMinimumWidth(360);
     _points->setFocus();
 }
@@ -322,6 +324,7 @@ CustomerDetailScreen::CustomerDetailScreen(AppDb &db, ActiveStaffSession &sessio
     layout->addWidget(_stack, 1);
 
     connect(_edit, &QToolButton::clicked, this, &CustomerDetailScreen::editCustomer);
+    offerOnlyWhenWritable(_edit, _db);
     DefaultFocus::set(this, DefaultFocus::Target([this]() -> QWidget * {
                           return _customer ? static_cast<QWidget *>(_scroll) : nullptr;
                       }));
@@ -443,6 +446,7 @@ QWidget *CustomerDetailScreen::loyaltyCard(const Page &page, QWidget *parent)
     add->setFlat(true);
     add->setStyleSheet(QStringLiteral("QPushButton { color: #0f766e; padding: 4px 8px; }"));
     connect(add, &QPushButton::clicked, this, &CustomerDetailScreen::adjustPoints);
+    offerOnlyWhenWritable(add, _db);
     top->addWidget(add);
     layout->addLayout(top);
 

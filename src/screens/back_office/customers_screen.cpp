@@ -1,5 +1,6 @@
 #include "screens/back_office/customers_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "screens/back_office/customer_detail_screen.h"
@@ -63,6 +64,7 @@ CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSett
     _stack = parts.stack;
     _list = parts.list;
     _empty = parts.empty;
+    _failed = parts.failed;
 
     const QPixmap shop = rowIcon(QStringLiteral("shop"));
     const QPixmap person = rowIcon(QStringLiteral("person"));
@@ -77,15 +79,19 @@ CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSett
             remove(_customers[row]);
     });
     connect(parts.add, &QToolButton::clicked, this, &CustomersScreen::add);
+    offerRowWritesOnlyWhenWritable(parts, _db);
     setDefaultFocus(this, _list);
     load();
 }
 
 void CustomersScreen::load()
 {
-    _db.customers()
-        .then(this, [this](const QList<Customer> &customers) { present(customers); })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+    settle(
+        _db.customers(), this, [this](const QList<Customer> &rows) { present(rows); },
+        [this](const std::exception &e) {
+            // A list that can't be read says so, never that there is nothing to list.
+            showListReadFailure(this, _stack, _failed, !_customers.isEmpty(), listReadFailureText(e));
+        });
 }
 
 void CustomersScreen::present(const QList<Customer> &customers)

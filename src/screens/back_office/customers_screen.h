@@ -43,6 +43,7 @@ private:
     QStackedWidget *_stack;
     RowList *_list;
     QLabel *_empty;
+    QLabel *_failed;
     QList<Customer> _customers;
     bool _busy = false;
     bool _loaded = false;

@@ -16,6 +16,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -223,6 +224,7 @@ GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget
     _rowsLayout = parts.rowsLayout;
     _scroll = parts.scroll;
     _add = parts.add;
+    offerOnlyWhenWritable(_add, _db);
     connect(_add, &QToolButton::clicked, this, &GiftCardsScreen::issue);
     setDefaultFocus(this, _add);
     load();

@@ -13,6 +13,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/toast.h"
 #include "widgets/vat_rate_field.h"
+#include "widgets/write_actions.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -172,6 +173,7 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
         del->setObjectName(QStringLiteral("itemDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
+        offerOnlyWhenWritable(del, _db);
     }
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
@@ -182,6 +184,7 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
     _save->setDefault(true);
     // The box's own accepted signal is not used: Save closes only after the write.
     connect(_save, &QPushButton::clicked, this, &ItemDialog::save);
+    offerOnlyWhenWritable(_save, _db);
 
     resize(440, 640);
     redraw();

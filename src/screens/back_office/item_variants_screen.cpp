@@ -14,6 +14,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +76,7 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
         del->setObjectName(QStringLiteral("variantDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
+        offerOnlyWhenWritable(del, _db);
     }
     QPushButton *cancel =
         buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("cancel"))), QDialogButtonBox::RejectRole);
@@ -84,6 +86,7 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
     _save->setObjectName(QStringLiteral("variantSave"));
     _save->setDefault(true);
     connect(_save, &QPushButton::clicked, this, &VariantDialog::save);
+    offerOnlyWhenWritable(_save, _db);
     resize(400, sizeHint().height());
     if (!variant)
         _label->setFocus();
@@ -139,6 +142,7 @@ ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, c
     _empty = parts.empty;
     _stack->setCurrentWidget(_empty);
     connect(parts.add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    offerRowWritesOnlyWhenWritable(parts, _db);
     connect(_list, &RowList::rowChosen, this, [this](int row) {
         if (row >= 0 && row < _variants.size())
             edit(_variants[row]);

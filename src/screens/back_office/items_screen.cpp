@@ -1,5 +1,6 @@
 #include "screens/back_office/items_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -75,6 +76,7 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
     _stack = parts.stack;
     _list = parts.list;
     _empty = parts.empty;
+    _failed = parts.failed;
 
     _list->setPictureSource([this](int row) { return pictureOf(_items.value(row)); });
     // Each change loads at once; loads complete in the order they were asked for.
@@ -91,15 +93,19 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
             edit(_items[row]);
     });
     connect(parts.add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
+    offerRowWritesOnlyWhenWritable(parts, _db);
     setDefaultFocus(this, _search);
     load();
 }
 
 void ItemsScreen::load()
 {
-    _db.items(_search->text())
-        .then(this, [this](const QList<Item> &items) { present(items); })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+    settle(
+        _db.items(_search->text()), this, [this](const QList<Item> &rows) { present(rows); },
+        [this](const std::exception &e) {
+            // A list that can't be read says so, never that there is nothing to list.
+            showListReadFailure(this, _stack, _failed, !_items.isEmpty(), listReadFailureText(e));
+        });
 }
 
 void ItemsScreen::present(const QList<Item> &items)

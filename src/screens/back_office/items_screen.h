@@ -64,6 +64,7 @@ private:
     QStackedWidget *_stack;
     RowList *_list;
     QLabel *_empty;
+    QLabel *_failed;
     QList<Item> _items;
     // Pictures of the last rows shown, by item id, with the photo text and name they were made of.
     struct Picture

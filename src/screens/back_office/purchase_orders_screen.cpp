@@ -20,6 +20,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -128,6 +129,7 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &sessio
     _rowsLayout = parts.rowsLayout;
     _scroll = parts.scroll;
     _add = parts.add;
+    offerOnlyWhenWritable(_add, _db);
     connect(_add, &QToolButton::clicked, this, &PurchaseOrdersScreen::newOrder);
     setDefaultFocus(this, _add);
     load();
@@ -287,6 +289,8 @@ NewPurchaseOrderScreen::NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &se
     connect(_addItem, &QPushButton::clicked, this, &NewPurchaseOrderScreen::addItem);
     connect(_save, &QPushButton::clicked, this, &NewPurchaseOrderScreen::save);
     connect(check, &QToolButton::clicked, this, &NewPurchaseOrderScreen::save);
+    offerOnlyWhenWritable(_save, _db);
+    offerOnlyWhenWritable(check, _db);
     setDefaultFocus(this, _supplier);
 }
 
@@ -661,6 +665,7 @@ void PurchaseOrderDetailScreen::showOrder()
                                "QPushButton:disabled { color: #9ca3af; }"));
             button->setEnabled(!cancelled);
             connect(button, &QPushButton::clicked, this, [this, line] { receive(line); });
+            offerOnlyWhenWritable(button, _db);
             row->addWidget(button);
         }
         _contentLayout->addWidget(box);

@@ -1,4 +1,8 @@
 #include "screens/back_office/row_list.h"
+#include "answer.h"
+#include "db.h"
+#include "widgets/unread_rows.h"
+#include "widgets/write_actions.h"
 
 #include "format.h"
 #include "widgets/app_icons.h"
@@ -59,7 +63,7 @@ public:
             p->drawPixmap(QRect(QPoint(left, r.center().y() - s.height() / 2), s), picture);
             left += s.width() + kMargin;
         }
-        if (index.data(RowList::BinRole).toBool()) {
+        if (_list->hasBin(index.row())) {
             const QRect bin = _list->binRect(index.row());
             appIcon(QStringLiteral("trash")).paint(p, bin.adjusted(2, 2, -2, -2));
             right = bin.left() - kMargin;
@@ -196,11 +200,23 @@ QPixmap RowList::pictureOf(int row)
     return *it;
 }
 
-QRect RowList::binRect(int row) const
+bool RowList::hasBin(int row) const
 {
     const QListWidgetItem *it = item(row);
-    if (!it || !it->data(BinRole).toBool())
+    return _binsOffered && it && it->data(BinRole).toBool();
+}
+
+void RowList::offerBins(bool offered)
+{
+    _binsOffered = offered;
+    viewport()->update();
+}
+
+QRect RowList::binRect(int row) const
+{
+    if (!hasBin(row))
         return {};
+    const QListWidgetItem *it = item(row);
     const QRect r = visualItemRect(it);
     return {r.right() - kMargin - kBinSize, r.center().y() - kBinSize / 2, kBinSize, kBinSize};
 }
@@ -242,7 +258,7 @@ void RowList::keyPressEvent(QKeyEvent *event)
         }
         break;
     case Qt::Key_Delete:
-        if (row >= 0 && item(row)->data(BinRole).toBool()) {
+        if (row >= 0 && hasBin(row)) {
             emit binChosen(row);
             return;
         }
@@ -279,11 +295,22 @@ RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &
     parts.empty->setStyleSheet(QStringLiteral("color: gray;"));
     parts.stack->addWidget(parts.list);
     parts.stack->addWidget(parts.empty);
+    parts.failed = addListReadFailurePage(parts.stack, listName + QStringLiteral("ReadFailed"));
     areaLayout->addWidget(parts.stack);
     layout->addWidget(parts.area, 1);
     parts.add = new FloatingAddButton(parts.area, addIcon, addName, addText);
     parts.list->setBottomRoom(FloatingAddButton::kRoom);
     return parts;
+}
+
+void offerRowWritesOnlyWhenWritable(const RowListArea &parts, AppDb &db)
+{
+    offerOnlyWhenWritable(parts.add, db);
+    RowList *list = parts.list;
+    settle(db.isReadOnly(), list, [list](bool readOnly) {
+        if (readOnly)
+            list->offerBins(false);
+    });
 }
 
 QLabel *sectionTitle(const QString &text, const QString &name, QWidget *parent)

@@ -50,6 +50,10 @@ public:
 
     // Where the bin of `row` is drawn, in viewport coordinates; empty without a bin.
     QRect binRect(int row) const;
+    // Whether `row` shows a bin: its BinRole, while bins are offered.
+    bool hasBin(int row) const;
+    // Bins are not offered while the database can't be written (then nothing can be deleted).
+    void offerBins(bool offered);
 
     // Empty space the list scrolls on past its last row, so a button floating over the list's
     // lower edge never hides that row.
@@ -72,6 +76,7 @@ private:
     int _keptScroll = 0;
     QVariant _keptId;
     bool _pressedOnBin = false;
+    bool _binsOffered = true;
     int _bottomRoom = 0;
 };
 
@@ -84,11 +89,15 @@ struct RowListArea
     QStackedWidget *stack;
     RowList *list;
     QLabel *empty;
+    QLabel *failed; // in place of the rows when the list could not be read (showListReadFailure)
     FloatingAddButton *add;
 };
 RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &listName,
                            const QString &emptyText, const QString &emptyName, const QString &addIcon,
                            const QString &addName, const QString &addText);
+
+// While the database can't be written, the area offers neither its add button nor its bins.
+void offerRowWritesOnlyWhenWritable(const RowListArea &parts, AppDb &db);
 
 // The large bold title at the top of a section.
 QLabel *sectionTitle(const QString &text, const QString &name, QWidget *parent);

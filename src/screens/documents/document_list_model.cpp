@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/settle.h"
+#include "widgets/unread_rows.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -74,12 +75,12 @@ void DocumentListModel::request(std::optional<qint64> belowId, std::optional<qin
             if (generation == _generation)
                 takePage(page, first);
         },
-        [this, generation](const QString &message) {
+        [this, generation, first](const std::exception &e) {
             // Fetching ends, so a failing page is not asked for again at every turn of the
             // wheel; the next read of the list tries again.
             if (generation == _generation) {
                 _fetching = false;
-                emit readFailed(message);
+                emit readFailed(listReadFailureText(e), first);
             }
         });
 }

@@ -56,7 +56,9 @@ public:
 signals:
     // A page has been read and shown; `first` for the page that replaced the list.
     void pageRead(bool first);
-    void readFailed(const QString &message);
+    // A page could not be read: why, in the interface language; `first` for the page that was
+    // to replace the list.
+    void readFailed(const QString &message, bool first);
 
 private:
     void replace(QList<DocumentEntry> documents);

@@ -17,6 +17,7 @@
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -158,6 +159,9 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     _header->addAction(_editButton);
     _header->addAction(_returnButton);
     _header->addAction(_deleteButton);
+    for (QWidget *writes : {static_cast<QWidget *>(_editButton), static_cast<QWidget *>(_returnButton),
+                            static_cast<QWidget *>(_deleteButton)})
+        offerOnlyWhenWritable(writes, _db);
     connect(_editButton, &QToolButton::clicked, this, &InvoiceDetailScreen::edit);
     connect(_returnButton, &QToolButton::clicked, this, &InvoiceDetailScreen::startReturn);
     connect(_deleteButton, &QToolButton::clicked, this, &InvoiceDetailScreen::deleteDocument);

@@ -1,5 +1,6 @@
 #include "screens/documents/invoice_editor.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "customer_display/customer_display.h"
 #include "db.h"
@@ -256,24 +257,17 @@ void InvoiceEditorScreen::createItemsFrom(int index)
 void InvoiceEditorScreen::writeDocument()
 {
     if (_draft.isNew()) {
-        auto failed = [this](const QString &message) {
-            saveFailed(message);
-        };
+        // Numbered inside the write that stores it: a write that fails uses no number.
+        const Invoice doc =
+            sales::composeInvoice(_draft, _rules, QString(), _session.current(), customerLabel());
         settle(
-            _settings.consumeNumber(_db), this,
-            [this, failed](const QString &number) {
-                const Invoice doc =
-                    sales::composeInvoice(_draft, _rules, number, _session.current(), customerLabel());
-                settle(
-                    _db.insertInvoice(doc), this,
-                    [this](qint64 id) {
-                        emit saved(id);
-                        openDocumentDetail(this, _db, _session, id);
-                        finish();
-                    },
-                    failed);
+            _settings.insertNumbered(_db, doc), this,
+            [this](const AppDb::NumberedDocument &done) {
+                emit saved(done.id);
+                openDocumentDetail(this, _db, _session, done.id);
+                finish();
             },
-            failed);
+            [this](const QString &message) { saveFailed(message); });
         return;
     }
     const Invoice doc = sales::composeInvoice(_draft, _rules, QString(), _session.current(), customerLabel());

@@ -28,6 +28,7 @@
 #include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/vat_rate_field.h"
+#include "widgets/write_actions.h"
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -129,6 +130,8 @@ void InvoiceEditorScreen::build()
     body->addWidget(_quickPanel);
     connect(editTiles, &QPushButton::clicked, this, &InvoiceEditorScreen::editQuickSale);
     connect(editEmpty, &QPushButton::clicked, this, &InvoiceEditorScreen::editQuickSale);
+    offerOnlyWhenWritable(editTiles, _db);
+    offerOnlyWhenWritable(editEmpty, _db);
     connect(_tiles, &QuickSaleTileGrid::tileChosen, this, &InvoiceEditorScreen::addFromQuickSale);
 
     // 2. The type switch: two joined segments.
@@ -267,6 +270,8 @@ void InvoiceEditorScreen::build()
 
     _save = new QPushButton(editorIcon(EditorIcon::Check), mnemonicSafe(t("save")), content);
     _save->setObjectName(QStringLiteral("editorSave"));
+    offerOnlyWhenWritable(_save, _db);
+    offerOnlyWhenWritable(_saveAction, _db);
     _save->setMinimumHeight(44);
     // Enter on the focused button saves, like a click.
     _save->setAutoDefault(true);

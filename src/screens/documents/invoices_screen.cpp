@@ -14,6 +14,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/settle.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -142,8 +143,16 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
         if (first)
             showDocuments();
     });
-    connect(_model, &DocumentListModel::readFailed, this,
-            [this](const QString &message) { showToast(this, message); });
+    connect(_model, &DocumentListModel::readFailed, this, [this](const QString &message, bool first) {
+        // A list that can't be read says so, never that there are no documents.
+        if (first && _model->rowCount() == 0) {
+            showListReadFailure(this, _stack, _failed, false, message);
+            ++_loads;
+            emit loaded();
+            return;
+        }
+        showToast(this, message);
+    });
     _list->setItemDelegate(new DocumentListDelegate(_list));
     // Every entry has the same height, so the view never measures a long list row by row.
     _list->setUniformItemSizes(true);
@@ -153,6 +162,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(_list, &QListView::clicked, this, &InvoicesScreen::openDocument);
     _stack->addWidget(_list);
+    _failed = addListReadFailurePage(_stack, QStringLiteral("invoicesReadFailed"));
     layout->addWidget(_stack, 1);
 
     _newButton = new QPushButton(appIcon(QStringLiteral("plus")),
@@ -162,6 +172,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _newButton->setIconSize(QSize(20, 20));
     _newButton->setStyleSheet(filledButtonStyle(16));
     connect(_newButton, &QPushButton::clicked, this, &InvoicesScreen::newDocument);
+    offerOnlyWhenWritable(_newButton, _db);
 
     setDefaultFocus(this, _list);
     rebuildChips();

@@ -59,7 +59,7 @@ public:
     QDate today() const { return nowFrom(_clock).date(); }
 
 signals:
-    // A read has answered and the list shows it.
+    // A read has answered and the list shows it, or shows that it could not be read.
     void loaded();
     // A filter was set or cleared.
     void filtersChanged();
@@ -96,6 +96,7 @@ private:
     QWidget *_chips;
     QStackedWidget *_stack;
     QLabel *_empty;
+    QLabel *_failed;
     QListView *_list;
     DocumentListModel *_model;
     QPushButton *_newButton;

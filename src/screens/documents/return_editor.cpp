@@ -16,6 +16,7 @@
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +214,7 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
     layout->addWidget(_pages, 1);
 
     connect(_saveTop, &QToolButton::clicked, this, &ReturnEditorScreen::save);
+    offerOnlyWhenWritable(_saveTop, _db);
     DefaultFocus::set(this, [this] { return defaultFocusTarget(); });
     load();
 }
@@ -403,6 +405,7 @@ void ReturnEditorScreen::buildList()
         QStringLiteral("QPushButton { background: #0f766e; color: white; border-radius: 6px; "
                        "font-weight: 600; } QPushButton:disabled { background: #9ca3af; }"));
     connect(_saveBottom, &QPushButton::clicked, this, &ReturnEditorScreen::save);
+    offerOnlyWhenWritable(_saveBottom, _db);
     col->addWidget(_saveBottom);
     keepClearOfToasts(_saveBottom);
     col->addStretch();
@@ -759,36 +762,30 @@ void ReturnEditorScreen::save()
     }
     _saving = true;
     updateState();
-    // Both numbers before anything is written, the return's the lower one; then the return and
-    // its replacement in one transaction, so neither stands without the other.
-    const bool exchange = hasReplacement(d);
+    // Each numbered inside the write that stores it, the return's the lower number; the return
+    // and its replacement in one transaction, so neither stands without the other, and a write
+    // that fails uses no number.
+    const QDateTime now = nowFrom(_clock);
+    const Invoice returned = composeReturn(_related, d, QString(), now);
     auto fail = [this](const QString &message) {
         failed(message);
     };
+    if (!hasReplacement(d)) {
+        settle(
+            _settings.insertNumbered(_db, returned), this,
+            [this](const AppDb::NumberedDocument &done) {
+                _returnId = done.id;
+                finish();
+            },
+            fail);
+        return;
+    }
+    const Invoice replacement = composeReplacement(_related, d, QString(), now, _session.current());
     settle(
-        _settings.consumeNumbers(_db, exchange ? 2 : 1), this,
-        [this, d, exchange, fail](const QStringList &numbers) {
-            const QDateTime now = nowFrom(_clock);
-            const Invoice returned = composeReturn(_related, d, numbers.first(), now);
-            if (!exchange) {
-                settle(
-                    _db.insertInvoice(returned), this,
-                    [this](qint64 id) {
-                        _returnId = id;
-                        finish();
-                    },
-                    fail);
-                return;
-            }
-            const Invoice replacement =
-                composeReplacement(_related, d, numbers.last(), now, _session.current());
-            settle(
-                _db.insertExchange(returned, replacement), this,
-                [this](const AppDb::ExchangeIds &ids) {
-                    _returnId = ids.returnId;
-                    finish();
-                },
-                fail);
+        _settings.insertNumberedExchange(_db, returned, replacement), this,
+        [this](const AppDb::NumberedExchange &done) {
+            _returnId = done.ids.returnId;
+            finish();
         },
         fail);
 }

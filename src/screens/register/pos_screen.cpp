@@ -24,6 +24,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/settle.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -414,6 +415,7 @@ void PosScreen::buildCartPane(QWidget *pane)
                                                      "border-radius: 8px; background: palette(base); }"));
         f->addWidget(_saveTabButton);
         connect(_saveTabButton, &QPushButton::clicked, this, &PosScreen::saveAsTab);
+        offerOnlyWhenWritable(_saveTabButton, _db);
     }
     _chargeButton = new QPushButton(footer);
     _chargeButton->setObjectName(QStringLiteral("posCharge"));
@@ -439,6 +441,8 @@ void PosScreen::buildCartPane(QWidget *pane)
     connect(_pointsSwitch, &QCheckBox::toggled, this, [this](bool on) { _cart.setRedeemPoints(on); });
     connect(_punchSwitch, &QCheckBox::toggled, this, [this](bool on) { _cart.setRedeemPunchCard(on); });
     connect(_chargeButton, &QPushButton::clicked, this, &PosScreen::openCheckout);
+    // A sale that can't be stored is not rung up.
+    offerOnlyWhenWritable(_chargeButton, _db);
 }
 
 // ---------------------------------------------------------------- drawing

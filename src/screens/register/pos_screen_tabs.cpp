@@ -145,6 +145,17 @@ void PosScreen::setLoadingTab(bool loading)
 
 void PosScreen::loadTabIntoCart(const SaleTab &tab)
 {
+    // A line whose quantity or price can't be read would be charged at 0.00: such a tab is not
+    // offered for charging, and the cart stays as it was.
+    for (const SaleTabLine &line : tab.lines) {
+        if (line.itemId && line.figuresUnreadable) {
+            _pickingTab = false;
+            showToast(this, L10n::t(QStringLiteral("tabFiguresUnreadable")));
+            countOpenTabs(true);
+            emit tabLoadEnded();
+            return;
+        }
+    }
     setLoadingTab(true);
     loadTabLines(tab, 0, std::make_shared<QList<sales::CartLine>>());
 }

@@ -11,6 +11,7 @@
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -194,6 +195,7 @@ FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget
     _arrange->setAutoRaise(true);
     _arrange->setToolTip(L10n::t(QStringLiteral("arrangeTables")));
     header->addAction(_arrange);
+    offerOnlyWhenWritable(_arrange, _db);
     _openTabs = new QToolButton(this);
     _openTabs->setObjectName(QStringLiteral("floorPlanOpenTabs"));
     _openTabs->setIcon(appIcon(QStringLiteral("tabs")));

@@ -17,6 +17,7 @@
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -150,6 +151,7 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
     auto *header =
         new ScreenHeader(L10n::t(QStringLiteral("manageTables")), this, QStringLiteral("manageTables"));
     _add = header->addRoundAddButton(QStringLiteral("manageTablesAdd"), L10n::t(QStringLiteral("addTable")));
+    offerOnlyWhenWritable(_add, _db);
     layout->addWidget(header);
 
     const EmptyAndRows body =
@@ -213,6 +215,7 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
             off->setToolTip(L10n::t(QStringLiteral("deactivateStaff")));
             rowLayout->addWidget(off);
             connect(off, &QToolButton::clicked, this, [this, t] { deactivate(t); });
+            offerOnlyWhenWritable(off, _db);
         }
         connect(row, &QPushButton::clicked, this, [this, t] { edit(t); });
         endListRow(_rowsLayout, row);

@@ -15,6 +15,7 @@
 #include "widgets/settle.h"
 #include "widgets/tab_name_dialog.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -66,6 +67,7 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     bottom->addStretch();
     layout->addLayout(bottom);
     connect(_new, &QPushButton::clicked, this, &TabsListScreen::newTab);
+    offerOnlyWhenWritable(_new, _db);
 
     // The first tab, or New tab while there is none.
     setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
@@ -134,6 +136,7 @@ void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
                 closeWith(t);
         });
         connect(remove, &QToolButton::clicked, this, [this, t] { cancelTab(t); });
+        offerOnlyWhenWritable(remove, _db);
         endListRow(_rowsLayout, row);
     }
     _rowsLayout->addStretch();

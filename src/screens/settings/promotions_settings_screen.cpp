@@ -15,6 +15,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -168,6 +169,7 @@ PromotionDialog::PromotionDialog(AppDb &db, const std::optional<Promotion> &exis
         del->setObjectName(QStringLiteral("promoDelete"));
         del->setStyleSheet(QStringLiteral("color: #b3261e;"));
         connect(del, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("delete")); });
+        offerOnlyWhenWritable(del, _db);
     }
     auto *cancel = buttons->addButton(mnemonicSafe(t("cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("promoCancel"));
@@ -177,6 +179,7 @@ PromotionDialog::PromotionDialog(AppDb &db, const std::optional<Promotion> &exis
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("save")); });
+    offerOnlyWhenWritable(save, _db);
     connect(_kind, &QComboBox::currentIndexChanged, this, &PromotionDialog::redraw);
     connect(_from, &QPushButton::clicked, this, [this] { pickDate(true); });
     connect(_to, &QPushButton::clicked, this, [this] { pickDate(false); });
@@ -329,6 +332,7 @@ PromotionsSettingsScreen::PromotionsSettingsScreen(AppDb &db, ActiveStaffSession
     bottom->addWidget(_add);
     layout->addLayout(bottom);
     connect(_add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
+    offerOnlyWhenWritable(_add, _db);
     setDefaultFocus(this, _add);
     load();
 }

@@ -15,6 +15,7 @@
 #include "widgets/pin_field.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -172,6 +173,7 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
     layout->setContentsMargins(16, 12, 16, 16);
     auto *header = new ScreenHeader(L10n::t(QStringLiteral("manageStaff")), this, QStringLiteral("staff"));
     _add = header->addRoundAddButton(QStringLiteral("staffAdd"), L10n::t(QStringLiteral("addStaff")));
+    offerOnlyWhenWritable(_add, _db);
     layout->addWidget(header);
 
     const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noStaffYet")),

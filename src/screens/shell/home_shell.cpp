@@ -1,6 +1,7 @@
 #include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "screens/shell/lock_screen.h"
@@ -125,8 +126,8 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     bannerLayout->addWidget(logout);
     mainLayout->addWidget(banner);
 
-    // A file that may only be read is said before the first sale fails, for as long as the
-    // shell is shown.
+    // A file that can't be written is said before the first sale fails, for as long as the
+    // shell is shown; meanwhile the writing actions are not offered.
     _readOnlyBanner = new QLabel(_main);
     _readOnlyBanner->setObjectName(QStringLiteral("readOnlyBanner"));
     _readOnlyBanner->setWordWrap(true);
@@ -135,11 +136,12 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     _readOnlyBanner->setStyleSheet(QStringLiteral("background: #f9dedc; color: #410e0b;"));
     _readOnlyBanner->hide();
     mainLayout->addWidget(_readOnlyBanner);
-    _db.isReadOnly()
-        .then(this, [this](bool readOnly) { _readOnlyBanner->setVisible(readOnly); })
-        .onFailed(this, [] {
-            // A file that doesn't open says so at every operation; nothing to add here.
-        });
+    // A file that doesn't open says so at every operation; nothing to add here.
+    settle(_db.writeAccess(), this, [this](AppDb::WriteAccess access) {
+        _access = access;
+        retext();
+        _readOnlyBanner->setVisible(access != AppDb::WriteAccess::Writable);
+    });
 
     // Rail, divider, section.
     auto *middle = new QHBoxLayout();
@@ -282,7 +284,8 @@ void HomeShell::retext()
     }
     _lock->setToolTip(L10n::t(QStringLiteral("lockScreen")));
     _logout->setToolTip(L10n::t(QStringLiteral("logout")));
-    _readOnlyBanner->setText(L10n::t(QStringLiteral("dbReadOnly")));
+    _readOnlyBanner->setText(L10n::t(_access == AppDb::WriteAccess::Refused ? QStringLiteral("dbWriteRefused")
+                                                                            : QStringLiteral("dbReadOnly")));
     updateBanner();
 }
 

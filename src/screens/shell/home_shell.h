@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db.h"
 #include "widgets/screen_stack.h"
 
 #include <QList>
@@ -7,7 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-class AppDb;
 class ActiveStaffSession;
 class AppSettings;
 class ElidedLabel;
@@ -81,6 +81,7 @@ private:
     QWidget *_main;
     ElidedLabel *_bannerName;
     QLabel *_readOnlyBanner;
+    AppDb::WriteAccess _access = AppDb::WriteAccess::Writable;
     QToolButton *_lock;
     QToolButton *_logout;
     QWidget *_rail;

@@ -1,4 +1,6 @@
 #include "format.h"
+#include "l10n.h"
+#include "screens/documents/document_list_model.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/customers_screen.h"
 #include "screens/restaurant/floor_plan_screen.h"
@@ -11,9 +13,13 @@
 #include "staff_fixture.h"
 #include "widgets/unread_rows.h"
 
+#include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <cmath>
 #include <functional>
+#include <sqlite3.h>
 #include <memory>
 
 using namespace testsupport;
@@ -214,4 +220,126 @@ TEST_F(UnreadableRowsTest, TheCustomerPageShowsItsDocumentsAndSaysSo)
     ASSERT_TRUE(waitFor([&] { return page->isLoaded(); }));
     EXPECT_EQ(rowsNamed("^purchaseRow_"), 2);
     EXPECT_TRUE(waitFor([&] { return toast() == unreadRowsText(2); })) << toast().toStdString();
+}
+
+// An amount stored as an infinity (a damaged row, another program's write) is no amount: it reads
+// as an unreadable value, shown as its fallback with the rows-not-read notice, never as "€inf".
+TEST_F(UnreadableRowsTest, AmountsThatAreNoNumbersReadAsUnreadableValues)
+{
+    sql({kGoodInvoice,
+         "INSERT INTO invoices (number, doc_type, customer_name, date, subtotal, total) "
+         "VALUES ('INV-0002', 'invoice', 'Bo', '2026-02-02T10:00:00.000', 9e999, 9e999)",
+         "INSERT INTO invoices (number, doc_type, customer_name, date, subtotal, total) "
+         "VALUES ('INV-0003', 'receipt', 'Cy', '2026-02-03T10:00:00.000', 1, -9e999)",
+         "INSERT INTO invoice_lines (invoice_id, name, qty, price) VALUES (1, 'Tea', 9e999, 2)",
+         "INSERT INTO items (name, price, inventory) VALUES ('Odd', 9e999, -9e999)"});
+    const QList<Invoice> docs = await(db.invoices());
+    ASSERT_EQ(docs.size(), 3);
+    EXPECT_EQ(partlyReadCount(docs), 2);
+    for (const Invoice &d : docs) {
+        SCOPED_TRACE(d.number.toStdString());
+        EXPECT_TRUE(std::isfinite(d.total));
+        EXPECT_TRUE(std::isfinite(d.subtotal));
+    }
+    EXPECT_EQ(docs[1].total, 0.0);
+    const AppDb::DocumentPage page = await(db.documentPage({}, std::nullopt, 10));
+    ASSERT_EQ(page.documents.size(), 3);
+    EXPECT_EQ(partlyReadCount(page.documents), 2);
+    const std::optional<Invoice> one = await(db.invoice(1));
+    ASSERT_TRUE(one && one->lines.size() == 1);
+    EXPECT_TRUE(one->partlyRead);
+    EXPECT_EQ(one->lines[0].qty, 0.0);
+    const QList<Item> items = await(db.items());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items[0].partlyRead);
+    EXPECT_EQ(items[0].price, 0.0);
+    EXPECT_FALSE(items[0].inventory.has_value());
+
+    auto *list = show(new InvoicesScreen(db, session));
+    ASSERT_TRUE(waitFor([&] { return list->documents().size() == 3; }));
+    EXPECT_TRUE(waitFor([&] { return toast() == unreadRowsText(2); })) << toast().toStdString();
+    auto *view = list->findChild<QAbstractItemView *>("documentList");
+    for (int row = 0; row < 3; ++row) {
+        const QString total = view->model()->index(row, 0).data(DocumentListModel::TotalRole).toString();
+        EXPECT_FALSE(total.contains("inf", Qt::CaseInsensitive) || total.contains("nan", Qt::CaseInsensitive))
+            << total.toStdString();
+    }
+}
+
+namespace {
+
+// The file's first page overwritten under the running program, as a damaged disk leaves it.
+void damage(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.write(QByteArray(4096, '\x5a'));
+}
+
+struct FailingList
+{
+    const char *name;
+    const char *failedPage; // the page that says the list could not be read
+    const char *emptyPage;  // the empty-list text that must not show
+    std::function<QWidget *(UnreadableRowsTest &)> open;
+};
+
+} // namespace
+
+// A read that fails (the file damaged under the running program) shows that the list could not
+// be read, and why, in the user's language; never the text of an empty list.
+TEST_F(UnreadableRowsTest, AListThatCannotBeReadSaysSoAndWhyNeverThatItIsEmpty)
+{
+    const FailingList lists[] = {
+        {"documents", "invoicesReadFailed", "invoicesEmpty",
+         [](UnreadableRowsTest &t) {
+             return t.show(new InvoicesScreen(t.db, t.session));
+         }},
+        {"customers", "customersListReadFailed", "customersEmpty",
+         [](UnreadableRowsTest &t) {
+             return t.show(new CustomersScreen(t.db, t.session, t.settings));
+         }},
+        {"catalog", "itemsListReadFailed", "itemsEmpty",
+         [](UnreadableRowsTest &t) {
+             return t.show(new ItemsScreen(t.db, t.session, t.settings));
+         }},
+    };
+    damage(dbPath());
+    for (const char *language : {"en", "it"}) {
+        L10n::setLanguage(QString::fromLatin1(language));
+        for (const FailingList &l : lists) {
+            SCOPED_TRACE(std::string(language) + " " + l.name);
+            QWidget *s = l.open(*this);
+            auto *failed = s->findChild<QLabel *>(QString::fromLatin1(l.failedPage));
+            ASSERT_NE(failed, nullptr);
+            EXPECT_TRUE(waitFor([&] { return failed->isVisible(); }));
+            EXPECT_EQ(failed->text(), L10n::t("listNotRead") + "\n" + L10n::t("readProblemDamaged"));
+            auto *empty = s->findChild<QLabel *>(QString::fromLatin1(l.emptyPage));
+            ASSERT_NE(empty, nullptr);
+            EXPECT_FALSE(empty->isVisible());
+            screen.reset();
+        }
+    }
+    L10n::setLanguage("en");
+}
+
+// Another program holds the file exclusively past the wait: the customers say so and why; once
+// it lets go, the list reads again.
+TEST_F(UnreadableRowsTest, AListHeldByAnotherProgramSaysWhyAndReadsOnceItIsFree)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE customers SET notes = 'held';", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    auto *s = show(new CustomersScreen(db, session, settings));
+    auto *failed = s->findChild<QLabel *>("customersListReadFailed");
+    EXPECT_TRUE(waitFor([&] { return failed->isVisible(); }, 3 * AppDb::kBusyTimeoutMs));
+    EXPECT_EQ(failed->text(), L10n::t("listNotRead") + "\n" + L10n::t("dbBusy"));
+    EXPECT_FALSE(s->findChild<QLabel *>("customersEmpty")->isVisible());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    s->load();
+    EXPECT_TRUE(waitFor([&] { return s->isLoaded() && s->shownCustomers().size() == 1; }));
+    EXPECT_FALSE(failed->isVisible());
 }

@@ -79,7 +79,6 @@ public:
     Invoice makeSale()
     {
         Invoice s;
-        s.number = await(settings.consumeNumber(db));
         s.docType = "receipt";
         s.customerId = 2;
         s.customerName = "Anna";
@@ -103,7 +102,7 @@ public:
         s.payments = {InvoicePayment{"cash", 83.2, {}}};
         s.staffId = cara.id;
         s.staffName = cara.name;
-        const qint64 id = await(db.insertInvoice(s));
+        const qint64 id = await(settings.insertNumbered(db, s)).id;
         return *await(db.invoice(id));
     }
 
@@ -504,7 +503,7 @@ TEST_F(ReturnEditorTest, AFailedReplacementLeavesNeitherDocumentAndTheNextSaveWr
     EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_lines").toInt(), 2) << "only the sale's lines";
     EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_payments").toInt(), 1) << "only the sale's payment";
     EXPECT_DOUBLE_EQ(stock(1).toDouble(), 7) << "no stock came back";
-    EXPECT_EQ(settings.nextNumber, 4) << "both numbers were taken first and stay used";
+    EXPECT_EQ(settings.nextNumber, 2) << "a write that fails uses neither number";
     EXPECT_FALSE(field("returnQty_0")->isReadOnly());
     EXPECT_TRUE(get("returnExchange")->isEnabled());
     EXPECT_FALSE(field("refundAmount_0")->isReadOnly());
@@ -512,16 +511,18 @@ TEST_F(ReturnEditorTest, AFailedReplacementLeavesNeitherDocumentAndTheNextSaveWr
     EXPECT_TRUE(get("returnSave")->isEnabled());
     type("replacementQty_0", "2");
 
-    // Dropped trigger: Save writes both under new numbers, the return's the lower one.
+    // Dropped trigger: Save writes both under the numbers the failed write did not use, the
+    // return's the lower one.
     sql("DROP TRIGGER refuse_receipt");
     click("returnSaveTop");
     ASSERT_TRUE(closed());
     EXPECT_TRUE(await(answer));
-    EXPECT_EQ(one("SELECT number FROM invoices WHERE doc_type='return'"), "INV-0004");
+    EXPECT_EQ(one("SELECT number FROM invoices WHERE doc_type='return'"), "INV-0002");
     const QList<QVariantMap> rec =
         rows("SELECT * FROM invoices WHERE doc_type='receipt' AND id > " + QString::number(*sale.id));
     ASSERT_EQ(rec.size(), 1);
-    EXPECT_EQ(rec[0]["number"], "INV-0005");
+    EXPECT_EQ(rec[0]["number"], "INV-0003");
+    EXPECT_EQ(settings.nextNumber, 4);
     EXPECT_DOUBLE_EQ(rec[0]["subtotal"].toDouble(), 10);
     EXPECT_DOUBLE_EQ(stock(1).toDouble(), 8) << "stock came back once";
     EXPECT_EQ(one("SELECT COUNT(*) FROM invoice_payments WHERE amount < 0").toInt(), 1) << "one refund";
@@ -593,23 +594,8 @@ TEST_F(ReturnEditorTest, NothingToReturnTakesNoNumberAlsoWithReplacementRows)
     EXPECT_EQ(settings.nextNumber, 2);
 }
 
-TEST_F(ReturnEditorTest, AFailedNumberOrReturnKeepsTheScreenAsItWas)
+TEST_F(ReturnEditorTest, AFailedReturnKeepsTheScreenAsItWasAndUsesNoNumber)
 {
-    // A settings store that can't be written: no number, nothing stored, the form kept.
-    QDir().mkpath(tmp.path("blocked.ini"));
-    AppSettings blocked(tmp.path("blocked.ini"));
-    open(sale, &blocked);
-    type("returnQty_0", "1");
-    click("returnSave");
-    ASSERT_TRUE(waitFor([this] { return toast().contains("settings"); })) << toast().toStdString();
-    EXPECT_FALSE(screen->saving());
-    EXPECT_EQ(count("doc_type='return'"), 0);
-    EXPECT_EQ(field("returnQty_0")->text(), "1");
-    EXPECT_FALSE(field("returnQty_0")->isReadOnly());
-    click("returnEditorBack");
-    ASSERT_TRUE(closed());
-    EXPECT_FALSE(await(answer));
-
     // The return's insert fails: nothing of it stays, the form is as it was.
     sql("CREATE TRIGGER refuse_return BEFORE INSERT ON invoices WHEN NEW.doc_type = 'return' "
         "BEGIN SELECT RAISE(ABORT, 'return refused'); END");
@@ -622,6 +608,7 @@ TEST_F(ReturnEditorTest, AFailedNumberOrReturnKeepsTheScreenAsItWas)
     EXPECT_FALSE(screen->returnWritten());
     EXPECT_EQ(count("doc_type='return'"), 0);
     EXPECT_DOUBLE_EQ(stock(1).toDouble(), 7);
+    EXPECT_EQ(settings.nextNumber, 2);
     EXPECT_EQ(field("returnQty_0")->text(), "1");
     EXPECT_FALSE(field("returnQty_0")->isReadOnly());
     EXPECT_EQ(field("refundAmount_0")->text(), "5");
@@ -633,9 +620,28 @@ TEST_F(ReturnEditorTest, AFailedNumberOrReturnKeepsTheScreenAsItWas)
     click("returnSave");
     ASSERT_TRUE(closed());
     EXPECT_TRUE(await(answer));
-    EXPECT_EQ(one("SELECT number FROM invoices WHERE doc_type='return'"), "INV-0003")
-        << "the number of the refused insert stays used";
+    EXPECT_EQ(one("SELECT number FROM invoices WHERE doc_type='return'"), "INV-0002")
+        << "the refused insert used no number";
     EXPECT_DOUBLE_EQ(stock(1).toDouble(), 8);
+}
+
+TEST_F(ReturnEditorTest, ASettingsStoreThatCannotBeWrittenCostsTheStoredReturnNothing)
+{
+    // The counter is written after the return is stored: a store that can't take it leaves the
+    // return standing, and the next number comes from the file.
+    QDir().mkpath(tmp.path("blocked.ini"));
+    AppSettings blocked(tmp.path("blocked.ini"));
+    open(sale, &blocked);
+    type("returnQty_0", "1");
+    click("returnSave");
+    ASSERT_TRUE(closed());
+    EXPECT_TRUE(await(answer));
+    EXPECT_EQ(one("SELECT number FROM invoices WHERE doc_type='return'"), "INV-0002");
+    open();
+    type("returnQty_1", "1");
+    click("returnSave");
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(count("doc_type='return' AND number='INV-0003'"), 1);
 }
 
 TEST_F(ReturnEditorTest, AFailedReadOfTheEarlierReturnsShowsItsError)

@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -628,7 +630,7 @@ TEST_F(PosScreenTest, FailedInsertKeepsTheCartAndSaysWhy)
     ASSERT_TRUE(waitFor([&] { return toast().startsWith(L10n::t("saleNotRecorded")); }));
     EXPECT_TRUE(toast().contains("disk says no"));
     EXPECT_EQ(invoiceCount(), 0);
-    EXPECT_EQ(settings.nextNumber, 2) << "the number taken stays used";
+    EXPECT_EQ(settings.nextNumber, 1) << "a write that fails uses no number";
     EXPECT_EQ(p->cart().lineCount(), 1);
     EXPECT_FALSE(p->isSelling());
     EXPECT_TRUE(button("posCharge")->isEnabled()) << "the sale can be charged again";
@@ -935,4 +937,63 @@ TEST_F(PosScreenTest, TheBarcodeHintIsWholeInEveryLanguageAndWidth)
         }
         shell.reset();
     }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A writable file in a folder that may not be written: SQLite opens it for writing and would fail
+// at the first sale, when it can't make its journal. The open tries a write, so the strip shows
+// and Charge is not offered; nothing is written.
+TEST_F(PosScreenTest, AFileInAFolderThatMayNotBeWrittenShowsTheStripAndOffersNoCharge)
+{
+    const QString folder = tmp.path("locked");
+    QDir().mkpath(folder);
+    const QString file = folder + "/korvanta.db";
+    await(db.invoices());
+    ASSERT_TRUE(QFile::copy(dbPath(), file));
+    UnwritableFolder blocked(folder);
+    if (!blocked.locked())
+        GTEST_SKIP() << "this machine can't make a folder unwritable for the test's user";
+    const QByteArray before = bytesOf(file);
+
+    AppDb locked(file, &settings);
+    shell = std::make_unique<HomeShell>(locked, session, nullptr, [&](int index, HomeShell *s) -> QWidget * {
+        return index == HomeShell::PointOfSale ? new PosScreen(locked, session, settings, s) : nullptr;
+    });
+    shell->resize(1200, 800);
+    shell->show();
+    auto *strip = shell->findChild<QLabel *>("readOnlyBanner");
+    ASSERT_TRUE(waitFor([&] { return strip->isVisible(); }));
+    EXPECT_EQ(strip->text(), L10n::t("dbWriteRefused"));
+
+    PosScreen *p = pos();
+    ASSERT_TRUE(waitFor([&] { return p->catalog().isCurrent() && p->cart().customer().has_value(); }));
+    scan("222");
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; })) << "reading goes on as before";
+    QTest::qWait(20);
+    EXPECT_FALSE(button("posCharge")->isEnabled()) << "a sale that can't be stored is not rung up";
+    QTest::mouseClick(button("posCharge"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(checkout(), nullptr);
+    EXPECT_FALSE(p->isSelling());
+    // Cleared and filled again, the cart still offers no Charge.
+    p->cart().removeLine(0);
+    ASSERT_TRUE(p->cart().isEmpty());
+    scan("111");
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; }));
+    EXPECT_FALSE(button("posCharge")->isEnabled());
+    EXPECT_EQ(await(locked.invoices()).size(), 0);
+    EXPECT_EQ(settings.nextNumber, 1);
+    shell.reset();
+    EXPECT_EQ(bytesOf(file), before) << "nothing was written";
+    QDir dir(folder);
+    EXPECT_EQ(dir.entryList(QDir::Files), QStringList{"korvanta.db"}) << "no journal left behind";
 }

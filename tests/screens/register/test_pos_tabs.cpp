@@ -785,3 +785,48 @@ TEST_F(PosTabsTest, ASaleWithoutATabSendsNoKitchenTicket)
     QTest::qWait(200);
     EXPECT_EQ(kitchen.connections, 0);
 }
+
+// A line whose quantity or price can't be read (another program's text, an infinity) reads as
+// 0: the tab is not loaded for charging at 0.00, the cart stays as it was and the user is told.
+TEST_F(PosTabsTest, ATabWhoseFiguresCannotBeReadIsNotOfferedForCharging)
+{
+    const struct
+    {
+        const char *why;
+        const char *column;
+        const char *value;
+    } cases[] = {
+        {"a quantity as text", "qty", "'two'"},
+        {"an infinite quantity", "qty", "9e999"},
+        {"a price as text", "price", "'free'"},
+        {"an infinite price", "price", "-9e999"},
+    };
+    PosScreen *p = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const qint64 id = await(db.openTab(QString::fromUtf8(c.why)));
+        QList<SaleTabLine> lines;
+        for (qint64 item : {tea, cake}) {
+            SaleTabLine l;
+            l.itemId = item;
+            l.name = QStringLiteral("x");
+            l.qty = 2;
+            l.price = 3;
+            lines << l;
+        }
+        await(db.saveTabLines(id, lines));
+        sqlExec(dbPath(), QStringLiteral("UPDATE tab_lines SET %1 = %2 WHERE tab_id = %3 AND item_id = %4")
+                              .arg(QString::fromLatin1(c.column), QString::fromLatin1(c.value))
+                              .arg(id)
+                              .arg(cake));
+        resume(id);
+        EXPECT_TRUE(waitFor([&] { return toast() == L10n::t("tabFiguresUnreadable"); }))
+            << toast().toStdString();
+        EXPECT_EQ(p->cart().lineCount(), 0);
+        EXPECT_FALSE(p->cart().currentTab());
+        EXPECT_FALSE(shell->findChild<QPushButton *>("posCharge")->isEnabled());
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM tabs WHERE id = %1 AND closed_at IS NULL").arg(id)), 1)
+            << "the tab stays open as it was";
+    }
+}

@@ -1,0 +1,48 @@
+#include "widgets/write_actions.h"
+
+#include "answer.h"
+#include "db.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+// Turns the action off again whenever its screen turns it on.
+class KeepDisabled : public QObject
+{
+public:
+    static constexpr const char *kName = "keepDisabledWhileReadOnly";
+
+    explicit KeepDisabled(QWidget *action) : QObject(action)
+    {
+        setObjectName(QString::fromLatin1(kName));
+        action->installEventFilter(this);
+        action->setEnabled(false);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            auto *w = static_cast<QWidget *>(watched);
+            // The event comes once the change is made; turning it off again sends one more,
+            // which finds it off.
+            if (!w->testAttribute(Qt::WA_Disabled))
+                w->setEnabled(false);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void offerOnlyWhenWritable(QWidget *action, AppDb &db)
+{
+    if (!action)
+        return;
+    settle(db.isReadOnly(), action, [action](bool readOnly) {
+        if (readOnly && !action->findChild<QObject *>(QString::fromLatin1(KeepDisabled::kName),
+                                                      Qt::FindDirectChildrenOnly))
+            new KeepDisabled(action);
+    });
+}
