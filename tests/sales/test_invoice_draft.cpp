@@ -326,8 +326,9 @@ TEST(InvoiceDraft, WhatSaveRefuses)
     // A nameless row with an amount, or one below 0, would make totals no line holds.
     d.rows << draftRow("  ", "1", "4", 0);
     EXPECT_EQ(saveRefusalOf(d), SaveRefusal::Unstorable);
+    // A quantity below 0 is named under its field.
     d.rows.last() = draftRow("Back", "-1", "4", 0);
-    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::Unstorable);
+    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::NumberField);
     d.rows.removeLast();
 
     Invoice ret;
@@ -336,6 +337,68 @@ TEST(InvoiceDraft, WhatSaveRefuses)
     InvoiceDraft r = InvoiceDraft::fromStored(ret);
     r.rows = d.rows;
     EXPECT_EQ(saveRefusalOf(r), SaveRefusal::IsReturn);
+}
+
+// A quantity or price that holds no number, or a quantity below 0, is named under its field
+// before anything else is said, also when it is the only row.
+TEST(InvoiceDraft, SaveRefusesNumberFieldsThatHoldNoNumber)
+{
+    const struct
+    {
+        const char *qty, *price;
+        NumberProblem qtyProblem, priceProblem;
+    } cases[] = {
+        {"abc", "5", NumberProblem::Unreadable, NumberProblem::None},
+        {"1e999", "5", NumberProblem::Unreadable, NumberProblem::None},
+        {"1.2.3", "5", NumberProblem::Unreadable, NumberProblem::None},
+        {"-3", "100", NumberProblem::BelowZero, NumberProblem::None},
+        {"-0,5", "100", NumberProblem::BelowZero, NumberProblem::None},
+        {"2", "abc", NumberProblem::None, NumberProblem::Unreadable},
+        {"2", "1e999", NumberProblem::None, NumberProblem::Unreadable},
+        {"2", "inf", NumberProblem::None, NumberProblem::Unreadable},
+        {"x", "y", NumberProblem::Unreadable, NumberProblem::Unreadable},
+        {"-1", "abc", NumberProblem::BelowZero, NumberProblem::Unreadable},
+        // What the fields may hold: blank counts 0, a comma is a decimal point, a price below 0
+        // is a price like any other, and so is a large exponent that fits a double.
+        {"", "", NumberProblem::None, NumberProblem::None},
+        {" 1,5 ", "2,50", NumberProblem::None, NumberProblem::None},
+        {"0", "-5", NumberProblem::None, NumberProblem::None},
+        {"1e3", "1e300", NumberProblem::None, NumberProblem::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " / " + c.price);
+        const DraftRow row = draftRow("Cake", c.qty, c.price, 22);
+        EXPECT_EQ(row.qtyProblem(), c.qtyProblem);
+        EXPECT_EQ(row.priceProblem(), c.priceProblem);
+        InvoiceDraft alone;
+        alone.rows = {row};
+        InvoiceDraft beside;
+        beside.rows = {draftRow("Tea", "1", "3", 10), row};
+        const bool refused = c.qtyProblem != NumberProblem::None || c.priceProblem != NumberProblem::None;
+        if (refused) {
+            EXPECT_EQ(saveRefusalOf(alone), SaveRefusal::NumberField);
+            EXPECT_EQ(saveRefusalOf(beside), SaveRefusal::NumberField);
+        } else {
+            EXPECT_NE(saveRefusalOf(beside), SaveRefusal::NumberField);
+        }
+    }
+    EXPECT_EQ(problemTextKey(NumberProblem::Unreadable), QStringLiteral("fieldNotANumber"));
+    EXPECT_EQ(problemTextKey(NumberProblem::BelowZero), QStringLiteral("qtyBelowZero"));
+    EXPECT_TRUE(problemTextKey(NumberProblem::None).isEmpty());
+
+    // A stored line below 0, opened unchanged, is named as well; its stored price reads.
+    InvoiceLine back;
+    back.name = QStringLiteral("Back");
+    back.qty = -1;
+    back.price = 4;
+    Invoice stored;
+    stored.id = 3;
+    stored.docType = QStringLiteral("receipt");
+    stored.lines = {back};
+    const InvoiceDraft edit = InvoiceDraft::fromStored(stored);
+    EXPECT_EQ(edit.rows[0].qtyProblem(), NumberProblem::BelowZero);
+    EXPECT_EQ(edit.rows[0].priceProblem(), NumberProblem::None);
+    EXPECT_EQ(saveRefusalOf(edit), SaveRefusal::NumberField);
 }
 
 TEST(InvoiceDraft, TheDocumentANewSaveWrites)

@@ -941,6 +941,74 @@ TEST_F(InvoiceEditorTest, APastedNameIsStoredOnOneLine)
               QStringLiteral("Torta della nonna"));
 }
 
+// A quantity or price that holds no number, or a quantity below 0, is named under its field on
+// Save; nothing is stored, no number is taken and no item made, and the message goes once the
+// field is edited.
+TEST_F(InvoiceEditorTest, NumberFieldsSayWhatIsWrongAndNothingIsStored)
+{
+    openNew();
+    addFromList(QStringLiteral("coffee"));
+    QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
+    QTest::keyClicks(card(1)->nameField(), QStringLiteral("Cake"));
+    typeInto(card(1)->priceField(), QStringLiteral("3"));
+    const int items = count("items");
+    const struct
+    {
+        int row;
+        const char *qty, *price;
+        const char *qtyKey, *priceKey; // the messages under the fields, null for none
+    } cases[] = {
+        {0, "abc", "2.50", "fieldNotANumber", nullptr},
+        {0, "1e999", "2.50", "fieldNotANumber", nullptr},
+        {0, "-3", "100", "qtyBelowZero", nullptr},
+        {0, "2", "abc", nullptr, "fieldNotANumber"},
+        {0, "2", "1e999", nullptr, "fieldNotANumber"},
+        // A row typed by hand, the only one with a fault: nothing says "Add at least one item".
+        {1, "-1", "3", "qtyBelowZero", nullptr},
+        {1, "x", "y", "fieldNotANumber", "fieldNotANumber"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " / " + c.price);
+        EditorLineCard *row = card(c.row);
+        typeInto(row->qtyField(), QString::fromUtf8(c.qty));
+        typeInto(row->priceField(), QString::fromUtf8(c.price));
+        // The title bar's button stays in view however long the document grows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::mouseClick(child<QToolButton>("editorSaveAction"), Qt::LeftButton);
+        auto *qtyError = row->findChild<QLabel *>("lineQtyError");
+        auto *priceError = row->findChild<QLabel *>("linePriceError");
+        ASSERT_TRUE(waitFor([&] { return qtyError->isVisible() || priceError->isVisible(); }));
+        EXPECT_EQ(qtyError->isVisible(), c.qtyKey != nullptr);
+        EXPECT_EQ(priceError->isVisible(), c.priceKey != nullptr);
+        if (c.qtyKey) {
+            EXPECT_EQ(qtyError->text(), L10n::t(QString::fromLatin1(c.qtyKey)));
+        }
+        if (c.priceKey) {
+            EXPECT_EQ(priceError->text(), L10n::t(QString::fromLatin1(c.priceKey)));
+        }
+        // The first field to mend has the focus, and no message covers the screen.
+        EXPECT_EQ(editor->window()->focusWidget(), c.qtyKey ? row->qtyField() : row->priceField());
+        EXPECT_EQ(editor->findChild<QLabel *>("toast"), nullptr);
+        EXPECT_FALSE(editor->isSaving());
+        waitFor([] { return false; }, 50);
+        EXPECT_EQ(count("invoices"), 0);
+        EXPECT_EQ(count("items"), items);
+        EXPECT_EQ(settings.nextNumber, 1);
+        // Editing the field takes its message away.
+        typeInto(row->qtyField(), QStringLiteral("1"));
+        EXPECT_FALSE(qtyError->isVisible());
+        typeInto(row->priceField(), QStringLiteral("2"));
+        EXPECT_FALSE(priceError->isVisible());
+    }
+    // Mended, both rows are stored; a price below 0 is a price like any other.
+    typeInto(card(1)->priceField(), QStringLiteral("-0,50"));
+    clickSave();
+    ASSERT_TRUE(closed());
+    const auto lines = rows("SELECT qty, price FROM invoice_lines ORDER BY id");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].value("price").toDouble(), -0.5);
+}
+
 namespace {
 
 QString pdfText(const QByteArray &pdf, const QString &folder)
