@@ -814,30 +814,6 @@ void ReturnEditorScreen::showNumberProblems(const ReturnDraft &d)
     bringIntoView(first);
 }
 
-void ReturnEditorScreen::showNumberProblems(const ReturnDraft &d)
-{
-    QLineEdit *first = nullptr;
-    const auto check = [&first](QLineEdit *field, QLabel *error, sales::NumberProblem problem) {
-        showProblem(error, problem);
-        if (!first && problem != sales::NumberProblem::None)
-            first = field;
-    };
-    for (int i = 0; i < d.lines.size() && i < _lineQty.size(); ++i)
-        check(_lineQty[i], _lineQtyError[i], d.lines[i].qtyProblem());
-    // Hidden replacement rows are not saved, so they refuse nothing.
-    for (int i = 0; i < d.replacements.size() && i < _replacements.size(); ++i) {
-        const ReplacementLineDraft &r = d.replacements[i];
-        const auto none = sales::NumberProblem::None;
-        check(_replacements[i].qty, _replacements[i].qtyError, d.exchange ? r.qtyProblem() : none);
-        check(_replacements[i].price, _replacements[i].priceError, d.exchange ? r.priceProblem() : none);
-    }
-    if (!first)
-        return;
-    first->setFocus();
-    first->selectAll();
-    bringIntoView(first);
-}
-
 void ReturnEditorScreen::failed(const QString &message)
 {
     _saving = false;
