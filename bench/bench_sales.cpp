@@ -2,7 +2,8 @@
 // payments, 1,000 items, 2,000 customers, loyalty in points mode.
 //
 // Prints the median and 95th percentile of AppDb::insertInvoice over 1,000 sales beside a
-// minimal raw sqlite3 transaction writing the same rows (the floor on this disk), then the
+// minimal raw sqlite3 transaction writing the same rows (the floor on this disk), and of
+// AppDb::insertNumbered, which also takes the number inside the write, then the
 // document list for one day and one month and every statistic for one month.
 //
 // Usage: bench_sales [folder]   (default: a temporary folder)
@@ -21,6 +22,10 @@
 #include <vector>
 
 using namespace benchfixture;
+
+namespace {
+constexpr int kNumbered = 200;
+}
 
 int main(int argc, char **argv)
 {
@@ -73,6 +78,16 @@ int main(int argc, char **argv)
         std::printf("  raw sqlite3 floor      median %7.3f ms   p95 %7.3f ms\n", floor.median, floor.p95);
         std::printf("  ratio (median)         %.2f   (goal: at most 1.50)\n", app.median / floor.median);
         std::printf("  ratio (p95)            %.2f\n", app.p95 / floor.p95);
+
+        // The write of the register and the editors: the number taken inside it, from the counter
+        // and the highest number of the prefix on file.
+        std::vector<double> numberedMs;
+        const AppDb::Numbering numbering{QStringLiteral("INV"), 1};
+        for (int i = 0; i < kNumbered; ++i)
+            numberedMs.push_back(timeMs([&] { db.insertNumbered(docs[size_t(i)], numbering).result(); }));
+        const Figures numbered = figures(numberedMs);
+        std::printf("  AppDb::insertNumbered  median %7.3f ms   p95 %7.3f ms   (%d sales)\n", numbered.median,
+                    numbered.p95, kNumbered);
 
         const QDateTime dayFrom(QDate(2025, 6, 15), QTime(0, 0)),
             dayTo(QDate(2025, 6, 15), QTime(23, 59, 59));

@@ -4,6 +4,7 @@
 #include "db.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QWidget>
 
 namespace {
@@ -19,6 +20,11 @@ public:
         setObjectName(QString::fromLatin1(kName));
         action->installEventFilter(this);
         action->setEnabled(false);
+        // Faded as well: many actions are styled in the theme's colours, with nothing of their own
+        // for the disabled state, and must not look as if they could still be used.
+        auto *fade = new QGraphicsOpacityEffect(action);
+        fade->setOpacity(0.45);
+        action->setGraphicsEffect(fade);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -1,11 +1,20 @@
 #include "l10n.h"
+#include "screens/back_office/customers_screen.h"
+#include "screens/back_office/items_screen.h"
+#include "screens/back_office/row_list.h"
+#include "screens/documents/invoices_screen.h"
 #include "screens/shell/home_shell.h"
+#include "settings.h"
 #include "staff_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 using namespace testsupport;
 
@@ -209,4 +218,62 @@ TEST_F(HomeShellTest, AReadOnlyDatabaseFileIsSaidByABannerThatStays)
         EXPECT_TRUE(banner->isVisible());
         EXPECT_GE(banner->geometry().top(), ro.findChild<QWidget *>("staffBanner")->geometry().bottom());
     }
+}
+
+// While the file takes no write, the writing actions of the sections are not offered, whatever
+// their screens' own checks would enable; the reading goes on.
+TEST_F(HomeShellTest, WhileTheFileTakesNoWriteTheWritingActionsAreNotOffered)
+{
+    Customer pia;
+    pia.name = QStringLiteral("Pia");
+    await(db.insertCustomer(pia));
+    shell.reset();
+    if (!setFileReadOnly(dbPath(), true))
+        GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
+    struct Writable
+    {
+        QString file;
+        ~Writable() { setFileReadOnly(file, false); }
+    } restore{dbPath()};
+    AppDb readOnly(dbPath());
+    AppSettings settings(tmp.path("settings.ini"));
+    const struct
+    {
+        const char *action;
+        std::function<QWidget *()> open;
+    } sections[] = {
+        {"newInvoiceButton",
+         [&] {
+             return new InvoicesScreen(readOnly, session);
+         }},
+        {"customersAdd",
+         [&] {
+             return new CustomersScreen(readOnly, session, settings);
+         }},
+        {"itemsAdd",
+         [&] {
+             return new ItemsScreen(readOnly, session, settings);
+         }},
+    };
+    for (const auto &s : sections) {
+        SCOPED_TRACE(s.action);
+        std::unique_ptr<QWidget> screen(s.open());
+        screen->resize(1000, 700);
+        screen->show();
+        auto *action = screen->findChild<QAbstractButton *>(QString::fromLatin1(s.action));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !action->isEnabled(); }));
+        action->setEnabled(true);
+        EXPECT_FALSE(action->isEnabled()) << "stays off whatever the screen enables";
+        QTest::mouseClick(action, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    // The customers are listed, but none offers its bin.
+    auto customers = std::make_unique<CustomersScreen>(readOnly, session, settings);
+    customers->show();
+    ASSERT_TRUE(waitFor([&] { return customers->isLoaded() && customers->shownCustomers().size() == 2; }));
+    auto *list = customers->findChild<RowList *>("customersList");
+    ASSERT_TRUE(waitFor([&] { return !list->hasBin(1); }));
+    EXPECT_TRUE(list->binRect(1).isEmpty());
 }
