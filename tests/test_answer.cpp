@@ -2,7 +2,11 @@
 #include "db.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -115,4 +119,29 @@ TEST(AnswerPath, AStepThatAsksAgainPassesTheLaterAnswerOn)
     ASSERT_TRUE(waitFor([&] { return dropped.isFinished(); }));
     EXPECT_TRUE(dropped.isCanceled());
     EXPECT_EQ(dropped.resultCount(), 0);
+}
+
+// Every continuation that reaches the interface goes through the path above: a future continued
+// with a context of its own (`.then(this, ...)`, `.onFailed(qApp, ...)`) would be handled inside
+// its caller when already finished, and read its context from the worker's thread.
+TEST(AnswerPath, NoContinuationInTheProgramTakesAContextOfItsOwn)
+{
+    const QRegularExpression withContext(
+        QStringLiteral(R"(\.(then|onFailed)\(\s*(?!\[)(?!QtFuture::Launch::Sync)[A-Za-z_][\w:.>()-]*\s*,)"));
+    QStringList found;
+    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        auto matches = withContext.globalMatch(text);
+        while (matches.hasNext()) {
+            const auto m = matches.next();
+            const int line = text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
+            found << path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1) + QLatin1Char(':') + QString::number(line);
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,5 +1,6 @@
 #include "screens/shell/admin_setup_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "fonts.h"
 #include "l10n.h"
@@ -91,13 +92,13 @@ void AdminSetupScreen::submit()
     admin.pinHash = hashPin(pin, admin.pinSalt);
     admin.permissions = permissionKeys();
     admin.active = true;
-    _db.insertStaff(admin)
-        .then(this,
-              [this, admin](qint64 id) mutable {
-                  admin.id = id;
-                  _session.set(admin);
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.insertStaff(admin), this,
+        [this, admin](qint64 id) mutable {
+            admin.id = id;
+            _session.set(admin);
+        },
+        [this](const std::exception &e) {
             // Nothing was written; the form stays as it was so the save can be tried again.
             _saving = false;
             _save->setEnabled(true);
