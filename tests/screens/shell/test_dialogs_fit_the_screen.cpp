@@ -361,12 +361,9 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
     range.names = QStringLiteral("range");
     range.minDay = QDate(2020, 1, 1);
     range.maxDay = QDate(2100, 1, 1);
-    TillAmountDialog::Texts till{QStringLiteral("closeTillDialog"),
-                                 QStringLiteral("closeTill"),
-                                 QStringLiteral("Expected cash: 150"),
-                                 QStringLiteral("actualCountedAmount"),
-                                 QStringLiteral("150.00"),
-                                 false};
+    TillAmountDialog::Texts till{QStringLiteral("closeTillDialog"), QStringLiteral("closeTill"),
+                                 QStringLiteral("Expected cash: 150"), QStringLiteral("actualCountedAmount"),
+                                 QStringLiteral("150.00")};
     QImage code(240, 240, QImage::Format_RGB32);
     code.fill(Qt::white);
 
