@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/single_line_fields.h"
 #include "widgets/wheel_guard.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     // As the program itself does, so screens are tested with the fields they run with.
     installSingleLineFields(app);
     installWheelGuard(app);
+    installScrollBarStyle(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
