@@ -760,6 +760,8 @@ const Entry kTable[] = {
     // Texts of the cash, table, order and gift-card form checks.
     {"typedNumberInvalid", "Enter a number, such as 12.50.", "Inserisci un numero, per esempio 12,50.",
      "একটি সংখ্যা লিখুন, যেমন 12.50।"},
+    {"typedNegativeNumberInvalid", "Enter a number, such as -12.50.",
+     "Inserisci un numero, per esempio -12,50.", "একটি সংখ্যা লিখুন, যেমন -12.50।"},
     {"amountNotAboveZero", "Enter an amount above 0.", "Inserisci un importo maggiore di 0.",
      "0-এর বেশি টাকার পরিমাণ লিখুন।"},
     {"qtyNotAboveZero", "Enter a quantity above 0.", "Inserisci una quantità maggiore di 0.",

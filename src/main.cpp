@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/single_line_fields.h"
 #include "widgets/wheel_guard.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     registerFontsFor(app.arguments().mid(1).join(QLatin1Char(' ')));
     installSingleLineFields(app);
     installWheelGuard(app);
+    installScrollBarStyle(app);
 
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.

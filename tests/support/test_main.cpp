@@ -1,5 +1,6 @@
 #include "program_modules.h"
 #include "test_support.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/single_line_fields.h"
 #include "widgets/wheel_guard.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     // As the program itself does, so screens are tested with the fields they run with.
     installSingleLineFields(app);
     installWheelGuard(app);
+    installScrollBarStyle(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -85,15 +85,15 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
     QPushButton *confirm =
         buttons->addButton(mnemonicSafe(L10n::t(texts.titleKey)), QDialogButtonBox::ActionRole);
     confirm->setObjectName(texts.name + QStringLiteral("Confirm"));
-    // No button is a default one: Enter confirms only where the caller asks for it.
+    // No button is a default one: Enter confirms from the field, through the same check as the
+    // button.
     for (QPushButton *b : {cancel, confirm}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &TillAmountDialog::confirm);
-    if (texts.enterConfirms)
-        connect(_field, &QLineEdit::returnPressed, this, &TillAmountDialog::confirm);
+    connect(_field, &QLineEdit::returnPressed, this, &TillAmountDialog::confirm);
     _field->selectAll();
     _field->setFocus();
 }
@@ -107,7 +107,7 @@ void TillAmountDialog::confirm()
 {
     // Taken as 0, such a text would open the till without a float or book the whole count
     // as missing; it stays here to be mended instead.
-    if (numberfields::readNumber(_field, _error))
+    if (numberfields::readSignedNumber(_field, _error))
         accept();
     else
         _field->setFocus();
@@ -342,7 +342,6 @@ void CashReconciliationScreen::openTill()
                texts.titleKey = QStringLiteral("openTill");
                texts.fieldKey = QStringLiteral("openingAmount");
                texts.prefill = QStringLiteral("0");
-               texts.enterConfirms = true;
                auto *dialog = new TillAmountDialog(texts, this);
                settle(dialogs::answerOf<double>(dialog,
                                                 [dialog] { return std::optional<double>(dialog->amount()); }),
@@ -388,7 +387,6 @@ void CashReconciliationScreen::closeTill()
                                 money(expected, _settings.currency);
                texts.fieldKey = QStringLiteral("actualCountedAmount");
                texts.prefill = countedAmountPrefill(expected);
-               texts.enterConfirms = false;
                auto *dialog = new TillAmountDialog(texts, this);
                settle(dialogs::answerOf<double>(dialog,
                                                 [dialog] { return std::optional<double>(dialog->amount()); }),

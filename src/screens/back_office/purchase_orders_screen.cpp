@@ -14,6 +14,7 @@
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/field_check.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/list_rows.h"
@@ -364,7 +365,10 @@ void NewPurchaseOrderScreen::addLine(const Item &item)
         e->setObjectName(name);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         grid->addWidget(e, 2, column);
-        grid->addWidget(settingsform::errorLine(name + QStringLiteral("Error"), box), 3, column);
+        QLabel *error = settingsform::errorLine(name + QStringLiteral("Error"), box);
+        grid->addWidget(error, 3, column);
+        // A message under a field that is being mended would say what is no longer so.
+        hideErrorOnEdit(e, error);
         return e;
     };
     QLineEdit *qty = field(QStringLiteral("qty"), QStringLiteral("poDraftQty"), draft.qty, 0);

@@ -4,6 +4,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "screens/documents/document_list_model.h"
+#include "screens/documents/invoice_editor.h"
 #include "screens/shell/document_routes.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
@@ -186,15 +187,27 @@ const QList<DocumentEntry> &InvoicesScreen::documents() const
 
 void InvoicesScreen::load()
 {
+    read(false);
+}
+
+void InvoicesScreen::loadFromTop()
+{
+    read(true);
+}
+
+void InvoicesScreen::read(bool fromTop)
+{
     AppDb::InvoiceQuery query;
     if (_dateRange) {
         query.fromText = dayStartText(_dateRange->first);
         query.toText = dayEndText(_dateRange->last);
     }
     query.itemId = _filterItemId;
+    // A read asked for from the top wins over a later plain one before it has answered.
+    _fromTop = _fromTop || fromTop;
     const QModelIndex current = _list->currentIndex();
     _keepId.reset();
-    if (current.isValid()) {
+    if (current.isValid() && !_fromTop) {
         _keepId = current.data(DocumentListModel::IdRole).toLongLong();
         _keepOffset = _list->visualRect(current).top();
     }
@@ -219,8 +232,13 @@ void InvoicesScreen::showDocuments()
         bar->setValue(bar->value() + _list->visualRect(index).top() - _keepOffset);
         _list->scrollTo(index);
     } else {
+        // The newest entry is the one to start from (a new filter's newest match, a document
+        // just saved), not wherever the list happened to be.
+        if (_fromTop && _model->rowCount())
+            _list->setCurrentIndex(_model->index(0, 0));
         _list->scrollToTop();
     }
+    _fromTop = false;
     ++_loads;
     emit loaded();
 }
@@ -230,7 +248,7 @@ void InvoicesScreen::setDateRange(const std::optional<DateRange> &range)
     _dateRange = range;
     rebuildChips();
     emit filtersChanged();
-    load();
+    loadFromTop();
 }
 
 void InvoicesScreen::setItemFilter(const std::optional<Item> &item)
@@ -239,7 +257,7 @@ void InvoicesScreen::setItemFilter(const std::optional<Item> &item)
     _filterItemName = item && item->id ? std::optional<QString>(item->name) : std::nullopt;
     rebuildChips();
     emit filtersChanged();
-    load();
+    loadFromTop();
 }
 
 void InvoicesScreen::clearFilters()
@@ -249,7 +267,7 @@ void InvoicesScreen::clearFilters()
     _filterItemName.reset();
     rebuildChips();
     emit filtersChanged();
-    load();
+    loadFromTop();
 }
 
 void InvoicesScreen::rebuildChips()
@@ -295,7 +313,16 @@ void InvoicesScreen::openDocument(const QModelIndex &index)
 
 void InvoicesScreen::newDocument()
 {
-    watch(openInvoiceEditor(this, _db, _session));
+    QWidget *screen = openInvoiceEditor(this, _db, _session);
+    watch(screen);
+    // The new document is what the user looks for when the list shows again, wherever they
+    // went meanwhile: the list is read from the top as soon as it shows, or at once when it does.
+    if (auto *editor = qobject_cast<InvoiceEditorScreen *>(screen))
+        connect(editor, &InvoiceEditorScreen::saved, this, [this] {
+            _fromTop = true;
+            if (isVisible())
+                loadFromTop();
+        });
 }
 
 void InvoicesScreen::watch(QWidget *screen)

@@ -247,15 +247,19 @@ CheckoutScreen::CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<q
         QStringLiteral("QPushButton { background: palette(highlight); color: "
                        "palette(highlighted-text); font-weight: bold; border-radius: 8px; }"
                        "QPushButton:disabled { background: palette(midlight); color: "
-                       "palette(mid); }"));
+                       "palette(mid); }"
+                       "QPushButton:focus { border: 3px solid palette(text); }"));
     connect(_confirm, &QPushButton::clicked, this, &CheckoutScreen::confirm);
     outer->addWidget(_confirm);
     keepClearOfToasts(_confirm);
 
-    // The keyboard lands on Confirm once it can be pressed, else on the screen, where Enter
-    // and Escape are read.
+    // Confirm stores the sale, so the keyboard never lands on it by itself: a sheet closed
+    // hands the focus back to the control that opened it, and otherwise it rests on the screen,
+    // where Enter presses nothing and Escape goes back. Confirm is reached only by moving to it.
     DefaultFocus::set(this, DefaultFocus::Target([this]() -> QWidget * {
-                          return _confirm->isEnabled() ? static_cast<QWidget *>(_confirm) : this;
+                          if (_opener && _opener->isVisible() && _opener->isEnabled())
+                              return _opener.data();
+                          return this;
                       }));
     redraw();
 }
@@ -273,6 +277,7 @@ void CheckoutScreen::addPayment(const QString &method)
 {
     if (_answered)
         return;
+    _opener = findChild<QPushButton *>(QStringLiteral("checkoutMethod_") + method);
     if (method == PaymentMethod::GiftCard) {
         addGiftCard();
         return;
@@ -323,6 +328,7 @@ void CheckoutScreen::pickTip()
 {
     if (_answered)
         return;
+    _opener = _tipButton;
     auto *sheet = new TipSheet(_total, this);
     const auto chosen = dialogs::answerOf<int>(sheet, [sheet]() -> std::optional<int> {
         return sheet->choice() >= 0 ? std::optional<int>(sheet->choice()) : std::nullopt;
@@ -349,6 +355,7 @@ void CheckoutScreen::splitBill()
 {
     if (!_isTab || _answered)
         return;
+    _opener = _splitButton;
     auto *dialog = new SplitDialog(this);
     const auto chosen = dialogs::answerOf<int>(dialog, [dialog]() -> std::optional<int> {
         return dialog->choice() >= 0 ? std::optional<int>(dialog->choice()) : std::nullopt;

@@ -302,6 +302,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         save->setObjectName(QStringLiteral("settingsSave"));
         save->setMinimumHeight(40);
         column->addWidget(save);
+        keepClearOfToasts(save);
         connect(save, &QPushButton::clicked, this, &SettingsScreen::save);
 
         connect(card("printer", "printerSettings", QStringLiteral("settingsPrinter")), &QPushButton::clicked,

@@ -4,6 +4,7 @@
 #include "einvoice/peppol_ubl_generator.h"
 #include "format.h"
 #include "l10n.h"
+#include "on_screen.h"
 #include "payment_qr.h"
 #include "pos/receipt_builder.h"
 #include "return_reasons.h"
@@ -791,4 +792,26 @@ TEST_F(DetailTest, AMegabyteNameIsShownCut)
     EXPECT_EQ(row->findChild<QLabel *>("lineName")->text(), shownText(huge));
     // The stored document keeps the whole name.
     EXPECT_EQ(await(db.invoice(id))->lines[0].name.size(), huge.size());
+}
+
+// A long document on a short window: the part of the scroll bar that reads as its thumb stands
+// where the page does, at the top when the screen opens on the document's head and at the
+// bottom once its buttons show.
+TEST_F(DetailTest, TheScrollBarShowsWhereThePageStands)
+{
+    Invoice d = invoice(QStringLiteral("INV-0042"), {}, QString());
+    for (int i = 0; i < 30; ++i)
+        d.lines << line(QStringLiteral("Line %1").arg(i), 1, 1, 22);
+    open(store(d));
+    screen->resize(800, 520);
+    auto *scroll = screen->findChild<QScrollArea *>("detailScroll");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), 0) << "the screen opens on the document's head";
+    const double top = shownThumbCentre(bar);
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, 0.4);
+    scrollToEnd(scroll);
+    EXPECT_GT(shownThumbCentre(bar), 0.6);
 }

@@ -373,6 +373,42 @@ TEST_F(PosScreenTest, CartRowsKeypadsAndOneRowRedrawn)
     EXPECT_FALSE(button("posCharge")->isEnabled()) << "Charge needs a line";
 }
 
+// A quantity too long for the cart's narrow column ends in "…" with the whole figure as its
+// tooltip, instead of showing only the digits that happen to fit.
+TEST_F(PosScreenTest, AQuantityThatDoesNotFitIsElidedWithTheWholeValueAsTooltip)
+{
+    PosScreen *p = open();
+    scan("111");
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; }));
+    auto *lines = shell->findChild<CartLinesView *>("posCartLines");
+    ASSERT_TRUE(waitFor([&] { return lines->row(0)->isVisible(); }));
+    auto qtyButton = [&] {
+        return lines->row(0)->findChild<ElidingButton *>("posLineQty");
+    };
+    ASSERT_NE(qtyButton(), nullptr);
+    const struct
+    {
+        const char *typed;
+        bool elided;
+    } cases[] = {{"12", false}, {"999999999999", true}, {"1.5", false}, {"123456.5", true}, {"7", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::mouseClick(qtyButton(), Qt::LeftButton);
+        answerNumpad(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(waitFor([&] { return qtyButton()->text() == QString::fromLatin1(c.typed); }));
+        ElidingButton *b = qtyButton();
+        EXPECT_EQ(b->isElided(), c.elided) << b->displayedText().toStdString();
+        if (c.elided) {
+            EXPECT_TRUE(b->displayedText().endsWith(QStringLiteral("…")));
+            EXPECT_EQ(b->toolTip(), QString::fromLatin1(c.typed));
+        } else {
+            EXPECT_EQ(b->displayedText(), QString::fromLatin1(c.typed));
+            EXPECT_TRUE(b->toolTip().isEmpty());
+        }
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->displayedText()), b->width());
+    }
+}
+
 TEST_F(PosScreenTest, DiscountPromotionAndTotals)
 {
     Promotion promo;
