@@ -112,7 +112,7 @@ TEST_F(AnswersOnTheirWay, LeavingAndLockingWhileAnswersComeLeavesEverythingWhole
         LockOverADialog,
         StepCount
     };
-    QList<QFuture<QString>> numbers;
+    QList<QFuture<AppDb::NumberedDocument>> numbers;
     QStringList itemsSaved;
 
     for (int round = 0; round < 300; ++round) {
@@ -164,9 +164,11 @@ TEST_F(AnswersOnTheirWay, LeavingAndLockingWhileAnswersComeLeavesEverythingWhole
             const int rebuilds = root->rebuildCount();
             int saves = 0;
             holdWorker();
-            // A number taken (as a sale takes it) saves the settings once it is decided; a
+            // A numbered document (as a sale writes it) saves the settings once it stands; a
             // lock may come before that answer.
-            numbers << settings.consumeNumber(db);
+            Invoice doc;
+            doc.docType = QStringLiteral("receipt");
+            numbers << settings.insertNumbered(db, doc);
             ++saves;
             const bool lockMeanwhile = random.bounded(3) == 0;
             if (lockMeanwhile) {
@@ -257,7 +259,7 @@ TEST_F(AnswersOnTheirWay, LeavingAndLockingWhileAnswersComeLeavesEverythingWhole
     // Every number was taken once, one after the other, and the counter stands behind the last.
     QStringList taken, expected;
     for (qsizetype i = 0; i < numbers.size(); ++i) {
-        taken << numbers[i].result();
+        taken << numbers[i].result().number;
         expected << settings.formatNumber(i + 1);
     }
     EXPECT_EQ(settings.nextNumber, numbers.size() + 1);
