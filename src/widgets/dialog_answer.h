@@ -19,7 +19,7 @@
 // The future gives the value when the dialog is accepted, and none when it is cancelled,
 // dismissed (Escape, the window's close button) or destroyed with its calling screen.
 // Callers continue it through the answer path (`settle(future, this, ok, fail)`, or
-// `whenAnswered`/`answerThen`; answer.h), never with `.then(this, ...)`: the answer then comes
+// `whenAnswered`/`answerThen`; answer.h), never with a continuation of its own that names a receiver: the answer then comes
 // from the event loop, behind the answers produced before it, and not at all once the caller
 // is gone. No nested event loop runs anywhere.
 // A show function that reads the database first passes a database error on through the

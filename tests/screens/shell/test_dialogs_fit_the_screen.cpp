@@ -179,6 +179,7 @@ void closeDialog(QDialog *dialog)
     QPointer<QDialog> d(dialog);
     d->reject();
     waitFor([&] { return !d || !d->isVisible(); });
+    testsupport::answersArrived();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
