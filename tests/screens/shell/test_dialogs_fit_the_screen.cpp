@@ -271,6 +271,7 @@ TEST_F(DialogsFitTheScreen, TheItemDialogKeepsSaveCancelAndDeleteInView)
     EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
     ASSERT_TRUE(clickChild(dialog, QStringLiteral("itemCancel")));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(answersArrived());
 
     // With larger text (a screen set to 150 %) the fields no longer fit: they scroll, and the
     // buttons stay where they can be reached.
