@@ -231,36 +231,6 @@ void InvoiceEditorScreen::showNumberProblems()
     }
 }
 
-void InvoiceEditorScreen::showNumberProblems()
-{
-    QLineEdit *first = nullptr;
-    for (int i = 0; i < _cards.size() && i < _draft.rows.size(); ++i) {
-        const DraftRow &row = _draft.rows[i];
-        EditorLineCard *c = _cards[i];
-        const QString qtyKey = sales::problemTextKey(row.qtyProblem());
-        const QString priceKey = sales::problemTextKey(row.priceProblem());
-        c->showQtyError(qtyKey.isEmpty() ? QString() : L10n::t(qtyKey));
-        c->showPriceError(priceKey.isEmpty() ? QString() : L10n::t(priceKey));
-        if (!first && !qtyKey.isEmpty())
-            first = c->qtyField();
-        if (!first && !priceKey.isEmpty())
-            first = c->priceField();
-    }
-    // The first field to mend may be far down a long document.
-    if (first) {
-        first->setFocus();
-        first->selectAll();
-        QPointer<QLineEdit> target(first);
-        QMetaObject::invokeMethod(
-            this,
-            [this, target] {
-                if (target)
-                    _scroll->ensureWidgetVisible(target);
-            },
-            Qt::QueuedConnection);
-    }
-}
-
 void InvoiceEditorScreen::createItemsFrom(int index)
 {
     for (int i = index; i < _draft.rows.size(); ++i) {
