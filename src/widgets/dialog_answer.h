@@ -19,9 +19,9 @@
 // The future gives the value when the dialog is accepted, and none when it is cancelled,
 // dismissed (Escape, the window's close button) or destroyed with its calling screen.
 // Callers continue it through the answer path (`settle(future, this, ok, fail)`, or
-// `whenAnswered`/`answerThen`; answer.h), never with `.then(this, ...)`: the answer then comes
-// from the event loop, behind the answers produced before it, and not at all once the caller
-// is gone. No nested event loop runs anywhere.
+// `whenAnswered`/`answerThen`; answer.h), never with QFuture's own continuations on a
+// context object: the answer then comes from the event loop, behind the answers produced
+// before it, and not at all once the caller is gone. No nested event loop runs anywhere.
 // A show function that reads the database first passes a database error on through the
 // future (settle's `fail`), and answers none without opening anything when the calling screen
 // is gone by the time the data has arrived. The opening itself is openForResult, the same
