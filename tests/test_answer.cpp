@@ -145,3 +145,26 @@ TEST(AnswerPath, NoContinuationInTheProgramTakesAContextOfItsOwn)
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
+
+// What must come after an answer has been taken in (a screen's focus once a dialog has answered)
+// waits for the answers queued before it and for those they pass on at once, as a show function
+// passes a dialog's value on through its own futures; it is dropped for a receiver that is gone.
+TEST(AnswerPath, AfterAnswersWaitsForTheAnswersPassedOn)
+{
+    QObject receiver;
+    QStringList order;
+    QFuture<int> once = answerThen(ready(1), &receiver, [](int v) { return v + 1; });
+    QFuture<int> twice = answerThen(once, &receiver, [](int v) { return v + 1; });
+    settle(twice, &receiver, [&](int v) { order << QString::number(v); });
+    afterAnswers(&receiver, [&] { order << QStringLiteral("after"); });
+    bool reached = false;
+    {
+        auto gone = std::make_unique<QObject>();
+        afterAnswers(gone.get(), [&] { reached = true; });
+    }
+    EXPECT_TRUE(order.isEmpty()) << "nothing runs inside the caller";
+    ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("3"), QStringLiteral("after")}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reached);
+}

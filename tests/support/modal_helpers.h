@@ -31,16 +31,6 @@ inline QWidget *waitForWindow(const QString &objectName, int timeoutMs = 3000)
     return found;
 }
 
-// Returns once the answers already on their way to a screen have reached it: a marker posted
-// now through the same line is delivered after them.
-inline bool answersArrived(int timeoutMs = 3000)
-{
-    bool delivered = false;
-    QObject receiver;
-    whenAnswered(QtFuture::makeReadyFuture(), &receiver, [&delivered](QFuture<void>) { delivered = true; });
-    return waitFor([&] { return delivered; }, timeoutMs);
-}
-
 // Whether no visible window of that name is left. A dialog's answer reaches its screen from
 // the event loop after the dialog has closed, so this also waits until the answers already on
 // their way have been delivered: a marker posted now through the same line comes after them.
@@ -54,7 +44,7 @@ inline bool windowGone(const QString &objectName, int timeoutMs = 3000)
             return true;
         },
         timeoutMs);
-    return gone && answersArrived(timeoutMs);
+    return gone && answersDelivered(timeoutMs);
 }
 
 // A click with the mouse on the child named `name` of `parent`; false when there is none.

@@ -1,4 +1,3 @@
-#include "answer.h"
 #include "byte_sink.h"
 #include "einvoice/fatturapa_generator.h"
 #include "einvoice/peppol_ubl_generator.h"
@@ -59,16 +58,6 @@ public:
         settings.businessCountryCode = QStringLiteral("IT");
     }
     void TearDown() override { screen.reset(); }
-
-    // A dialog counts as gone once it is hidden; its answer reaches the screen from the event
-    // loop after that. Waits until the answers queued by then have been taken in.
-    static bool answersTakenIn()
-    {
-        QObject here;
-        bool done = false;
-        afterAnswers(&here, [&done] { done = true; });
-        return waitFor([&done] { return done; });
-    }
 
     qint64 addCustomer(const QString &name, const QString &address, const QString &vatId = {})
     {
@@ -449,7 +438,7 @@ TEST_F(DetailTest, EInvoiceExportOffersTheFormatsRefusesWithReasonsAndSavesTheGe
     EXPECT_FALSE(waitForWindow("saveFileDialog", 100));
     refusal->accept();
     ASSERT_TRUE(windowGone("eInvoiceRefusedDialog"));
-    ASSERT_TRUE(answersTakenIn());
+    ASSERT_TRUE(answersDelivered());
     settings.taxId = QStringLiteral("12345678903");
 
     // Written: the save dialog proposes a plain name; the file holds the generator's text.
@@ -720,7 +709,7 @@ TEST_F(DetailTest, DeleteAsksForThePermissionThenConfirmsAndPutsTheStockBack)
     EXPECT_EQ(confirm->text(), L10n::t("deleteInvoiceQ"));
     ASSERT_TRUE(clickChild(confirm, "confirmNo"));
     ASSERT_TRUE(windowGone("confirmDialog"));
-    ASSERT_TRUE(answersTakenIn());
+    ASSERT_TRUE(answersDelivered());
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM invoices").size(), 1);
 
     // Confirmed: the row goes, the stock comes back and the screen closes.

@@ -9,16 +9,6 @@
 
 namespace testsupport {
 
-// Returns once every answer already on its way to a screen (a dialog's, the worker's) has
-// reached it: a marker posted now through the same line is delivered after them.
-inline bool answersDelivered(int timeoutMs = 5000)
-{
-    bool delivered = false;
-    QObject receiver;
-    whenAnswered(QtFuture::makeReadyFuture(), &receiver, [&delivered](QFuture<void>) { delivered = true; });
-    return waitFor([&] { return delivered; }, timeoutMs);
-}
-
 // Whether the dialog named `objectName` has closed and its answer has reached the screen below.
 inline bool closedAndAnswered(const QString &objectName)
 {

@@ -359,7 +359,7 @@ TEST_F(SettingsHubTest, TheLogoFromTheFileChooserAndItsRemoval)
 
     const QString logo = pngText(120, 60);
     nextLogo = logo;
-    ASSERT_TRUE(testsupport::answersArrived());
+    ASSERT_TRUE(testsupport::answersDelivered());
     QTest::mouseClick(get<QPushButton>("settingsChooseLogo"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shown("settingsLogo"); }));
     EXPECT_EQ(stored("bizLogoBase64").toString(), logo);

@@ -179,7 +179,7 @@ void closeDialog(QDialog *dialog)
     QPointer<QDialog> d(dialog);
     d->reject();
     waitFor([&] { return !d || !d->isVisible(); });
-    testsupport::answersArrived();
+    testsupport::answersDelivered();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -271,7 +271,7 @@ TEST_F(DialogsFitTheScreen, TheItemDialogKeepsSaveCancelAndDeleteInView)
     EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
     ASSERT_TRUE(clickChild(dialog, QStringLiteral("itemCancel")));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
-    ASSERT_TRUE(answersArrived());
+    ASSERT_TRUE(answersDelivered());
 
     // With larger text (a screen set to 150 %) the fields no longer fit: they scroll, and the
     // buttons stay where they can be reached.
