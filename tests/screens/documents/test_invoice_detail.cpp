@@ -706,6 +706,8 @@ TEST_F(DetailTest, DeleteAsksForThePermissionThenConfirmsAndPutsTheStockBack)
     EXPECT_EQ(confirm->text(), L10n::t("deleteInvoiceQ"));
     ASSERT_TRUE(clickChild(confirm, "confirmNo"));
     ASSERT_TRUE(windowGone("confirmDialog"));
+    // The answer reaches the screen from the event loop, after the question has gone.
+    QTest::qWait(50);
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM invoices").size(), 1);
 
     // Confirmed: the row goes, the stock comes back and the screen closes.
