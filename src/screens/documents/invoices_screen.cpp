@@ -233,10 +233,12 @@ void InvoicesScreen::showDocuments()
         _list->scrollTo(index);
     } else {
         // The newest entry is the one to start from (a new filter's newest match, a document
-        // just saved), not wherever the list happened to be.
+        // just saved), not wherever the list happened to be. The view goes to the top first:
+        // making an entry current lays the shorter list out at once, and a scroll position left
+        // far down would land on its end and read the next page.
+        _list->scrollToTop();
         if (_fromTop && _model->rowCount())
             _list->setCurrentIndex(_model->index(0, 0));
-        _list->scrollToTop();
     }
     _fromTop = false;
     ++_loads;
