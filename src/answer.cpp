@@ -2,14 +2,46 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace answer_detail {
 
 namespace {
 // Answers posted and not delivered yet, from whichever thread produced them.
 std::atomic<int> g_queued{0};
+
+// Answers watched on the interface thread, by watcher; only that thread touches it.
+std::vector<std::pair<QPointer<QObject>, QFuture<void>>> &watched()
+{
+    static std::vector<std::pair<QPointer<QObject>, QFuture<void>>> list;
+    return list;
+}
+
+bool anyWatchedProduced()
+{
+    auto &list = watched();
+    // A watcher gone with its receiver answers nothing.
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto &w) { return w.first.isNull(); }),
+               list.end());
+    return std::any_of(list.begin(), list.end(), [](const auto &w) { return w.second.isFinished(); });
+}
 } // namespace
+
+void watching(QObject *watcher, QFuture<void> future)
+{
+    watched().emplace_back(QPointer<QObject>(watcher), std::move(future));
+}
+
+void delivered(QObject *watcher)
+{
+    auto &list = watched();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [watcher](const auto &w) { return w.first.isNull() || w.first == watcher; }),
+               list.end());
+}
 
 void post(std::function<void()> deliver)
 {
@@ -39,7 +71,7 @@ void whenQueueEmpty(QPointer<QObject> receiver, std::function<void()> f, int rou
             if (!receiver)
                 return;
             // Every answer still queued stands behind this call: go behind it once more.
-            if (g_queued.load() > 0 && rounds > 0) {
+            if ((g_queued.load() > 0 || anyWatchedProduced()) && rounds > 0) {
                 whenQueueEmpty(receiver, std::move(f), rounds - 1);
                 return;
             }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
 #include <QString>
+#include <QThread>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,6 +27,11 @@
 // from the event loop, never inside the caller, in the order they were produced. Whether the
 // receiver still stands is checked only on the interface thread, at delivery: an answer for a
 // receiver that is gone is dropped.
+//
+// On the interface thread the answer is watched by a QFutureWatcher owned by the receiver: Qt
+// posts its "finished" to the event queue when the future finishes, under the future's own
+// lock. A continuation (`then`, even a synchronous one) is not used there: attached while a
+// worker is finishing the same future, Qt 6.4 may run it twice.
 
 // The text of the exception being handled, for the user: its message, whatever was thrown.
 // Call it only inside a catch block.
@@ -54,6 +62,11 @@ void post(std::function<void()> deliver);
 // Runs `f` on the interface thread once no answer is left in the queue, trying again behind
 // those there are (at most `rounds` times).
 void whenQueueEmpty(QPointer<QObject> receiver, std::function<void()> f, int rounds);
+
+// The answers watched on the interface thread and not delivered yet: one whose future has
+// finished stands in the queue.
+void watching(QObject *watcher, QFuture<void> future);
+void delivered(QObject *watcher);
 
 // Calls `fail` with the error held by `error`: as the exception itself when `fail` takes one,
 // as its text otherwise. Nothing it throws leaves it.
@@ -96,6 +109,29 @@ template <class T> bool endedEmpty(const QFuture<T> &f)
 // a failure means; anything it throws is dropped, never reaches the event loop.
 template <class T, class Receive> void whenAnswered(QFuture<T> future, QObject *receiver, Receive receive)
 {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        // Owned by the receiver, so it goes with it; handed to the application for its last
+        // moments, as the answer may close the receiver itself.
+        auto *watcher = new QFutureWatcher<T>(receiver ? receiver : app);
+        answer_detail::watching(watcher, QFuture<void>(future));
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                         [watcher, app, receive = std::move(receive)]() mutable {
+                             answer_detail::delivered(watcher);
+                             QFuture<T> done = watcher->future();
+                             watcher->disconnect();
+                             watcher->setParent(app);
+                             watcher->deleteLater();
+                             try {
+                                 receive(done);
+                             } catch (...) {
+                             }
+                         });
+        watcher->setFuture(future);
+        return;
+    }
     QPointer<QObject> guard(receiver);
     future.then(QtFuture::Launch::Sync, [guard, receive = std::move(receive)](QFuture<T> done) mutable {
         answer_detail::post([guard, receive = std::move(receive), done]() mutable {

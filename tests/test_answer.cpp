@@ -8,9 +8,12 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QThread>
+#include <QtConcurrent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace testsupport;
 
@@ -98,6 +101,22 @@ TEST(AnswerPath, DropsAnswersForAGoneReceiverAndPassesErrorsOn)
 
 // A step that answers with a further operation passes that operation's answer on, and keeps its
 // place behind the answers produced before it.
+// Futures that a worker finishes at the very moment their answer is asked for: each answer comes
+// once, in the order the futures finished. A continuation attached in that moment can run twice.
+TEST(AnswerPath, AnAnswerAskedForWhileItsFutureFinishesComesOnce)
+{
+    QObject receiver;
+    std::vector<int> got;
+    constexpr int kRounds = 3000;
+    for (int i = 0; i < kRounds; ++i)
+        settle(QtConcurrent::run([i] { return i; }), &receiver, [&](int v) { got.push_back(v); });
+    ASSERT_TRUE(waitFor([&] { return int(got.size()) >= kRounds; }, 20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(int(got.size()), kRounds);
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << "an answer came twice";
+}
+
 TEST(AnswerPath, AStepThatAsksAgainPassesTheLaterAnswerOn)
 {
     TempDir tmp;
@@ -129,8 +148,9 @@ TEST(AnswerPath, NoContinuationInTheProgramTakesAContextOfItsOwn)
     const QRegularExpression withContext(
         QStringLiteral(R"(\.(then|onFailed)\(\s*(?!\[)(?!QtFuture::Launch::Sync)[A-Za-z_][\w:.>()-]*\s*,)"));
     QStringList found;
-    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
@@ -140,7 +160,8 @@ TEST(AnswerPath, NoContinuationInTheProgramTakesAContextOfItsOwn)
         while (matches.hasNext()) {
             const auto m = matches.next();
             const int line = text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
-            found << path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1) + QLatin1Char(':') + QString::number(line);
+            found << path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1) + QLatin1Char(':') +
+                         QString::number(line);
         }
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
