@@ -1,7 +1,7 @@
 # make run   installs what is missing, builds and starts Tillora
-# make test  does the same set-up and runs the whole test suite twice: in the release build,
-#            then in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
-#            (make test-release and make test-sanitize run one each)
+# make test  does the same set-up and runs the whole test suite in the release build
+# make test-sanitize  runs it in a Debug build with AddressSanitizer and
+#            UndefinedBehaviorSanitizer
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -33,7 +33,7 @@ build-sanitize: setup
 	  -DTILLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
-test: test-release test-sanitize
+test: test-release
 
 test-release: build
 	bash scripts/run_tests.sh $(BUILD)

@@ -2,8 +2,14 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <atomic>
 
 namespace answer_detail {
+
+namespace {
+// Answers posted and not delivered yet, from whichever thread produced them.
+std::atomic<int> g_queued{0};
+} // namespace
 
 void post(std::function<void()> deliver)
 {
@@ -12,7 +18,34 @@ void post(std::function<void()> deliver)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, std::move(deliver), Qt::QueuedConnection);
+    ++g_queued;
+    QMetaObject::invokeMethod(
+        app,
+        [deliver = std::move(deliver)] {
+            --g_queued;
+            deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+void whenQueueEmpty(QPointer<QObject> receiver, std::function<void()> f, int rounds)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [receiver, f = std::move(f), rounds]() mutable {
+            if (!receiver)
+                return;
+            // Every answer still queued stands behind this call: go behind it once more.
+            if (g_queued.load() > 0 && rounds > 0) {
+                whenQueueEmpty(receiver, std::move(f), rounds - 1);
+                return;
+            }
+            f();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace answer_detail

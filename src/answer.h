@@ -51,6 +51,10 @@ template <class T> struct IsFuture<QFuture<T>> : std::true_type
 // Queues `deliver` on the interface thread behind every answer posted before it.
 void post(std::function<void()> deliver);
 
+// Runs `f` on the interface thread once no answer is left in the queue, trying again behind
+// those there are (at most `rounds` times).
+void whenQueueEmpty(QPointer<QObject> receiver, std::function<void()> f, int rounds);
+
 // Calls `fail` with the error held by `error`: as the exception itself when `fail` takes one,
 // as its text otherwise. Nothing it throws leaves it.
 template <class Fail> void callFail(Fail &fail, const std::exception_ptr &error) noexcept
@@ -129,6 +133,16 @@ template <class T, class Ok, class Fail> void settle(QFuture<T> future, QObject 
 template <class T, class Ok> void settle(QFuture<T> future, QObject *receiver, Ok ok)
 {
     settle(std::move(future), receiver, std::move(ok), [](const QString &) {});
+}
+
+// Runs `f` from the event loop once the answers queued by now have been delivered, and those
+// their receivers asked for at once in their turn (a dialog's value passed on through a few
+// futures to the screen that asked), unless `receiver` is gone by then. For what must come
+// after a whole answer has been taken in, such as giving the screen its default focus back.
+inline void afterAnswers(QObject *receiver, std::function<void()> f)
+{
+    // Bounded, so a worker that answers without pause can't hold `f` back for long.
+    answer_detail::whenQueueEmpty(QPointer<QObject>(receiver), std::move(f), 64);
 }
 
 // The message of a finished operation that failed, or none when it succeeded: for a

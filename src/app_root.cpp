@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "db.h"
+#include "fonts.h"
 #include "l10n.h"
 #include "screens/shell/admin_setup_screen.h"
 #include "screens/shell/home_shell.h"
@@ -48,6 +49,8 @@ AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session)
         case Outcome::Locked:
             return new LockedScreen(session, parent);
         case Outcome::Shell:
+            // Every section shows the shop's own names and texts, which may be Bengali.
+            registerBengaliFonts();
             return new HomeShell(db, session, parent, makeSection);
         case Outcome::Checking:
             break;
@@ -140,6 +143,8 @@ void InvoiceApp::closeEvent(QCloseEvent *event)
 
 void InvoiceApp::rebuild()
 {
+    if (L10n::language() == QStringLiteral("bn"))
+        registerBengaliFonts();
     setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
     setPalette(paletteFromSeed(QColor::fromRgba(kSeedColour)));
     setAutoFillBackground(true);

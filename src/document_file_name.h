@@ -15,7 +15,8 @@ QString plainFileName(const QString &name);
 // "-fatturapa.xml").
 QString documentFileName(const QString &number, const QString &suffix);
 
-// True when `text` holds a control character (below U+0020, or U+007F). A document number is
+// True when `text` holds a control character (below U+0020, U+007F, or the C1 controls from
+// U+0080 to U+009F, such as the next-line U+0085). A document number is
 // the prefix and the counter: such a character can't be written in a file as it is, and
 // leaving it out would make two numbers alike, so no number or prefix may hold one.
 bool hasControlCharacter(const QString &text);

@@ -1,28 +1,90 @@
 #include "fonts.h"
 
 #include <QFontDatabase>
+#include <QMutex>
+#include <QResource>
+
+namespace {
+
+enum Font
+{
+    Regular,
+    Bold,
+    Italic,
+    BoldItalic,
+    BengaliRegular,
+    BengaliBold,
+    FontCount
+};
+
+constexpr const char *kFiles[FontCount] = {
+    "NotoSans-Regular.ttf",    "NotoSans-Bold.ttf",           "NotoSans-Italic.ttf",
+    "NotoSans-BoldItalic.ttf", "NotoSansBengali-Regular.ttf", "NotoSansBengali-Bold.ttf",
+};
+
+// Documents are made on workers while the interface registers its own fonts.
+QMutex mutex;
+bool registered[FontCount] = {};
+
+void registerFonts(std::initializer_list<Font> fonts)
+{
+    const QMutexLocker lock(&mutex);
+    for (Font font : fonts) {
+        if (registered[font])
+            continue;
+        registered[font] = true;
+        const QString path = QStringLiteral(":/fonts/") + QString::fromLatin1(kFiles[font]);
+        // Handed over in place where the resource is stored as it is: a copy would hold the
+        // whole file in memory for the rest of the run.
+        const QResource resource(path);
+        const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+                           : QFontDatabase::addApplicationFont(path);
+        if (id < 0)
+            qWarning("Font %s could not be loaded", kFiles[font]);
+    }
+}
+
+bool hasBengaliLetter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0980 && c.unicode() <= 0x09FF)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList registerInterfaceFonts()
+{
+    registerFonts({Regular, Bold});
+    return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")};
+}
 
 QStringList registerAppFonts()
 {
-    static const QStringList families = [] {
-        const char *const files[] = {
-            ":/fonts/NotoSans-Regular.ttf",        ":/fonts/NotoSans-Bold.ttf",
-            ":/fonts/NotoSans-Italic.ttf",         ":/fonts/NotoSans-BoldItalic.ttf",
-            ":/fonts/NotoSansBengali-Regular.ttf", ":/fonts/NotoSansBengali-Bold.ttf",
-        };
-        QStringList out;
-        for (const char *file : files) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-            if (id < 0) {
-                qWarning("Font %s could not be loaded", file);
-                continue;
-            }
-            for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {
-                if (!out.contains(family))
-                    out << family;
-            }
-        }
-        return out;
-    }();
-    return families;
+    registerFonts({Regular, Bold, Italic, BoldItalic, BengaliRegular, BengaliBold});
+    return registerInterfaceFonts();
+}
+
+void registerBengaliFonts()
+{
+    registerFonts({BengaliRegular, BengaliBold});
+}
+
+void registerFontsFor(const QString &text)
+{
+    if (hasBengaliLetter(text))
+        registerBengaliFonts();
+}
+
+QStringList registeredAppFonts()
+{
+    const QMutexLocker lock(&mutex);
+    QStringList out;
+    for (int font = 0; font < FontCount; ++font)
+        if (registered[font])
+            out << QString::fromLatin1(kFiles[font]);
+    return out;
 }

@@ -1,10 +1,30 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-// Registers the fonts compiled into the program (Noto Sans in four styles and Noto Sans
-// Bengali) and returns the family list to use for interface text and documents: Noto Sans
-// first for Latin letters and "€", then Noto Sans Bengali, which has no Latin letters.
-// Bengali then shows on machines without a Bengali font. Needs a QGuiApplication; safe to
-// call more than once (the fonts are registered on the first call only).
+// The fonts compiled into the program: Noto Sans in four styles and Noto Sans Bengali in two,
+// so Bengali shows on machines without a Bengali font. The family list for interface text and
+// documents names Noto Sans first, for Latin letters and "€", then Noto Sans Bengali, which
+// has no Latin letters. A font is registered once, when it is first needed: the interface
+// starts with the upright Latin styles, Bengali follows with the first Bengali text. Every
+// function needs a QGuiApplication and runs on the interface thread or on a document worker.
+
+// Registers every compiled-in font and returns the family list: documents may hold any text in
+// any style. Safe to call more than once.
 QStringList registerAppFonts();
+
+// Registers Noto Sans regular and bold, which the interface draws with, and returns the family
+// list; Qt then finds Noto Sans Bengali by that name once it is registered.
+QStringList registerInterfaceFonts();
+
+// Registers Noto Sans Bengali when `text` holds a letter of the Bengali script; does nothing
+// otherwise or when it is registered already.
+void registerFontsFor(const QString &text);
+
+// Registers Noto Sans Bengali (the language is Bengali, or a screen shows the shop's own data,
+// which may be written in it).
+void registerBengaliFonts();
+
+// The compiled-in fonts registered so far, by file name ("NotoSans-Regular.ttf").
+QStringList registeredAppFonts();

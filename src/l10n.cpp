@@ -696,6 +696,8 @@ const Entry kTable[] = {
     {"quickSaleReadFailed", "The quick-sale tiles could not be read, so they can't be changed now:",
      "Impossibile leggere i riquadri di vendita rapida, quindi ora non si possono modificare:",
      "দ্রুত বিক্রয়ের টাইলগুলো পড়া যায়নি, তাই এখন এগুলো পরিবর্তন করা যাবে না:"},
+    {"qtyBelowZero", "Enter a quantity of 0 or more.", "Inserisci una quantità pari o superiore a 0.",
+     "0 বা তার বেশি একটি পরিমাণ লিখুন।"},
     // (end of the texts of the invoice editor, pricing and field mends)
     // Texts of the e-invoice mends.
     {"eInvoiceNumberControl",
@@ -758,6 +760,8 @@ const Entry kTable[] = {
     // Texts of the cash, table, order and gift-card form checks.
     {"typedNumberInvalid", "Enter a number, such as 12.50.", "Inserisci un numero, per esempio 12,50.",
      "একটি সংখ্যা লিখুন, যেমন 12.50।"},
+    {"typedNegativeNumberInvalid", "Enter a number, such as -12.50.",
+     "Inserisci un numero, per esempio -12,50.", "একটি সংখ্যা লিখুন, যেমন -12.50।"},
     {"amountNotAboveZero", "Enter an amount above 0.", "Inserisci un importo maggiore di 0.",
      "0-এর বেশি টাকার পরিমাণ লিখুন।"},
     {"qtyNotAboveZero", "Enter a quantity above 0.", "Inserisci una quantità maggiore di 0.",

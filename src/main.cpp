@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/single_line_fields.h"
 #include "widgets/wheel_guard.h"
 
@@ -22,12 +23,16 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tillora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
 
-    // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font.
+    // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font:
+    // the Latin ones now, Bengali with the first Bengali text (the customer display's currency
+    // symbol may be one) or the Bengali interface.
     QFont font = QApplication::font();
-    font.setFamilies(registerAppFonts());
+    font.setFamilies(registerInterfaceFonts());
     QApplication::setFont(font);
+    registerFontsFor(app.arguments().mid(1).join(QLatin1Char(' ')));
     installSingleLineFields(app);
     installWheelGuard(app);
+    installScrollBarStyle(app);
 
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.

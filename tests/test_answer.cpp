@@ -2,7 +2,11 @@
 #include "db.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -115,4 +119,52 @@ TEST(AnswerPath, AStepThatAsksAgainPassesTheLaterAnswerOn)
     ASSERT_TRUE(waitFor([&] { return dropped.isFinished(); }));
     EXPECT_TRUE(dropped.isCanceled());
     EXPECT_EQ(dropped.resultCount(), 0);
+}
+
+// Every continuation that reaches the interface goes through the path above: a future continued
+// with a context of its own (`.then(this, ...)`, `.onFailed(qApp, ...)`) would be handled inside
+// its caller when already finished, and read its context from the worker's thread.
+TEST(AnswerPath, NoContinuationInTheProgramTakesAContextOfItsOwn)
+{
+    const QRegularExpression withContext(
+        QStringLiteral(R"(\.(then|onFailed)\(\s*(?!\[)(?!QtFuture::Launch::Sync)[A-Za-z_][\w:.>()-]*\s*,)"));
+    QStringList found;
+    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        auto matches = withContext.globalMatch(text);
+        while (matches.hasNext()) {
+            const auto m = matches.next();
+            const int line = text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
+            found << path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1) + QLatin1Char(':') + QString::number(line);
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// What must come after an answer has been taken in (a screen's focus once a dialog has answered)
+// waits for the answers queued before it and for those they pass on at once, as a show function
+// passes a dialog's value on through its own futures; it is dropped for a receiver that is gone.
+TEST(AnswerPath, AfterAnswersWaitsForTheAnswersPassedOn)
+{
+    QObject receiver;
+    QStringList order;
+    QFuture<int> once = answerThen(ready(1), &receiver, [](int v) { return v + 1; });
+    QFuture<int> twice = answerThen(once, &receiver, [](int v) { return v + 1; });
+    settle(twice, &receiver, [&](int v) { order << QString::number(v); });
+    afterAnswers(&receiver, [&] { order << QStringLiteral("after"); });
+    bool reached = false;
+    {
+        auto gone = std::make_unique<QObject>();
+        afterAnswers(gone.get(), [&] { reached = true; });
+    }
+    EXPECT_TRUE(order.isEmpty()) << "nothing runs inside the caller";
+    ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("3"), QStringLiteral("after")}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reached);
 }

@@ -42,13 +42,16 @@ TEST(DocumentFileName, PlainNamesHaveNoFolderAndNeverEndInADotOrBlank)
 
 TEST(DocumentNumbers, ControlCharactersAreFound)
 {
-    for (const QString &s : {QStringLiteral("INV\t"), QStringLiteral("A\nB"), QStringLiteral("\r"),
-                             QStringLiteral("X\x1b"), QStringLiteral("\x7f"), QString(QChar(0)) + u'1'})
+    // The C1 codes too: an XML file holds them, but a viewer shows nothing or breaks the line
+    // there (U+0085 is "next line"), so two numbers would look alike.
+    for (const QString &s :
+         {QStringLiteral("INV\t"), QStringLiteral("A\nB"), QStringLiteral("\r"), QStringLiteral("X\x1b"),
+          QStringLiteral("\x7f"), QString(QChar(0)) + u'1', QStringLiteral("INV\u0085-0001"),
+          QStringLiteral("\u0080"), QStringLiteral("A\u009f")})
         EXPECT_TRUE(hasControlCharacter(s)) << s.toStdString();
-    // Blanks, signs and letters of any script are no control characters, nor are the C1 codes,
-    // which an XML file holds as they are.
+    // Blanks, signs and letters of any script are no control characters.
     for (const QString &s :
          {QString(), QStringLiteral("INV 2026/01"), QStringLiteral("FT–№7"), QStringLiteral("রসিদ"),
-          QStringLiteral("\u00a0\u0080"), QStringLiteral("A\U0001F600")})
+          QStringLiteral("\u00a0\u00a1"), QStringLiteral("A\U0001F600")})
         EXPECT_FALSE(hasControlCharacter(s)) << s.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "file_write.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@ TEST(FileWrite, WritesTheBytesWholeAndReplacesAnOldFile)
     {
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(5000, 'x'));
+        // Longer than the new bytes, so a writer that forgot to cut the old file would leave
+        // its tail behind.
+        old.write(QByteArray(300000, 'x'));
     }
     QByteArray bytes("%PDF-1.4\n");
     bytes += QByteArray(100000, '\0');
@@ -24,7 +27,7 @@ TEST(FileWrite, WritesTheBytesWholeAndReplacesAnOldFile)
     EXPECT_EQ(f.readAll(), bytes);
 }
 
-TEST(FileWrite, AFolderThatIsNotThereFailsWithTheReason)
+TEST(FileWrite, AFolderThatIsNotThereFailsWithTheReasonAndMakesNothing)
 {
     testsupport::TempDir tmp;
     const QString path = tmp.path("missing/out.xml");
@@ -34,5 +37,31 @@ TEST(FileWrite, AFolderThatIsNotThereFailsWithTheReason)
     } catch (const FileWriteError &e) {
         EXPECT_FALSE(QString::fromUtf8(e.what()).isEmpty());
     }
-    EXPECT_FALSE(QFile::exists(path));
+    // The writer makes no folder of its own to put the file in.
+    EXPECT_FALSE(QDir(tmp.path("missing")).exists());
+}
+
+// A write that fails half-way leaves the file that was there as it was, and no temporary file
+// beside it.
+TEST(FileWrite, AFailedWriteLeavesTheOldFileWhole)
+{
+    testsupport::TempDir tmp;
+    const QString folder = tmp.path("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/doc.pdf");
+    const QByteArray old("%PDF-old");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    testsupport::UnwritableFolder locked(folder);
+    if (!locked.locked())
+        GTEST_SKIP() << "this machine can't make a folder unwritable";
+    EXPECT_THROW(await(writeFileWhole(path, QByteArray(1000, 'n'))), FileWriteError);
+    locked.unlock();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.pdf")});
 }

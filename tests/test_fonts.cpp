@@ -35,4 +35,42 @@ TEST(Fonts, FamilyListCoversLatinEuroAndBengali)
     EXPECT_TRUE(bengali.supportsCharacter(QChar(0x0995))); // ক
 }
 
+// Each case runs in a process of its own, where no font has been registered yet.
+TEST(Fonts, TheInterfaceStartsWithoutBengali)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto check = [](bool ok) {
+        std::exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(
+        {
+            const QStringList families = registerInterfaceFonts();
+            check(families == QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
+                  registeredAppFonts() == QStringList{QStringLiteral("NotoSans-Regular.ttf"),
+                                                      QStringLiteral("NotoSans-Bold.ttf")});
+        },
+        testing::ExitedWithCode(0), "");
+    // Latin text, digits and "€" need nothing more; one Bengali letter brings both styles.
+    EXPECT_EXIT(
+        {
+            registerInterfaceFonts();
+            registerFontsFor(QStringLiteral("Caffè 42,50 € – Ünal"));
+            registerFontsFor(QString());
+            const bool before = registeredAppFonts().size() == 2;
+            registerFontsFor(QStringLiteral("Anna ") + QChar(0x0995));
+            const QStringList after = registeredAppFonts();
+            check(before && after.contains(QStringLiteral("NotoSansBengali-Regular.ttf")) &&
+                  after.contains(QStringLiteral("NotoSansBengali-Bold.ttf")) &&
+                  !after.contains(QStringLiteral("NotoSans-Italic.ttf")));
+        },
+        testing::ExitedWithCode(0), "");
+    // Documents get every font, Bengali and the italics included.
+    EXPECT_EXIT(
+        {
+            registerAppFonts();
+            check(registeredAppFonts().size() == 6);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace

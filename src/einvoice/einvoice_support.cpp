@@ -88,6 +88,47 @@ QString decimalText(double v, int minDecimals, int maxDecimals)
     return (v < 0 && !zero ? u"-"_s : QString()) + out;
 }
 
+QString xmlText(const QString &text)
+{
+    const auto held = [&text](qsizetype i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x20)
+            return u == u'\t' || u == u'\n' || u == u'\r';
+        if (u == 0xfffe || u == 0xffff)
+            return false;
+        if (QChar::isHighSurrogate(u))
+            return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (QChar::isLowSurrogate(u))
+            return i > 0 && text.at(i - 1).isHighSurrogate();
+        return true;
+    };
+    QString out = text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!held(i))
+            out[i] = u' ';
+    }
+    return out;
+}
+
+Invoice xmlTextOf(const Invoice &invoice)
+{
+    Invoice out = invoice;
+    out.customerName = xmlText(out.customerName);
+    for (InvoiceLine &l : out.lines)
+        l.name = xmlText(l.name);
+    return out;
+}
+
+Customer xmlTextOf(const Customer &customer)
+{
+    Customer out = customer;
+    out.name = xmlText(out.name);
+    out.address = xmlText(out.address);
+    out.email = xmlText(out.email);
+    out.vatId = xmlText(out.vatId);
+    return out;
+}
+
 QString foldTypography(const QString &text)
 {
     QString s = text;

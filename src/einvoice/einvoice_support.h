@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+struct Customer;
 struct Invoice;
 
 // What an e-invoice generator gives back: the XML text, or the reasons it could not be written.
@@ -32,6 +33,15 @@ QString exactAmountText(double v);
 // The exact binary value rounded to `maxDecimals` decimals, ties away from zero, with trailing
 // zeros dropped down to `minDecimals` ("0.333333333" to 2..8 gives "0.33333333", 3 gives "3.00").
 QString decimalText(double v, int minDecimals, int maxDecimals);
+
+// `text` with every character that XML 1.0 can't hold (the control characters below U+0020
+// other than tab, line feed and carriage return, U+FFFE, U+FFFF and a lone surrogate) written as
+// a blank: left out, "Bianchi<U+0001>Eventi" would read "BianchiEventi".
+QString xmlText(const QString &text);
+// The document's customer name and line names, and the customer's name, address, e-mail and
+// VAT id, through xmlText; the number is left as it is (it is refused instead).
+Invoice xmlTextOf(const Invoice &invoice);
+Customer xmlTextOf(const Customer &customer);
 
 // The typographic signs that Latin-1 lacks, folded as the receipt folds them: quotes, dashes,
 // the ellipsis and the euro sign ("EUR").

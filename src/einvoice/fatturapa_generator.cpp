@@ -18,6 +18,14 @@ const QString kXsiNs = u"http://www.w3.org/2001/XMLSchema-instance"_s;
 // The exchange system's convention for the postal code of an address abroad.
 const QString kForeignCap = u"00000"_s;
 
+// The recipient code of a buyer abroad: San Marino's invoices pass through the exchange that
+// San Marino runs with Italy, which has a code of its own; every other country's take the code
+// for foreign buyers.
+QString abroadCodeFor(const QString &buyerCountry)
+{
+    return buyerCountry == u"SM"_s ? u"2R4GTO8"_s : u"XXXXXXX"_s;
+}
+
 // The format's text fields take Latin-1 only (Basic Latin for codes and numbers) and have
 // fixed lengths; a longer or other text makes the whole file fail.
 bool fits(const QString &s, qsizetype maxLength, char16_t highest)
@@ -83,42 +91,53 @@ Seat seatOf(const QString &address, const QString &country)
             a.province, country};
 }
 
+// Every value through xmlText, so a character XML can't hold is a blank, never dropped.
+void text(QXmlStreamWriter &w, const QString &name, const QString &value)
+{
+    w.writeTextElement(name, xmlText(value));
+}
+
 void writeSeat(QXmlStreamWriter &w, const Seat &seat)
 {
     w.writeStartElement(u"Sede"_s);
-    w.writeTextElement(u"Indirizzo"_s, seat.street);
-    w.writeTextElement(u"CAP"_s, seat.cap);
-    w.writeTextElement(u"Comune"_s, seat.town);
+    text(w, u"Indirizzo"_s, seat.street);
+    text(w, u"CAP"_s, seat.cap);
+    text(w, u"Comune"_s, seat.town);
     if (!seat.province.isEmpty())
-        w.writeTextElement(u"Provincia"_s, seat.province);
-    w.writeTextElement(u"Nazione"_s, seat.country);
+        text(w, u"Provincia"_s, seat.province);
+    text(w, u"Nazione"_s, seat.country);
     w.writeEndElement();
 }
 
 } // namespace
 
-EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &customer,
+EInvoiceOutcome buildFatturaPaXml(const Invoice &storedInvoice, const Customer &storedCustomer,
                                   const AppSettings &settings)
 {
+    // The texts as they will be written, so the checks and the address reading see the blanks.
+    const Invoice invoice = xmlTextOf(storedInvoice);
+    const Customer customer = xmlTextOf(storedCustomer);
+    const QString bizName = xmlText(settings.bizName);
+    const QString bizAddress = xmlText(settings.bizAddress);
     EInvoiceOutcome out;
     const QString country = settings.businessCountryCode.trimmed().toUpper();
     const QString taxId = settings.taxId.trimmed();
     const QString buyerName = foldTypography(customer.displayName(invoice.customerName).trimmed());
-    const QString sellerName = foldTypography(settings.bizName);
+    const QString sellerName = foldTypography(bizName);
     const QString number = foldTypography(invoice.number);
 
     checkLines(invoice, LineRules::FatturaPa, out.reasons);
     if (hasControlCharacter(invoice.number))
         out.reasons << u"eInvoiceNumberControl"_s;
-    if (settings.bizName.trimmed().isEmpty())
+    if (bizName.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsBizName"_s;
     if (taxId.isEmpty())
         out.reasons << u"eInvoiceNeedsTaxId"_s;
     Seat sellerSeat;
-    if (settings.bizAddress.trimmed().isEmpty()) {
+    if (bizAddress.trimmed().isEmpty()) {
         out.reasons << u"eInvoiceNeedsBizAddress"_s;
     } else {
-        sellerSeat = seatOf(settings.bizAddress, country);
+        sellerSeat = seatOf(bizAddress, country);
         if (sellerSeat.town.isEmpty())
             out.reasons << u"eInvoiceNeedsBizPostalTown"_s;
     }
@@ -179,27 +198,27 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeStartElement(u"FatturaElettronicaHeader"_s);
     w.writeStartElement(u"DatiTrasmissione"_s);
     w.writeStartElement(u"IdTrasmittente"_s);
-    w.writeTextElement(u"IdPaese"_s, settings.businessCountryCode);
-    w.writeTextElement(u"IdCodice"_s, sellerCode);
+    text(w, u"IdPaese"_s, settings.businessCountryCode);
+    text(w, u"IdCodice"_s, sellerCode);
     w.writeEndElement();
-    w.writeTextElement(u"ProgressivoInvio"_s, progressiveOf(invoice));
-    w.writeTextElement(u"FormatoTrasmissione"_s, u"FPR12"_s);
+    text(w, u"ProgressivoInvio"_s, progressiveOf(invoice));
+    text(w, u"FormatoTrasmissione"_s, u"FPR12"_s);
     const QString ownCode = settings.businessSdiCode.isEmpty() ? u"0000000"_s : settings.businessSdiCode;
-    w.writeTextElement(u"CodiceDestinatario"_s, buyerAbroad ? u"XXXXXXX"_s : ownCode);
+    text(w, u"CodiceDestinatario"_s, buyerAbroad ? abroadCodeFor(buyerIdCountry) : ownCode);
     if (!buyerAbroad && !settings.businessPec.isEmpty())
-        w.writeTextElement(u"PECDestinatario"_s, settings.businessPec);
+        text(w, u"PECDestinatario"_s, settings.businessPec);
     w.writeEndElement();
 
     w.writeStartElement(u"CedentePrestatore"_s);
     w.writeStartElement(u"DatiAnagrafici"_s);
     w.writeStartElement(u"IdFiscaleIVA"_s);
-    w.writeTextElement(u"IdPaese"_s, settings.businessCountryCode);
-    w.writeTextElement(u"IdCodice"_s, sellerCode);
+    text(w, u"IdPaese"_s, settings.businessCountryCode);
+    text(w, u"IdCodice"_s, sellerCode);
     w.writeEndElement();
     w.writeStartElement(u"Anagrafica"_s);
-    w.writeTextElement(u"Denominazione"_s, sellerName);
+    text(w, u"Denominazione"_s, sellerName);
     w.writeEndElement();
-    w.writeTextElement(u"RegimeFiscale"_s, u"RF01"_s);
+    text(w, u"RegimeFiscale"_s, u"RF01"_s);
     w.writeEndElement();
     sellerSeat.country = settings.businessCountryCode;
     writeSeat(w, sellerSeat);
@@ -209,14 +228,14 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeStartElement(u"DatiAnagrafici"_s);
     if (buyerId.vat) {
         w.writeStartElement(u"IdFiscaleIVA"_s);
-        w.writeTextElement(u"IdPaese"_s, buyerIdCountry);
-        w.writeTextElement(u"IdCodice"_s, buyerId.vat->code);
+        text(w, u"IdPaese"_s, buyerIdCountry);
+        text(w, u"IdCodice"_s, buyerId.vat->code);
         w.writeEndElement();
     } else {
-        w.writeTextElement(u"CodiceFiscale"_s, buyerId.italianTaxCode);
+        text(w, u"CodiceFiscale"_s, buyerId.italianTaxCode);
     }
     w.writeStartElement(u"Anagrafica"_s);
-    w.writeTextElement(u"Denominazione"_s, buyerName);
+    text(w, u"Denominazione"_s, buyerName);
     w.writeEndElement();
     w.writeEndElement();
     writeSeat(w, buyerSeat);
@@ -226,10 +245,10 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
     w.writeStartElement(u"FatturaElettronicaBody"_s);
     w.writeStartElement(u"DatiGenerali"_s);
     w.writeStartElement(u"DatiGeneraliDocumento"_s);
-    w.writeTextElement(u"TipoDocumento"_s, u"TD01"_s);
-    w.writeTextElement(u"Divisa"_s, u"EUR"_s);
-    w.writeTextElement(u"Data"_s, invoice.date.date().toString(Qt::ISODate));
-    w.writeTextElement(u"Numero"_s, number);
+    text(w, u"TipoDocumento"_s, u"TD01"_s);
+    text(w, u"Divisa"_s, u"EUR"_s);
+    text(w, u"Data"_s, invoice.date.date().toString(Qt::ISODate));
+    text(w, u"Numero"_s, number);
     w.writeEndElement();
     w.writeEndElement();
 
@@ -238,39 +257,39 @@ EInvoiceOutcome buildFatturaPaXml(const Invoice &invoice, const Customer &custom
         const InvoiceLine &l = invoice.lines.at(i);
         const double rate = amounts.lineRates.at(i);
         w.writeStartElement(u"DettaglioLinee"_s);
-        w.writeTextElement(u"NumeroLinea"_s, QString::number(i + 1));
-        w.writeTextElement(u"Descrizione"_s, foldTypography(l.name));
-        w.writeTextElement(u"Quantita"_s, eightDecimals(l.qty));
+        text(w, u"NumeroLinea"_s, QString::number(i + 1));
+        text(w, u"Descrizione"_s, foldTypography(l.name));
+        text(w, u"Quantita"_s, eightDecimals(l.qty));
         // The price as stored, within the format's eight decimals, so that the exchange system's
         // own quantity x price check meets the line total.
-        w.writeTextElement(u"PrezzoUnitario"_s, eightDecimals(l.price));
-        w.writeTextElement(u"PrezzoTotale"_s, centsText(amounts.lineAmounts.at(i)));
-        w.writeTextElement(u"AliquotaIVA"_s, amountText(rate));
+        text(w, u"PrezzoUnitario"_s, eightDecimals(l.price));
+        text(w, u"PrezzoTotale"_s, centsText(amounts.lineAmounts.at(i)));
+        text(w, u"AliquotaIVA"_s, amountText(rate));
         if (toCents(rate) == 0)
-            w.writeTextElement(u"Natura"_s, nature);
+            text(w, u"Natura"_s, nature);
         w.writeEndElement();
     }
     for (const RateTotal &r : amounts.byRate) {
         w.writeStartElement(u"DatiRiepilogo"_s);
-        w.writeTextElement(u"AliquotaIVA"_s, amountText(r.rate));
+        text(w, u"AliquotaIVA"_s, amountText(r.rate));
         if (toCents(r.rate) == 0)
-            w.writeTextElement(u"Natura"_s, nature);
-        w.writeTextElement(u"ImponibileImporto"_s, centsText(r.taxable));
-        w.writeTextElement(u"Imposta"_s, centsText(r.tax));
-        w.writeTextElement(u"EsigibilitaIVA"_s, u"I"_s);
+            text(w, u"Natura"_s, nature);
+        text(w, u"ImponibileImporto"_s, centsText(r.taxable));
+        text(w, u"Imposta"_s, centsText(r.tax));
+        text(w, u"EsigibilitaIVA"_s, u"I"_s);
         w.writeEndElement();
     }
     w.writeEndElement();
 
     w.writeStartElement(u"DatiPagamento"_s);
-    w.writeTextElement(u"CondizioniPagamento"_s, u"TP02"_s);
+    text(w, u"CondizioniPagamento"_s, u"TP02"_s);
     w.writeStartElement(u"DettaglioPagamento"_s);
-    w.writeTextElement(u"ModalitaPagamento"_s, u"MP05"_s);
-    w.writeTextElement(u"ImportoPagamento"_s, centsText(amounts.payable));
+    text(w, u"ModalitaPagamento"_s, u"MP05"_s);
+    text(w, u"ImportoPagamento"_s, centsText(amounts.payable));
     if (!settings.businessIban.isEmpty()) {
         QString iban = settings.businessIban;
         iban.remove(QRegularExpression(u"\\s"_s));
-        w.writeTextElement(u"IBAN"_s, iban);
+        text(w, u"IBAN"_s, iban);
     }
     w.writeEndElement();
     w.writeEndElement();

@@ -26,12 +26,13 @@ public:
 
     void start(const QString &name) { _w.writeStartElement(name); }
     void end() { _w.writeEndElement(); }
-    void text(const QString &name, const QString &value) { _w.writeTextElement(name, value); }
+    // Every value through xmlText, so a character XML can't hold is a blank, never dropped.
+    void text(const QString &name, const QString &value) { _w.writeTextElement(name, xmlText(value)); }
     void attrText(const QString &name, const QString &attr, const QString &attrValue, const QString &value)
     {
         _w.writeStartElement(name);
-        _w.writeAttribute(attr, attrValue);
-        _w.writeCharacters(value);
+        _w.writeAttribute(attr, xmlText(attrValue));
+        _w.writeCharacters(xmlText(value));
         _w.writeEndElement();
     }
     void amount(const QString &name, qint64 cents)
@@ -62,9 +63,14 @@ const QString kItalianTaxCodeScheme = u"0210"_s;
 
 } // namespace
 
-EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &customer,
+EInvoiceOutcome buildPeppolUblXml(const Invoice &storedInvoice, const Customer &storedCustomer,
                                   const AppSettings &settings)
 {
+    // The texts as they will be written, so the checks and the address reading see the blanks.
+    const Invoice invoice = xmlTextOf(storedInvoice);
+    const Customer customer = xmlTextOf(storedCustomer);
+    const QString bizName = xmlText(settings.bizName);
+    const QString bizAddress = xmlText(settings.bizAddress);
     EInvoiceOutcome out;
     const QString country = settings.businessCountryCode.trimmed().toUpper();
     const QString taxId = settings.taxId.trimmed();
@@ -76,7 +82,7 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     checkLines(invoice, LineRules::Peppol, out.reasons);
     if (hasControlCharacter(invoice.number))
         out.reasons << u"eInvoiceNumberControl"_s;
-    if (settings.bizName.trimmed().isEmpty())
+    if (bizName.trimmed().isEmpty())
         out.reasons << u"eInvoiceNeedsBizName"_s;
     if (taxId.isEmpty())
         out.reasons << u"eInvoiceNeedsTaxId"_s;
@@ -113,10 +119,10 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     const bool sellerNeedsPlace = italianSeller || dutchSeller || germanDomestic;
     const bool buyerNeedsPlace = germanDomestic || dutchDomestic;
     PostalAddress sellerPlace;
-    if (settings.bizAddress.trimmed().isEmpty()) {
+    if (bizAddress.trimmed().isEmpty()) {
         out.reasons << u"eInvoiceNeedsBizAddress"_s;
     } else if (sellerNeedsPlace) {
-        sellerPlace = readPostalAddress(settings.bizAddress, country);
+        sellerPlace = readPostalAddress(bizAddress, country);
         if (!sellerPlace.found())
             out.reasons << u"eInvoiceNeedsBizPostalTown"_s;
     }
@@ -169,7 +175,7 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     x.start(u"cac:Party"_s);
     x.attrText(u"cbc:EndpointID"_s, u"schemeID"_s, *sellerScheme, vatEndpointValue(sellerVat));
     x.start(u"cac:PartyName"_s);
-    x.text(u"cbc:Name"_s, settings.bizName);
+    x.text(u"cbc:Name"_s, bizName);
     x.end();
     x.start(u"cac:PostalAddress"_s);
     if (sellerNeedsPlace) {
@@ -177,7 +183,7 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
         x.text(u"cbc:CityName"_s, sellerPlace.town);
         x.text(u"cbc:PostalZone"_s, sellerPlace.postalCode);
     } else {
-        x.text(u"cbc:StreetName"_s, settings.bizAddress);
+        x.text(u"cbc:StreetName"_s, bizAddress);
     }
     x.start(u"cac:Country"_s);
     x.text(u"cbc:IdentificationCode"_s, settings.businessCountryCode);
@@ -188,7 +194,7 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     x.taxScheme();
     x.end();
     x.start(u"cac:PartyLegalEntity"_s);
-    x.text(u"cbc:RegistrationName"_s, settings.bizName);
+    x.text(u"cbc:RegistrationName"_s, bizName);
     // A Dutch legal entity id must be a chamber-of-commerce or OIN number, which no setting
     // holds; the VAT number above already identifies the seller.
     if (!dutchSeller)
@@ -198,7 +204,7 @@ EInvoiceOutcome buildPeppolUblXml(const Invoice &invoice, const Customer &custom
     if (!settings.bizPhone.isEmpty() || !settings.bizEmail.isEmpty()) {
         x.start(u"cac:Contact"_s);
         if (germanDomestic)
-            x.text(u"cbc:Name"_s, settings.bizName);
+            x.text(u"cbc:Name"_s, bizName);
         if (!settings.bizPhone.isEmpty())
             x.text(u"cbc:Telephone"_s, settings.bizPhone);
         if (!settings.bizEmail.isEmpty())

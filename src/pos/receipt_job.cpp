@@ -1,5 +1,6 @@
 #include "pos/receipt_job.h"
 
+#include "answer.h"
 #include "db.h"
 #include "pos/printer_transport_io.h"
 #include "pos/receipt_builder.h"
@@ -14,24 +15,23 @@ namespace {
 
 using Done = std::function<void(std::exception_ptr)>;
 
-// Calls `done` on the interface thread once `f` is over, with its error or null, from an event
-// of its own: never inside the transport's own signal that ended the step. A step that ends
+// Calls `done` on the interface thread once `f` is over, with its error or null, from the event
+// loop (the answer path): never inside the transport's own signal that ended the step. The
+// application as receiver: a run goes on whatever screen started it. A step that ends
 // cancelled counts as failed, so a run always reaches its end.
 void whenOver(QFuture<void> f, Done done)
 {
-    auto later = [done](std::exception_ptr error) {
-        QMetaObject::invokeMethod(
-            qApp, [done, error] { done(error); }, Qt::QueuedConnection);
-    };
-    f.then(qApp, [later](QFuture<void> r) {
-         std::exception_ptr error;
-         try {
-             r.waitForFinished();
-         } catch (...) {
-             error = std::current_exception();
-         }
-         later(error);
-     }).onCanceled(qApp, [later] { later(std::make_exception_ptr(PosTransportError("Cancelled"))); });
+    whenAnswered(f, qApp, [done](QFuture<void> r) {
+        std::exception_ptr error;
+        try {
+            r.waitForFinished();
+            if (r.isCanceled())
+                error = std::make_exception_ptr(PosTransportError("Cancelled"));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done(error);
+    });
 }
 
 struct Run
@@ -90,24 +90,26 @@ void printKitchen(const std::shared_ptr<Run> &run)
         answer(run->kitchenDone, std::nullopt);
         return;
     }
-    run->db->tabForInvoice(run->documentId)
-        .then(qApp,
-              [run](QFuture<std::optional<SaleTab>> f) {
-                  std::optional<SaleTab> tab;
-                  try {
-                      tab = f.result();
-                  } catch (...) {
-                      answer(run->kitchenDone, printerErrorText(std::current_exception()));
-                      return;
-                  }
-                  if (!tab) {
-                      answer(run->kitchenDone, std::nullopt);
-                      return;
-                  }
-                  sendAll(run, run->kitchenPrinter.transport.get(), {run->kitchenBytes},
-                          [run](std::exception_ptr e) { answer(run->kitchenDone, errorOf(e)); });
-              })
-        .onCanceled(qApp, [run] { answer(run->kitchenDone, QStringLiteral("Cancelled")); });
+    whenAnswered(run->db->tabForInvoice(run->documentId), qApp, [run](QFuture<std::optional<SaleTab>> f) {
+        std::optional<SaleTab> tab;
+        try {
+            f.waitForFinished();
+            if (f.isCanceled()) {
+                answer(run->kitchenDone, QStringLiteral("Cancelled"));
+                return;
+            }
+            tab = f.result();
+        } catch (...) {
+            answer(run->kitchenDone, printerErrorText(std::current_exception()));
+            return;
+        }
+        if (!tab) {
+            answer(run->kitchenDone, std::nullopt);
+            return;
+        }
+        sendAll(run, run->kitchenPrinter.transport.get(), {run->kitchenBytes},
+                [run](std::exception_ptr e) { answer(run->kitchenDone, errorOf(e)); });
+    });
 }
 
 } // namespace

@@ -1,20 +1,12 @@
 #include "sales/catalog_model.h"
 
+#include "answer.h"
 #include "db.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 namespace sales {
-
-namespace {
-
-QString messageOf(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 QImage decodeItemPhoto(const QString &base64)
 {
@@ -52,25 +44,25 @@ void CatalogModel::search(const QString &text)
 {
     _text = text;
     const quint64 generation = ++_asked;
-    _db.catalogItems(text)
-        .then(this,
-              [this, generation](const QList<Item> &items) {
-                  if (generation != _asked)
-                      return; // a later search is on its way
-                  _answered = generation;
-                  beginResetModel();
-                  _items = items;
-                  _rowOfId.clear();
-                  for (int i = 0; i < _items.size(); ++i)
-                      if (_items[i].id)
-                          _rowOfId.insert(*_items[i].id, i);
-                  endResetModel();
-                  emit loaded();
-              })
-        .onFailed(this, [this, generation](const std::exception &e) {
+    settle(
+        _db.catalogItems(text), this,
+        [this, generation](const QList<Item> &items) {
+            if (generation != _asked)
+                return; // a later search is on its way
+            _answered = generation;
+            beginResetModel();
+            _items = items;
+            _rowOfId.clear();
+            for (int i = 0; i < _items.size(); ++i)
+                if (_items[i].id)
+                    _rowOfId.insert(*_items[i].id, i);
+            endResetModel();
+            emit loaded();
+        },
+        [this, generation](const QString &message) {
             if (generation == _asked)
                 _answered = generation;
-            emit loadFailed(messageOf(e));
+            emit loadFailed(message);
         });
 }
 
@@ -111,12 +103,13 @@ void CatalogModel::fetchPhotos()
     _wanted.clear();
     for (qint64 id : ids)
         _fetching.insert(id);
-    _db.itemPhotos(ids)
-        .then(this, [this, ids](const QHash<qint64, QString> &photos) { photosArrived(photos, ids); })
-        .onFailed(this, [this, ids](const std::exception &e) {
+    settle(
+        _db.itemPhotos(ids), this,
+        [this, ids](const QHash<qint64, QString> &photos) { photosArrived(photos, ids); },
+        [this, ids](const QString &message) {
             for (qint64 id : ids)
                 _fetching.remove(id);
-            emit loadFailed(messageOf(e));
+            emit loadFailed(message);
         });
 }
 

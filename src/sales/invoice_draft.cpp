@@ -17,6 +17,13 @@ double NumberText::value() const
     return parseNum(text);
 }
 
+std::optional<double> NumberText::read() const
+{
+    if (prefilledValue && text == prefill)
+        return *prefilledValue;
+    return typedValue(text);
+}
+
 NumberText NumberText::prefilled(double v)
 {
     NumberText n;
@@ -171,7 +178,8 @@ PricingInput pricingInputOf(const InvoiceDraft &draft, const DraftRules &rules)
     PricingInput in;
     in.lines.reserve(draft.rows.size());
     for (const DraftRow &r : draft.rows)
-        in.lines << PriceLine{r.itemId, r.parentItemId, r.qty.value(), r.price.value(), r.taxPercent};
+        in.lines << PriceLine{r.itemId,        r.parentItemId, r.qty.value(),
+                              r.price.value(), r.taxPercent,   r.isKept()};
     in.manualDiscount = draft.discount.value();
     in.pointValue = rules.pointValue;
     in.punchCardTarget = rules.punchCardTarget;
@@ -242,6 +250,11 @@ SaveRefusal saveRefusalOf(const InvoiceDraft &draft)
 {
     if (draft.isReturn())
         return SaveRefusal::IsReturn;
+    // Before the rest: a row whose quantity reads as no number is not "no line", it is a line
+    // the user has to mend.
+    if (std::any_of(draft.rows.cbegin(), draft.rows.cend(),
+                    [](const DraftRow &r) { return r.hasNumberProblem(); }))
+        return SaveRefusal::NumberField;
     const bool anyKept =
         std::any_of(draft.rows.cbegin(), draft.rows.cend(), [](const DraftRow &r) { return r.isKept(); });
     if (!anyKept)

@@ -3,6 +3,7 @@
 #include "models.h"
 #include "sales/checkout_math.h"
 #include "sales/pricing.h"
+#include "sales/typed_number.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,9 @@ struct NumberText
     // The number the field stands for: the stored one while unchanged, else the typed text read
     // with parseNum (empty or unreadable: 0).
     double value() const;
+    // The same, but none when the typed text holds no number ("abc", "1e999"), which value()
+    // counts as 0.
+    std::optional<double> read() const;
     // A field filled with `v` shown with two decimals.
     static NumberText prefilled(double v);
     // As prefilled, but empty when `v` is 0 (the discount and the tip).
@@ -55,6 +59,14 @@ struct DraftRow
     // Has an amount but would not be saved as a line, so the totals would count what no line
     // holds.
     bool isUnstorable() const;
+    // What Save refuses in the quantity field (no number, below 0) and in the price field (no
+    // number).
+    NumberProblem qtyProblem() const { return quantityProblemOf(qty.read()); }
+    NumberProblem priceProblem() const { return priceProblemOf(price.read()); }
+    bool hasNumberProblem() const
+    {
+        return qtyProblem() != NumberProblem::None || priceProblem() != NumberProblem::None;
+    }
 
     static DraftRow catalog(const Item &item, double defaultRate);
     static DraftRow blank(double defaultRate);
@@ -141,9 +153,10 @@ QString customerLabelOf(const std::optional<Customer> &customer, const QString &
 enum class SaveRefusal
 {
     None,
-    IsReturn,   // a return is changed by a new return
-    NoLine,     // no row would be saved
-    Unstorable, // a row with an amount would not be saved
+    IsReturn,    // a return is changed by a new return
+    NumberField, // a row's quantity or price holds no number, or its quantity is below 0
+    NoLine,      // no row would be saved
+    Unstorable,  // a row with an amount would not be saved
 };
 SaveRefusal saveRefusalOf(const InvoiceDraft &draft);
 

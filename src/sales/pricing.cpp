@@ -114,12 +114,11 @@ bool punchCardReadyFor(const std::optional<LoyaltyAccount> &account, qint64 targ
 
 double cheapestPrice(const QList<PriceLine> &lines)
 {
-    if (lines.isEmpty())
-        return 0;
-    double lowest = lines.first().price;
+    std::optional<double> lowest;
     for (const PriceLine &l : lines)
-        lowest = std::min(lowest, l.price);
-    return lowest;
+        if (l.saved)
+            lowest = lowest ? std::min(*lowest, l.price) : l.price;
+    return lowest.value_or(0);
 }
 
 namespace {

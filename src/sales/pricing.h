@@ -19,6 +19,10 @@ struct PriceLine
     double qty = 0;
     double price = 0; // unit price
     double taxPercent = 0;
+    // Whether the line is written on the document. The editor prices every row it shows, so its
+    // totals follow each keystroke, but leaves out a row without a name or of quantity 0; such a
+    // row neither gives nor spends the punch-card reward.
+    bool saved = true;
 };
 
 // What a stored document brings back when it is opened again in the editor: its booked
@@ -97,7 +101,8 @@ double promotionDiscountOf(const std::optional<Promotion> &promotion, const QLis
 // Whether the account's punch card holds the reward.
 bool punchCardReadyFor(const std::optional<LoyaltyAccount> &account, qint64 target);
 
-// The lowest unit price among the lines (one unit of the cheapest line is free); 0 without lines.
+// The lowest unit price among the lines that are saved (one unit of the cheapest line is free),
+// so the reward the total takes off is the one the stored document shows; 0 without such lines.
 double cheapestPrice(const QList<PriceLine> &lines);
 
 // The most a manual discount can take off the sale described by `in`: the subtotal less the

@@ -109,6 +109,19 @@ QString exchangeSummaryKey(double net)
     return QStringLiteral("refundToCustomer");
 }
 
+bool hasNumberProblem(const ReturnDraft &draft)
+{
+    for (const ReturnLineDraft &r : draft.lines)
+        if (r.qtyProblem() != sales::NumberProblem::None)
+            return true;
+    if (!draft.exchange)
+        return false;
+    for (const ReplacementLineDraft &r : draft.replacements)
+        if (r.qtyProblem() != sales::NumberProblem::None || r.priceProblem() != sales::NumberProblem::None)
+            return true;
+    return false;
+}
+
 bool hasReturnLine(const ReturnDraft &draft)
 {
     for (const ReturnLineDraft &r : draft.lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "sales/typed_number.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,6 +27,9 @@ struct ReturnLineDraft
     double returnable() const;
     // The typed quantity clamped to 0 .. returnable(); unreadable text counts as 0.
     double qtyVal() const;
+    // What Save refuses in the typed quantity: no number, or one below 0. One above what may
+    // come back counts as the most that may.
+    sales::NumberProblem qtyProblem() const { return sales::quantityProblem(qtyText); }
 };
 
 // A row rung up as the replacement of an exchange.
@@ -43,6 +47,8 @@ struct ReplacementLineDraft
     double priceVal() const;
     double total() const { return qtyVal() * priceVal(); }
     double taxAmount() const { return total() * taxPercent / 100; }
+    sales::NumberProblem qtyProblem() const { return sales::quantityProblem(qtyText); }
+    sales::NumberProblem priceProblem() const { return sales::priceProblem(priceText); }
 
     // A new row for `item`: quantity "1", its price with two decimals, and its own tax rate or,
     // when it has none, `defaultRate`.
@@ -97,6 +103,10 @@ ReturnTotals returnTotals(const QList<ReturnLineDraft> &lines,
 // The text key of the exchange summary for a net amount: "customerOwes" above 0.01,
 // "evenExchange" from -0.01 up to 0.01, "refundToCustomer" below -0.01.
 QString exchangeSummaryKey(double net);
+
+// Whether Save must refuse the draft because a quantity or price field holds no number or a
+// quantity is below 0: the return rows always, the replacement rows while the exchange is on.
+bool hasNumberProblem(const ReturnDraft &draft);
 
 // Whether at least one line comes back (a quantity above 0).
 bool hasReturnLine(const ReturnDraft &draft);

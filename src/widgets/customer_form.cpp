@@ -9,6 +9,7 @@
 #include "single_line_fields.h"
 #include "staff_session.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/settle.h"
 #include "widgets/write_actions.h"
 
 #include <QComboBox>
@@ -20,11 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QValidator>
-#include <algorithm>
 
 QFuture<std::optional<Customer>> showCustomerForm(QWidget *screen, AppDb &db,
                                                   const std::optional<Customer> &existing,
@@ -126,18 +124,8 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     _notes->setObjectName(QStringLiteral("customerNotes"));
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 2 * _notes->frameWidth() + 8);
-    // A text edit has no length limit of its own: what is typed or pasted past it is taken back.
-    const int notesLimit = std::max(kNotesMaxLength, int(start.notes.size()));
-    connect(_notes, &QPlainTextEdit::textChanged, this, [this, notesLimit] {
-        const int excess = _notes->document()->characterCount() - 1 - notesLimit;
-        if (excess <= 0)
-            return;
-        QTextCursor cursor = _notes->textCursor();
-        const int end = cursor.position();
-        cursor.setPosition(std::max(0, end - excess));
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    });
+    // No length limit: a pasted note (an allergy list, a delivery description) is stored whole;
+    // the screens that show it cut only what they show.
     form->addRow(caption(QStringLiteral("notes"), this), _notes);
 
     if (isEuCountry(_settings.businessCountryCode)) {
@@ -232,16 +220,17 @@ void CustomerForm::save()
         _error->show();
     };
     if (!c.id) {
-        _db.insertCustomer(c)
-            .then(this,
-                  [c, done](qint64 id) {
-                      Customer stored = c;
-                      stored.id = id;
-                      done(stored);
-                  })
-            .onFailed(this, failed);
+        settle(
+            _db.insertCustomer(c), this,
+            [c, done](qint64 id) {
+                Customer stored = c;
+                stored.id = id;
+                done(stored);
+            },
+            failed);
     } else {
-        _db.updateCustomer(c).then(this, [c, done] { done(c); }).onFailed(this, failed);
+        settle(
+            _db.updateCustomer(c), this, [c, done] { done(c); }, failed);
     }
 }
 
@@ -255,12 +244,12 @@ void CustomerForm::validateVatId()
     _checking = true;
     _lastCheck.reset();
     showVatResult();
-    checkVatId(text.left(2), text.mid(2), _viesService, _viesTimeoutMs)
-        .then(this, [this](const ViesResult &r) {
-            _lastCheck = r;
-            _checking = false;
-            showVatResult();
-        });
+    settle(checkVatId(text.left(2), text.mid(2), _viesService, _viesTimeoutMs), this,
+           [this](const ViesResult &r) {
+               _lastCheck = r;
+               _checking = false;
+               showVatResult();
+           });
 }
 
 void CustomerForm::showVatResult()

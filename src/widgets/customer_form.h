@@ -43,9 +43,6 @@ public:
     CustomerForm(AppDb &db, const std::optional<Customer> &existing, const CustomerFormOptions &options,
                  QWidget *parent);
 
-    // What can be typed into the notes; longer notes stored by another program are kept whole.
-    static constexpr int kNotesMaxLength = 2000;
-
     const std::optional<Customer> &saved() const { return _saved; }
     // The customer the fields describe now, with the staff marks of a save at this moment.
     Customer customerFromFields() const;

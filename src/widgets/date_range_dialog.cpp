@@ -11,10 +11,22 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// The calendars name months and weekdays in the interface's language, not the system's.
+QLocale calendarLocale()
+{
+    const QString language = L10n::language();
+    if (language == QLatin1String("it"))
+        return QLocale(QLocale::Italian, QLocale::Italy);
+    if (language == QLatin1String("bn"))
+        return QLocale(QLocale::Bengali, QLocale::Bangladesh);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
 
 QDate bounded(const QDate &d, const QDate &min, const QDate &max)
 {
@@ -36,6 +48,7 @@ DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const Op
     auto calendar = [&](const QString &part) {
         auto *c = new QCalendarWidget(this);
         c->setObjectName(options.names + part);
+        c->setLocale(calendarLocale());
         c->setDateRange(options.minDay, options.maxDay);
         c->setFirstDayOfWeek(Qt::Monday);
         c->setGridVisible(false);

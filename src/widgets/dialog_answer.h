@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answer.h"
 #include "dialog_future.h"
 
 #include <QApplication>
@@ -17,9 +18,12 @@
 // window-modally with open(), never exec(), and returns at once a QFuture<std::optional<T>>.
 // The future gives the value when the dialog is accepted, and none when it is cancelled,
 // dismissed (Escape, the window's close button) or destroyed with its calling screen.
-// Callers continue it with `.then(this, ...)`; no nested event loop runs anywhere.
+// Callers continue it through the answer path (`settle(future, this, ok, fail)`, or
+// `whenAnswered`/`answerThen`; answer.h), never with a continuation of its own that names a receiver: the answer then comes
+// from the event loop, behind the answers produced before it, and not at all once the caller
+// is gone. No nested event loop runs anywhere.
 // A show function that reads the database first passes a database error on through the
-// future (`.onFailed`), and answers none without opening anything when the calling screen
+// future (settle's `fail`), and answers none without opening anything when the calling screen
 // is gone by the time the data has arrived. The opening itself is openForResult, the same
 // as the staff prompts use.
 
@@ -55,28 +59,13 @@ template <class T> QFuture<std::optional<T>> answered(std::optional<T> value)
 template <class T, class D, class Open>
 QFuture<std::optional<T>> afterLoading(QWidget *screen, QFuture<D> data, Open open)
 {
-    auto promise = std::make_shared<QPromise<std::optional<T>>>();
-    promise->start();
     QPointer<QWidget> guard(screen);
-    data.then(qApp, [promise, guard, open](QFuture<D> f) {
-        try {
-            D value = f.result();
-            if (!guard) {
-                promise->addResult(std::nullopt);
-                promise->finish();
-                return;
-            }
-            QFuture<std::optional<T>> inner = open(guard.data(), std::move(value));
-            inner.then(qApp, [promise](QFuture<std::optional<T>> g) {
-                promise->addResult(g.result());
-                promise->finish();
-            });
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-        }
+    // The application as receiver: the caller hears "none" even when the screen is gone.
+    return answerThen(data, qApp, [guard, open](D value) -> QFuture<std::optional<T>> {
+        if (!guard)
+            return answered<T>(std::nullopt);
+        return open(guard.data(), std::move(value));
     });
-    return promise->future();
 }
 
 } // namespace dialogs

@@ -5,6 +5,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/settle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,20 +83,20 @@ void GiftCardLookupDialog::lookUp()
     _busy = true;
     showState();
     const quint64 generation = _generation;
-    _db.giftCardByCode(_code->text().trimmed())
-        .then(this,
-              [this, generation](const std::optional<GiftCard> &card) {
-                  _busy = false;
-                  if (generation == _generation) {
-                      _found = card;
-                      _errorText = card ? QString() : L10n::t(QStringLiteral("giftCardNotFound"));
-                  }
-                  showState();
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.giftCardByCode(_code->text().trimmed()), this,
+        [this, generation](const std::optional<GiftCard> &card) {
+            _busy = false;
+            if (generation == _generation) {
+                _found = card;
+                _errorText = card ? QString() : L10n::t(QStringLiteral("giftCardNotFound"));
+            }
+            showState();
+        },
+        [this](const QString &message) {
             _busy = false;
             _found.reset();
-            _errorText = QString::fromUtf8(e.what());
+            _errorText = message;
             showState();
         });
 }

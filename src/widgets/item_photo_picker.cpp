@@ -6,7 +6,9 @@
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/settle.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -86,8 +88,10 @@ QFuture<ChosenImage> pickAndEncodeImage(QWidget *parent, const QString &title)
 {
     const ImageFileChooser &chooser = chooserSlot();
     QFuture<std::optional<QString>> path = chooser ? chooser(parent, title) : openFileDialog(parent, title);
-    // Reading and decoding a camera photo takes a while: not on the interface thread.
-    return path.then(QtFuture::Launch::Async, [](const std::optional<QString> &p) { return encodeFile(p); });
+    // Reading and decoding a camera photo takes a while: not on the interface thread. The
+    // application as receiver: the file chosen is read whatever becomes of `parent`.
+    return answerThen(path, qApp,
+                      [](const std::optional<QString> &p) { return QtConcurrent::run(encodeFile, p); });
 }
 
 ItemPhotoPicker::ItemPhotoPicker(const QString &imageText, QWidget *parent) : QWidget(parent)
@@ -131,14 +135,14 @@ void ItemPhotoPicker::choose()
     if (_choosing)
         return;
     _choosing = true;
-    pickAndEncodeImage(this, L10n::t(QStringLiteral("choosePhoto")))
-        .then(this,
-              [this](const ChosenImage &chosen) {
-                  _choosing = false;
-                  if (chosen.text)
-                      emit imageChosen(*chosen.text);
-                  else if (chosen.unreadable)
-                      emit unreadableChosen();
-              })
-        .onFailed(this, [this] { _choosing = false; });
+    settle(
+        pickAndEncodeImage(this, L10n::t(QStringLiteral("choosePhoto"))), this,
+        [this](const ChosenImage &chosen) {
+            _choosing = false;
+            if (chosen.text)
+                emit imageChosen(*chosen.text);
+            else if (chosen.unreadable)
+                emit unreadableChosen();
+        },
+        [this](const QString &) { _choosing = false; });
 }

@@ -29,6 +29,19 @@ QFuture<std::optional<double>> showNumpad(QWidget *screen, const QString &title,
 
 namespace {
 
+// The decimal separator of the interface, as money() writes amounts: the keypad shows it, and
+// reads "," and "." alike.
+QChar separator()
+{
+    return L10n::language() == QLatin1String("it") ? QLatin1Char(',') : QLatin1Char('.');
+}
+
+// A buffer (always with a point) as the keypad shows it.
+QString withSeparator(QString buffer)
+{
+    return buffer.replace(QLatin1Char('.'), separator());
+}
+
 QPushButton *keyButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -84,8 +97,11 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
         auto *quick = new QHBoxLayout;
         for (int i = 0; i < quickAmounts.size(); ++i) {
             const QString label = numpadText(quickAmounts[i]);
-            auto *b = new QPushButton(label, this);
+            auto *b = new QPushButton(withSeparator(label), this);
             b->setObjectName(QStringLiteral("numpadQuick_%1").arg(i));
+            // The row shares the keypad's width: four buttons of the style's least width would
+            // push the keys' right column out of the dialog.
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             b->setFocusPolicy(Qt::NoFocus);
             b->setAutoDefault(false);
             connect(b, &QPushButton::clicked, this, [this, label] { setBuffer(label); });
@@ -103,7 +119,7 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
         const QString key = keys[i];
         const QString name =
             key == QStringLiteral(".") ? QStringLiteral("numpadKey_dot") : QStringLiteral("numpadKey_") + key;
-        auto *b = keyButton(key, name, this);
+        auto *b = keyButton(withSeparator(key), name, this);
         connect(b, &QPushButton::clicked, this, [this, key] { tap(key); });
         grid->addWidget(b, i / 3, i % 3);
     }
@@ -133,7 +149,7 @@ NumpadDialog::NumpadDialog(const QString &title, double initial, const QList<dou
 void NumpadDialog::setBuffer(const QString &text)
 {
     _buf = text;
-    _display->setText(_buf.isEmpty() ? QStringLiteral("0") : _buf);
+    _display->setText(_buf.isEmpty() ? QStringLiteral("0") : withSeparator(_buf));
 }
 
 void NumpadDialog::tap(const QString &key)
@@ -165,7 +181,11 @@ double NumpadDialog::value() const
 void NumpadDialog::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
-    if (text.size() == 1 && (text[0].isDigit() || text == QStringLiteral(".")) && text[0].unicode() < 128) {
+    if (text == QStringLiteral(".") || text == QStringLiteral(",")) {
+        tap(QStringLiteral("."));
+        return;
+    }
+    if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128) {
         tap(text);
         return;
     }

@@ -9,8 +9,9 @@
 class QLabel;
 
 // The keypad through which the register and the checkout ask for an amount, a quantity or a
-// count. Answers the typed value (0 for an empty display), or none when cancelled. The
-// keyboard works too: digits, ".", Backspace, Enter saves, Escape cancels.
+// count. Answers the typed value (0 for an empty display), or none when cancelled. It shows
+// the interface's decimal separator ("," in Italian, as amounts are written there). The
+// keyboard works too: digits, "." or ",", Backspace, Enter saves, Escape cancels.
 QFuture<std::optional<double>> showNumpad(QWidget *screen, const QString &title, double initial,
                                           const QList<double> &quickAmounts = {});
 
@@ -24,6 +25,7 @@ class NumpadDialog : public QDialog
 public:
     NumpadDialog(const QString &title, double initial, const QList<double> &quickAmounts, QWidget *parent);
 
+    // The typed text, with a point whatever the separator shown.
     QString buffer() const { return _buf; }
     // The buffer read as a number; 0 when it can't be read.
     double value() const;

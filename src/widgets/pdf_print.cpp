@@ -1,104 +1,51 @@
 #include "widgets/pdf_print.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPrinter>
-#include <QtConcurrent>
-#include <optional>
+#include "program_modules.h"
+#include "widgets/pdf_print_module.h"
+
+#include <QPromise>
 
 namespace {
 
-QSize a4Pixels(int dpi)
+PdfPrintModule &module()
 {
-    const QSizeF mm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
-    return QSize(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi));
+    try {
+        return programModule<PdfPrintModule>("print");
+    } catch (const ModuleUnavailable &e) {
+        throw PdfPrintError(e.what());
+    }
 }
 
-} // namespace
-
-namespace {
-
-// Opens `pdf`; a reason when it can't be read.
-std::optional<const char *> openPdf(QPdfDocument &doc, QBuffer &buffer, const QByteArray &pdf)
+template <class T> QFuture<T> failed(const std::exception_ptr &error)
 {
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    doc.load(&buffer);
-    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
-        return "The PDF could not be read";
-    return std::nullopt;
-}
-
-// Page `i` as a white sheet: a transparent page would print as whatever the driver assumes.
-QImage sheet(QPdfDocument &doc, int i, const QSize &size)
-{
-    const QImage page = doc.render(i, size);
-    if (page.isNull())
-        return {};
-    QImage out(page.size(), QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage(0, 0, page);
-    p.end();
-    return out;
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
 }
 
 } // namespace
 
 QFuture<QList<QImage>> renderPdfPages(const QByteArray &pdf, int dpi)
 {
-    // Errors go into the future as they are (a plain throw would arrive as QUnhandledException).
-    return QtConcurrent::run([pdf, dpi](QPromise<QList<QImage>> &promise) {
-        QBuffer buffer;
-        QPdfDocument doc;
-        if (auto why = openPdf(doc, buffer, pdf))
-            return promise.setException(std::make_exception_ptr(PdfPrintError(*why)));
-        QList<QImage> pages;
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            const QImage page = sheet(doc, i, a4Pixels(dpi));
-            if (page.isNull())
-                return promise.setException(
-                    std::make_exception_ptr(PdfPrintError("A page of the PDF could not be drawn")));
-            pages << page;
-        }
-        promise.addResult(pages);
-    });
+    try {
+        return module().renderPdfPages(pdf, dpi);
+    } catch (const PdfPrintError &) {
+        return failed<QList<QImage>>(std::current_exception());
+    }
 }
 
 QFuture<void> printPdf(const QByteArray &pdf, std::shared_ptr<QPrinter> printer)
 {
-    // Drawing onto a printer may happen on another thread; the pages are big pictures whose
-    // drawing and compression would hold the interface for seconds.
-    return QtConcurrent::run([pdf, printer](QPromise<void> &promise) {
-        auto fail = [&promise](const char *why) {
-            promise.setException(std::make_exception_ptr(PdfPrintError(why)));
-        };
-        QBuffer buffer;
-        QPdfDocument doc;
-        if (auto why = openPdf(doc, buffer, pdf))
-            return fail(*why);
-        const int dpi = qBound(72, printer->resolution(), 300);
-        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        printer->setFullPage(true);
-        QPainter painter;
-        if (!painter.begin(printer.get()))
-            return fail("The printer could not be started");
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            if (i > 0 && !printer->newPage()) {
-                painter.end();
-                return fail("The printer could not start a new page");
-            }
-            const QImage page = sheet(doc, i, a4Pixels(dpi));
-            if (page.isNull()) {
-                painter.end();
-                return fail("A page of the PDF could not be drawn");
-            }
-            painter.drawImage(QRect(QPoint(0, 0), painter.viewport().size()), page);
-        }
-        if (!painter.end())
-            return fail("The printer could not finish the job");
-    });
+    try {
+        return module().printPdf(pdf, std::move(printer));
+    } catch (const PdfPrintError &) {
+        return failed<void>(std::current_exception());
+    }
+}
+
+QDialog *newPrintDialog(QWidget *parent, const QString &jobName, std::shared_ptr<QPrinter> &printer)
+{
+    return module().printDialog(parent, jobName, printer);
 }

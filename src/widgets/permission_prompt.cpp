@@ -10,6 +10,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 
 #include <QDialogButtonBox>
@@ -186,26 +187,28 @@ QFuture<std::optional<Staff>> pickActiveStaff(QWidget *screen, AppDb &db, Active
     auto none = [promise] {
         answer(promise, std::optional<Staff>());
     };
-    db.staffList(true)
-        .then(qApp,
-              [guard, promise, none, &session](const QList<Staff> &members) {
-                  if (!stillShown(guard) || members.isEmpty())
-                      return none();
-                  auto *dialog = new WhosWorkingDialog(members, guard);
-                  openForResult<std::optional<Staff>>(dialog, [](QDialog *d, int) {
-                      return static_cast<WhosWorkingDialog *>(d)->chosen();
-                  }).then(qApp, [guard, promise, none, &session](const std::optional<Staff> &member) {
-                      if (!member || !stillShown(guard))
-                          return none();
-                      verifyStaffPin(guard, *member).then(qApp, [promise, none, member, &session](bool ok) {
-                          if (!ok)
-                              return none();
-                          session.set(*member);
-                          answer(promise, member);
-                      });
-                  });
-              })
-        .onFailed(qApp, [guard, none](const std::exception &e) {
+    // The application as receiver: the promise is answered whatever becomes of the screen.
+    settle(
+        db.staffList(true), qApp,
+        [guard, promise, none, &session](const QList<Staff> &members) {
+            if (!stillShown(guard) || members.isEmpty())
+                return none();
+            auto *dialog = new WhosWorkingDialog(members, guard);
+            settle(openForResult<std::optional<Staff>>(
+                       dialog, [](QDialog *d, int) { return static_cast<WhosWorkingDialog *>(d)->chosen(); }),
+                   qApp, [guard, promise, none, &session](const std::optional<Staff> &member) {
+                       if (!member || !stillShown(guard))
+                           return none();
+                       settle(verifyStaffPin(guard, *member), qApp,
+                              [promise, none, member, &session](bool ok) {
+                                  if (!ok)
+                                      return none();
+                                  session.set(*member);
+                                  answer(promise, member);
+                              });
+                   });
+        },
+        [guard, none](const std::exception &e) {
             // The protected action does not go on, and the reason is shown.
             if (stillShown(guard))
                 showToast(guard, QString::fromUtf8(e.what()));
@@ -228,14 +231,14 @@ QFuture<bool> requirePermission(QWidget *screen, const QString &permission, AppD
 
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    askSwitchStaff(screen, member->name)
-        .then(qApp, [guard, promise, permission, &db, &session](bool switchStaff) {
-            if (!switchStaff || !stillShown(guard))
-                return answer(promise, false);
-            pickActiveStaff(guard, db, session)
-                .then(qApp, [promise, permission](const std::optional<Staff> &picked) {
-                    answer(promise, picked && picked->hasPermission(permission));
-                });
-        });
+    settle(askSwitchStaff(screen, member->name), qApp,
+           [guard, promise, permission, &db, &session](bool switchStaff) {
+               if (!switchStaff || !stillShown(guard))
+                   return answer(promise, false);
+               settle(pickActiveStaff(guard, db, session), qApp,
+                      [promise, permission](const std::optional<Staff> &picked) {
+                          answer(promise, picked && picked->hasPermission(permission));
+                      });
+           });
     return promise->future();
 }

@@ -3,12 +3,12 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
-#include "sales/sale_recording.h"
 #include "widgets/default_focus.h"
 #include "widgets/editor_icons.h"
 #include "widgets/item_picker.h"
 #include "widgets/screen_header.h"
 #include "widgets/screen_stack.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -88,18 +88,18 @@ QuickSaleEditorScreen::QuickSaleEditorScreen(AppDb &db, QWidget *parent) : QWidg
 
 void QuickSaleEditorScreen::load()
 {
-    _db.quickSaleItems()
-        .then(this,
-              [this](const QList<Item> &items) {
-                  _tiles = items;
-                  _loaded = true;
-                  rebuild();
-                  refreshActions();
-              })
-        .onFailed(this, [this] {
+    settle(
+        _db.quickSaleItems(), this,
+        [this](const QList<Item> &items) {
+            _tiles = items;
+            _loaded = true;
+            rebuild();
+            refreshActions();
+        },
+        [this](const QString &error) {
             // The stored tiles are unknown: saving now would replace them with an empty list.
-            const QString message = L10n::t(QStringLiteral("quickSaleReadFailed")) + QStringLiteral(" ") +
-                                    sales::errorMessage(std::current_exception());
+            const QString message =
+                L10n::t(QStringLiteral("quickSaleReadFailed")) + QStringLiteral(" ") + error;
             _empty->setText(message);
             showToast(this, message);
         });
@@ -113,13 +113,13 @@ void QuickSaleEditorScreen::refreshActions()
 
 void QuickSaleEditorScreen::addItem()
 {
-    showItemPicker(this, _db)
-        .then(this,
-              [this](const std::optional<Item> &item) {
-                  if (item)
-                      addTile(*item);
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    settle(
+        showItemPicker(this, _db), this,
+        [this](const std::optional<Item> &item) {
+            if (item)
+                addTile(*item);
+        },
+        [this](const QString &message) { showToast(this, message); });
 }
 
 void QuickSaleEditorScreen::addTile(const Item &item)
@@ -276,11 +276,13 @@ void QuickSaleEditorScreen::save()
     for (const Item &t : _tiles)
         if (t.id)
             ids << *t.id;
-    _db.setQuickSaleTiles(ids).then(this, [this] { finish(true); }).onFailed(this, [this] {
-        _saving = false;
-        refreshActions();
-        showToast(this, sales::errorMessage(std::current_exception()));
-    });
+    settle(
+        _db.setQuickSaleTiles(ids), this, [this] { finish(true); },
+        [this](const QString &message) {
+            _saving = false;
+            refreshActions();
+            showToast(this, message);
+        });
 }
 
 void QuickSaleEditorScreen::finish(bool saved)

@@ -6,6 +6,7 @@
 #include "widgets/centered_column.h"
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/settle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -115,15 +116,15 @@ void AppGate::rebuild()
         return;
     }
     show(Outcome::Checking);
-    _db.staffList()
-        .then(this,
-              [this, generation](const QList<Staff> &staff) {
-                  // A later change of the session has already decided.
-                  if (generation != _generation || _session.current())
-                      return;
-                  show(staff.isEmpty() ? Outcome::AdminSetup : Outcome::StaffLogin);
-              })
-        .onFailed(this, [this, generation](const std::exception &e) {
+    settle(
+        _db.staffList(), this,
+        [this, generation](const QList<Staff> &staff) {
+            // A later change of the session has already decided.
+            if (generation != _generation || _session.current())
+                return;
+            show(staff.isEmpty() ? Outcome::AdminSetup : Outcome::StaffLogin);
+        },
+        [this, generation](const std::exception &e) {
             if (generation != _generation)
                 return;
             showError(e);

@@ -251,3 +251,42 @@ TEST(FatturaPa, BuyersOutsideTheUnionAndInNorthernIrelandKeepTheirVatNumbers)
     EXPECT_TRUE(consumer.contains(QStringLiteral("<CodiceDestinatario>ABC1234</CodiceDestinatario>")));
     EXPECT_TRUE(consumer.contains(QStringLiteral("<PECDestinatario>fatture@pec.rossi.it</PECDestinatario>")));
 }
+
+// San Marino's invoices pass through the exchange San Marino runs with Italy, under its own
+// recipient code; like any buyer abroad, no PEC.
+TEST(FatturaPa, ABuyerInSanMarinoGoesToSanMarinosExchange)
+{
+    Business b(QStringLiteral("IT"));
+    b->businessSdiCode = QStringLiteral("ABC1234");
+    b->businessPec = QStringLiteral("fatture@pec.rossi.it");
+    const QString xml = fpa(invoice(QStringLiteral("INV-10"), {line(QStringLiteral("Olio"), 2, 10, 22)}),
+                            customer(QStringLiteral("Titano S.r.l."),
+                                     QStringLiteral("Via Ventotto Luglio 1, 47893 Borgo Maggiore"),
+                                     QStringLiteral("SM 12345")),
+                            *b);
+    EXPECT_TRUE(xml.contains(
+        QStringLiteral("<CodiceDestinatario>2R4GTO8</CodiceDestinatario>\n    </DatiTrasmissione>")))
+        << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("PECDestinatario")));
+    const QString buyer = block(xml, QStringLiteral("CessionarioCommittente"));
+    EXPECT_TRUE(buyer.contains(QStringLiteral("<IdPaese>SM</IdPaese>\n          <IdCodice>12345</IdCodice>")))
+        << buyer.toStdString();
+    EXPECT_TRUE(buyer.contains(QStringLiteral("<Nazione>SM</Nazione>")));
+}
+
+// A control character that XML can't hold, pasted into a name, an address or a line, is
+// written as a blank, so the two words around it stay two.
+TEST(FatturaPa, CharactersXmlCanNotHoldAreWrittenAsBlanks)
+{
+    Business b(QStringLiteral("IT"));
+    b->bizName = QStringLiteral("Bottega\u0002Rossi");
+    const QString xml = fpa(
+        invoice(QStringLiteral("INV-11"), {line(QStringLiteral("Olio\u0001extra\u001fvergine"), 2, 9.9, 22)}),
+        customer(QStringLiteral("Bianchi\u0001Eventi"),
+                 QStringLiteral("Corso Venezia\u000b10, 20121 Milano MI"), QStringLiteral("IT01234567897")),
+        *b);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Denominazione>Bottega Rossi</Denominazione>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Denominazione>Bianchi Eventi</Denominazione>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Indirizzo>Corso Venezia 10</Indirizzo>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Descrizione>Olio extra vergine</Descrizione>")));
+}

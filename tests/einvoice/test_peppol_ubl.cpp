@@ -304,3 +304,36 @@ TEST(PeppolUbl, ANorthernIrishBuyerKeepsItsPrefix)
         xml.contains(QStringLiteral("<cbc:EndpointID schemeID=\"9932\">XI123456789</cbc:EndpointID>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:CompanyID>XI123456789</cbc:CompanyID>")));
 }
+
+// A control character that XML can't hold, pasted into a name, an address or a line, is
+// written as a blank, so the two words around it stay two; tabs and line breaks, which XML
+// holds, stay as they were, and so do letters outside the basic plane.
+TEST(PeppolUbl, CharactersXmlCanNotHoldAreWrittenAsBlanks)
+{
+    Business b(QStringLiteral("IT"));
+    b->bizName = QStringLiteral("Bottega\u0002Rossi");
+    const Invoice inv =
+        invoice(QStringLiteral("INV-9"),
+                {line(QStringLiteral("Olio\u0001extra\uFFFEvergine \U0001F600"), 2, 9.9, 22)});
+    const Customer c = customer(QStringLiteral("Bianchi\u0001Eventi"),
+                                QStringLiteral("Corso Venezia\u000b10, 20121 Milano MI"),
+                                QStringLiteral("IT01234567897"), QStringLiteral("ufficio\u001f@bianchi.it"));
+    const QString xml = ubl(inv, c, *b);
+    EXPECT_EQ(texts(xml, QStringLiteral("cbc:RegistrationName")),
+              (QStringList{QStringLiteral("Bottega Rossi"), QStringLiteral("Bianchi Eventi")}));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:Name>Bianchi Eventi</cbc:Name>")));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<cbc:StreetName>Corso Venezia 10, 20121 Milano MI</cbc:StreetName>")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:Name>Olio extra vergine \U0001F600</cbc:Name>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cbc:ElectronicMail>ufficio @bianchi.it</cbc:ElectronicMail>")));
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+
+    // A name of nothing but such characters is no name: the document's customer name stands in,
+    // as for an empty one.
+    const QString fallback = ubl(inv, customer(QStringLiteral("\u0001\u0002"), c.address, c.vatId), *b);
+    EXPECT_EQ(texts(fallback, QStringLiteral("cbc:RegistrationName")).value(1), inv.customerName);
+}

@@ -351,6 +351,33 @@ QList<Case> moreCases()
          {},
          QStringList{QStringLiteral("eInvoiceNumberControl")},
          QStringList{QStringLiteral("eInvoiceNumberControl")}},
+        // The next-line control (U+0085) too, which a viewer shows as nothing or a line break.
+        {QStringLiteral("it-number-next-line"),
+         QStringLiteral("IT"),
+         invoice(QStringLiteral("INV\u0085-0120"), {line(QStringLiteral("Olio"), 5, 9.9, 22)}),
+         itBuyer,
+         true,
+         true,
+         true,
+         true,
+         {},
+         QStringList{QStringLiteral("eInvoiceNumberControl")},
+         QStringList{QStringLiteral("eInvoiceNumberControl")}},
+        // A buyer in San Marino: FatturaPA sends it to the code of San Marino's exchange.
+        {QStringLiteral("it-buyer-sm"), QStringLiteral("IT"),
+         invoice(QStringLiteral("INV-0121"), {line(QStringLiteral("Olio"), 5, 9.9, 22)}),
+         abroad("Via Ventotto Luglio 1, 47893 Borgo Maggiore", "SM 12345"), true, true, true, true},
+        // Control characters that XML can't hold, pasted into names, an address and a line, are
+        // written as blanks; the file stays well formed and valid.
+        {QStringLiteral("it-control-characters"), QStringLiteral("IT"),
+         invoice(QStringLiteral("INV-0122"),
+                 {line(QStringLiteral("Olio\u0001extra\u001fvergine"), 2, 9.9, 22)}),
+         customer(QStringLiteral("Bianchi\u0001Eventi S.r.l."),
+                  QStringLiteral("Corso Venezia\u000b10, 20121 Milano MI"), QStringLiteral("IT01234567897")),
+         true, true, true, true,
+         [](AppSettings &s) {
+             s.bizName = QStringLiteral("Bottega\u0002Rossi");
+         }},
     };
 }
 

@@ -1,3 +1,4 @@
+#include "document_totals.h"
 #include "sales/invoice_draft.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,8 @@ TEST(InvoiceDraft, PunchCardAndStoredRewards)
     d.redeemPunchCard = true;
     PricingResult r = pricingOf(d, kItaly);
     EXPECT_TRUE(r.punchCardReady);
-    EXPECT_DOUBLE_EQ(r.punchCardDiscount, 0); // the unpriced row is the cheapest
+    // The blank row is not saved, so it neither gives nor spends the reward.
+    EXPECT_DOUBLE_EQ(r.punchCardDiscount, 4.50);
 
     // A stored document brings its booked rewards: subtotal 100, promotion 10, tax 22 → 112.
     Invoice stored;
@@ -128,6 +130,58 @@ TEST(InvoiceDraft, PunchCardAndStoredRewards)
     stored.lines << l;
     stored.lines[1].price = 30;
     EXPECT_DOUBLE_EQ(pricingOf(InvoiceDraft::fromStored(stored), kItaly).punchCardDiscount, 30);
+}
+
+// The reward is one unit of the cheapest row that is saved, in the editor's total and on the
+// document: the rows the document then shows between its subtotal and its total add up to it.
+TEST(InvoiceDraft, ThePunchCardRewardIsTheCheapestSavedRow)
+{
+    const struct
+    {
+        const char *name;
+        QList<DraftRow> rows;
+        double reward;
+    } cases[] = {
+        {"a blank row", {draftRow("Cake", "1", "10", 22), draftRow("", "1", "", 22)}, 10},
+        {"a row of quantity 0", {draftRow("Cake", "1", "10", 22), draftRow("Tea", "0", "3", 22)}, 10},
+        {"a row of empty quantity", {draftRow("Cake", "1", "10", 22), draftRow("Tea", "", "3", 22)}, 10},
+        {"a nameless row without an amount",
+         {draftRow("Cake", "2", "10", 22), draftRow(" ", "0", "1", 10)},
+         10},
+        {"two saved rows", {draftRow("Cake", "1", "10", 22), draftRow("Tea", "2", "3", 10)}, 3},
+        {"the cheapest saved row whatever its quantity",
+         {draftRow("Tea", "5", "3", 10), draftRow("Cake", "0,5", "2.5", 22), draftRow("", "1", "", 22)},
+         2.5},
+        {"a saved row given away", {draftRow("Cake", "1", "10", 22), draftRow("Sample", "1", "0", 22)}, 0},
+    };
+    LoyaltyAccount acc;
+    acc.id = 1;
+    acc.punchCount = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceDraft d;
+        d.rows = c.rows;
+        d.loyaltyAccount = acc;
+        d.redeemPunchCard = true;
+        const PricingResult r = pricingOf(d, kItaly);
+        EXPECT_TRUE(r.punchCardInEffect);
+        EXPECT_DOUBLE_EQ(r.punchCardDiscount, c.reward);
+
+        const Invoice doc = composeInvoice(d, kItaly, QStringLiteral("INV-0001"), std::nullopt, QString());
+        EXPECT_TRUE(doc.punchCardRedeemed);
+        EXPECT_DOUBLE_EQ(punchCardRewardOf(doc), c.reward);
+        double shown = doc.subtotal;
+        for (const Deduction &x : deductionsOf(doc))
+            shown -= x.amount;
+        for (const auto &rate : doc.taxByRate())
+            shown += rate.second;
+        EXPECT_NEAR(shown, doc.total, 1e-9);
+
+        // Opened again, the stored reward is the same one.
+        InvoiceDraft edit = InvoiceDraft::fromStored(doc);
+        edit.rows << draftRow("Later", "0", "1", 22);
+        EXPECT_DOUBLE_EQ(pricingOf(edit, kItaly).punchCardDiscount, c.reward);
+    }
 }
 
 TEST(InvoiceDraft, AnUnchangedEditKeepsEveryStoredNumberAndNote)
@@ -272,8 +326,9 @@ TEST(InvoiceDraft, WhatSaveRefuses)
     // A nameless row with an amount, or one below 0, would make totals no line holds.
     d.rows << draftRow("  ", "1", "4", 0);
     EXPECT_EQ(saveRefusalOf(d), SaveRefusal::Unstorable);
+    // A quantity below 0 is named under its field.
     d.rows.last() = draftRow("Back", "-1", "4", 0);
-    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::Unstorable);
+    EXPECT_EQ(saveRefusalOf(d), SaveRefusal::NumberField);
     d.rows.removeLast();
 
     Invoice ret;
@@ -282,6 +337,68 @@ TEST(InvoiceDraft, WhatSaveRefuses)
     InvoiceDraft r = InvoiceDraft::fromStored(ret);
     r.rows = d.rows;
     EXPECT_EQ(saveRefusalOf(r), SaveRefusal::IsReturn);
+}
+
+// A quantity or price that holds no number, or a quantity below 0, is named under its field
+// before anything else is said, also when it is the only row.
+TEST(InvoiceDraft, SaveRefusesNumberFieldsThatHoldNoNumber)
+{
+    const struct
+    {
+        const char *qty, *price;
+        NumberProblem qtyProblem, priceProblem;
+    } cases[] = {
+        {"abc", "5", NumberProblem::Unreadable, NumberProblem::None},
+        {"1e999", "5", NumberProblem::Unreadable, NumberProblem::None},
+        {"1.2.3", "5", NumberProblem::Unreadable, NumberProblem::None},
+        {"-3", "100", NumberProblem::BelowZero, NumberProblem::None},
+        {"-0,5", "100", NumberProblem::BelowZero, NumberProblem::None},
+        {"2", "abc", NumberProblem::None, NumberProblem::Unreadable},
+        {"2", "1e999", NumberProblem::None, NumberProblem::Unreadable},
+        {"2", "inf", NumberProblem::None, NumberProblem::Unreadable},
+        {"x", "y", NumberProblem::Unreadable, NumberProblem::Unreadable},
+        {"-1", "abc", NumberProblem::BelowZero, NumberProblem::Unreadable},
+        // What the fields may hold: blank counts 0, a comma is a decimal point, a price below 0
+        // is a price like any other, and so is a large exponent that fits a double.
+        {"", "", NumberProblem::None, NumberProblem::None},
+        {" 1,5 ", "2,50", NumberProblem::None, NumberProblem::None},
+        {"0", "-5", NumberProblem::None, NumberProblem::None},
+        {"1e3", "1e300", NumberProblem::None, NumberProblem::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " / " + c.price);
+        const DraftRow row = draftRow("Cake", c.qty, c.price, 22);
+        EXPECT_EQ(row.qtyProblem(), c.qtyProblem);
+        EXPECT_EQ(row.priceProblem(), c.priceProblem);
+        InvoiceDraft alone;
+        alone.rows = {row};
+        InvoiceDraft beside;
+        beside.rows = {draftRow("Tea", "1", "3", 10), row};
+        const bool refused = c.qtyProblem != NumberProblem::None || c.priceProblem != NumberProblem::None;
+        if (refused) {
+            EXPECT_EQ(saveRefusalOf(alone), SaveRefusal::NumberField);
+            EXPECT_EQ(saveRefusalOf(beside), SaveRefusal::NumberField);
+        } else {
+            EXPECT_NE(saveRefusalOf(beside), SaveRefusal::NumberField);
+        }
+    }
+    EXPECT_EQ(problemTextKey(NumberProblem::Unreadable), QStringLiteral("fieldNotANumber"));
+    EXPECT_EQ(problemTextKey(NumberProblem::BelowZero), QStringLiteral("qtyBelowZero"));
+    EXPECT_TRUE(problemTextKey(NumberProblem::None).isEmpty());
+
+    // A stored line below 0, opened unchanged, is named as well; its stored price reads.
+    InvoiceLine back;
+    back.name = QStringLiteral("Back");
+    back.qty = -1;
+    back.price = 4;
+    Invoice stored;
+    stored.id = 3;
+    stored.docType = QStringLiteral("receipt");
+    stored.lines = {back};
+    const InvoiceDraft edit = InvoiceDraft::fromStored(stored);
+    EXPECT_EQ(edit.rows[0].qtyProblem(), NumberProblem::BelowZero);
+    EXPECT_EQ(edit.rows[0].priceProblem(), NumberProblem::None);
+    EXPECT_EQ(saveRefusalOf(edit), SaveRefusal::NumberField);
 }
 
 TEST(InvoiceDraft, TheDocumentANewSaveWrites)

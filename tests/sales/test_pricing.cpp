@@ -218,6 +218,18 @@ TEST(Pricing, PunchCard)
     in.redeemPunchCard = true;
     in.lines = {line(1, 4.50), line(1, 0)};
     EXPECT_EQ(computePricing(in).punchCardDiscount, 0);
+
+    // A line that the document will not hold neither gives nor takes the reward, and the manual
+    // discount's room counts the reward that is taken.
+    in.lines[1].saved = false;
+    r = computePricing(in);
+    EXPECT_DOUBLE_EQ(r.punchCardDiscount, 4.50);
+    EXPECT_DOUBLE_EQ(manualDiscountRoom(in), 0);
+    in.lines = {line(1, 4.50)};
+    in.lines[0].saved = false;
+    r = computePricing(in);
+    EXPECT_TRUE(r.punchCardInEffect);
+    EXPECT_EQ(r.punchCardDiscount, 0);
 }
 
 // The invoice editor's options.

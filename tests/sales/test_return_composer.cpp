@@ -398,3 +398,43 @@ TEST(ReplacementRow, StartsFromTheItemWithItsRateOrTheDefault)
     EXPECT_DOUBLE_EQ(r.total(), 3);
     EXPECT_DOUBLE_EQ(r.taxAmount(), 0.3);
 }
+
+// Save refuses a quantity or price that holds no number, and a quantity below 0, before it says
+// that nothing comes back; replacement rows count only while the exchange is on.
+TEST(ReturnNumbers, FieldsThatHoldNoNumberOrAQuantityBelowZeroAreRefused)
+{
+    using sales::NumberProblem;
+    const struct
+    {
+        const char *returnQty, *replacementQty, *replacementPrice;
+        bool refusedWithExchange, refusedWithoutExchange;
+    } cases[] = {
+        {"1", "1", "30", false, false}, {"", "1", "30", false, false},
+        {"5", "1", "30", false, false}, // above what may come back: counts as the most that may
+        {"0", "0", "-2", false, false}, // a price below 0 is a price
+        {"abc", "1", "30", true, true}, {"1e999", "1", "30", true, true},
+        {"-1", "1", "30", true, true},  {"1", "abc", "30", true, false},
+        {"1", "-2", "30", true, false}, {"1", "1", "1e999", true, false},
+        {"1", "1", "abc", true, false}, {"1", "1,5", "2,50", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.returnQty) + " / " + c.replacementQty + " / " + c.replacementPrice);
+        ReturnDraft d;
+        d.lines = returnableRows(doc({line(1, "Shirt", 2, 20)}), {});
+        d.lines[0].qtyText = QString::fromUtf8(c.returnQty);
+        d.replacements = {
+            replacement(5, QString::fromUtf8(c.replacementQty), QString::fromUtf8(c.replacementPrice))};
+        d.exchange = true;
+        EXPECT_EQ(hasNumberProblem(d), c.refusedWithExchange);
+        d.exchange = false;
+        EXPECT_EQ(hasNumberProblem(d), c.refusedWithoutExchange);
+    }
+    ReturnLineDraft row;
+    row.qtyText = QStringLiteral("-1");
+    EXPECT_EQ(row.qtyProblem(), NumberProblem::BelowZero);
+    row.qtyText = QStringLiteral("x");
+    EXPECT_EQ(row.qtyProblem(), NumberProblem::Unreadable);
+    const ReplacementLineDraft r = replacement(5, "-1", "1e999");
+    EXPECT_EQ(r.qtyProblem(), NumberProblem::BelowZero);
+    EXPECT_EQ(r.priceProblem(), NumberProblem::Unreadable);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "answer.h"
+
 #include "test_support.h"
 
 #include <QAbstractButton>
@@ -29,10 +31,12 @@ inline QWidget *waitForWindow(const QString &objectName, int timeoutMs = 3000)
     return found;
 }
 
-// Whether no visible window of that name is left.
+// Whether no visible window of that name is left. A dialog's answer reaches its screen from
+// the event loop after the dialog has closed, so this also waits until the answers already on
+// their way have been delivered: a marker posted now through the same line comes after them.
 inline bool windowGone(const QString &objectName, int timeoutMs = 3000)
 {
-    return waitFor(
+    const bool gone = waitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == objectName && w->isVisible())
@@ -40,6 +44,7 @@ inline bool windowGone(const QString &objectName, int timeoutMs = 3000)
             return true;
         },
         timeoutMs);
+    return gone && answersDelivered(timeoutMs);
 }
 
 // A click with the mouse on the child named `name` of `parent`; false when there is none.

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "answer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,6 +37,14 @@ bool waitFor(const std::function<bool()> &cond, int timeoutMs)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return cond();
+}
+
+bool answersDelivered(int timeoutMs)
+{
+    QObject here;
+    bool done = false;
+    afterAnswers(&here, [&done] { done = true; });
+    return waitFor([&done] { return done; }, timeoutMs);
 }
 
 namespace {

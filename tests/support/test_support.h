@@ -39,6 +39,11 @@ template <class T> T await(QFuture<T> f, int timeoutMs = 10000)
 // Runs the event loop until `cond` holds or the time runs out; returns `cond()`.
 bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 
+// Runs the event loop until the answers queued by now have reached their screens, and those
+// they passed on at once in their turn. A dialog counts as gone as soon as it is hidden; its
+// answer comes from the event loop after that.
+bool answersDelivered(int timeoutMs = 5000);
+
 // Runs raw SQL on a database file outside the program (fixtures, checks).
 void sqlExec(const QString &dbPath, const QString &sql);
 QList<QVariantMap> sqlQuery(const QString &dbPath, const QString &sql);

@@ -8,13 +8,16 @@
 #include "test_support.h"
 #include "widgets/customer_form.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -319,4 +322,36 @@ TEST_F(CustomerFormTest, AFailedSaveSaysSoAndKeepsTheForm)
     EXPECT_FALSE(answer.isFinished());
     click("customerCancel");
     EXPECT_EQ(await(answer), std::nullopt);
+}
+
+// A long note, pasted, is stored whole: nothing is cut at any length, also when more is pasted
+// into a stored note that is long already.
+TEST_F(CustomerFormTest, APastedLongNoteIsStoredWhole)
+{
+    QString note;
+    for (int i = 1; note.size() < 2100; ++i)
+        note += QStringLiteral("Visit %1: espresso, no sugar; table by the window.\n").arg(i);
+    note += QStringLiteral("Allergic to nuts and sesame.");
+    ASSERT_GE(note.size(), 2130);
+    open();
+    auto *notes = field<QPlainTextEdit>("customerNotes");
+    notes->setFocus();
+    QGuiApplication::clipboard()->setText(note);
+    QTest::keyClick(notes, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(notes->toPlainText(), note);
+    const std::optional<Customer> c = saveAndWait();
+    ASSERT_TRUE(c.has_value() && c->id.has_value());
+    EXPECT_EQ(stored(*c->id).notes, note);
+
+    // Opened again, more pasted at the end is kept too.
+    open(stored(*c->id));
+    notes = field<QPlainTextEdit>("customerNotes");
+    ASSERT_EQ(notes->toPlainText(), note);
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" Also lactose."));
+    QTest::keyClick(notes, Qt::Key_V, Qt::ControlModifier);
+    const std::optional<Customer> again = saveAndWait();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(stored(*c->id).notes, note + QStringLiteral(" Also lactose."));
 }

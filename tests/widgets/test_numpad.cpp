@@ -1,3 +1,4 @@
+#include "l10n.h"
 #include "test_support.h"
 #include "widgets/numpad.h"
 
@@ -145,4 +146,50 @@ TEST(Numpad, ClosingTheScreenAnswersNothing)
     auto answer = showNumpad(host, QStringLiteral("Count"), 2);
     delete host;
     EXPECT_EQ(testsupport::await(answer), std::nullopt);
+}
+
+// The keypad writes the decimal separator as the interface writes amounts ("11,72" beside
+// "11,72 €" in Italian) and reads both separators from the keyboard in every language.
+TEST(Numpad, ShowsTheInterfacesSeparatorAndReadsBoth)
+{
+    struct Restore
+    {
+        ~Restore() { L10n::setLanguage(QStringLiteral("en")); }
+    } restore;
+    const struct
+    {
+        const char *language;
+        QChar separator;
+    } languages[] = {{"en", '.'}, {"it", ','}, {"bn", '.'}};
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.language);
+        L10n::setLanguage(QString::fromLatin1(l.language));
+        const QString sep(l.separator);
+        {
+            Keypad pad(11.72, {11.72, 20, 30, 50});
+            EXPECT_EQ(pad.display(), "11" + sep + "72");
+            EXPECT_EQ(pad.dialog->findChild<QPushButton *>(QStringLiteral("numpadQuick_0"))->text(),
+                      "11" + sep + "72");
+            EXPECT_EQ(pad.dialog->findChild<QPushButton *>(QStringLiteral("numpadKey_dot"))->text(), sep);
+            pad.click(QStringLiteral("numpadSave"));
+            EXPECT_EQ(pad.result(), std::optional<double>(11.72));
+        }
+        for (const char *typed : {"3.5", "3,5"}) {
+            SCOPED_TRACE(typed);
+            Keypad pad(0);
+            QTest::keyClicks(pad.dialog, QString::fromLatin1(typed));
+            EXPECT_EQ(pad.display(), "3" + sep + "5");
+            QTest::keyClicks(pad.dialog, QStringLiteral(",."));
+            EXPECT_EQ(pad.display(), "3" + sep + "5") << "one separator at most";
+            QTest::keyClick(pad.dialog, Qt::Key_Return);
+            EXPECT_EQ(pad.result(), std::optional<double>(3.5));
+        }
+        {
+            Keypad pad(0);
+            pad.press(QStringLiteral("7.25"));
+            EXPECT_EQ(pad.display(), "7" + sep + "25");
+            pad.click(QStringLiteral("numpadSave"));
+            EXPECT_EQ(pad.result(), std::optional<double>(7.25));
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "test_support.h"
+#include "widgets/item_picker.h"
 #include "widgets/quick_sale_editor.h"
 #include "widgets/quick_sale_tiles.h"
 
@@ -119,6 +120,28 @@ TEST_F(QuickSaleEditorTest, AddsOnceReordersAndSaves)
     ASSERT_EQ(orders.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(orders[i].value("sort_order").toInt(), i);
+}
+
+// The list takes the keyboard only once it has a tile: the first one picked from the item list
+// gets it as the picker closes, although that answer reaches the screen a few turns of the
+// event loop after the picker has gone.
+TEST_F(QuickSaleEditorTest, TheFirstTilePickedFromTheListTakesTheFocus)
+{
+    open();
+    ASSERT_TRUE(loaded(0));
+    auto *list = screen->findChild<QListWidget *>("quickSaleList");
+    QTest::mouseClick(screen->findChild<QToolButton *>("quickSaleAdd"), Qt::LeftButton);
+    PickerSheet *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = screen->findChild<PickerSheet *>()) && sheet->isVisible(); }));
+    auto *rows = sheet->findChild<QListWidget *>("pickerList");
+    ASSERT_TRUE(waitFor([&] { return rows->count() == 3; }));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(1)).center());
+    ASSERT_TRUE(loaded(1));
+    EXPECT_EQ(shown(), (QList<qint64>{b}));
+    EXPECT_TRUE(waitFor([&] { return screen->focusWidget() == list; }));
+    // And stays there once everything queued has run.
+    QTest::qWait(50);
+    EXPECT_EQ(screen->focusWidget(), list);
 }
 
 TEST_F(QuickSaleEditorTest, BackSavesOnlyAfterAChange)

@@ -1,5 +1,6 @@
 #include "screens/back_office/cash_reconciliation_screen.h"
 
+#include "answer.h"
 #include "cash_reconciliation.h"
 #include "db.h"
 #include "format.h"
@@ -84,15 +85,15 @@ TillAmountDialog::TillAmountDialog(const Texts &texts, QWidget *parent) : QDialo
     QPushButton *confirm =
         buttons->addButton(mnemonicSafe(L10n::t(texts.titleKey)), QDialogButtonBox::ActionRole);
     confirm->setObjectName(texts.name + QStringLiteral("Confirm"));
-    // No button is a default one: Enter confirms only where the caller asks for it.
+    // No button is a default one: Enter confirms from the field, through the same check as the
+    // button.
     for (QPushButton *b : {cancel, confirm}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &TillAmountDialog::confirm);
-    if (texts.enterConfirms)
-        connect(_field, &QLineEdit::returnPressed, this, &TillAmountDialog::confirm);
+    connect(_field, &QLineEdit::returnPressed, this, &TillAmountDialog::confirm);
     _field->selectAll();
     _field->setFocus();
 }
@@ -106,7 +107,7 @@ void TillAmountDialog::confirm()
 {
     // Taken as 0, such a text would open the till without a float or book the whole count
     // as missing; it stays here to be mended instead.
-    if (numberfields::readNumber(_field, _error))
+    if (numberfields::readSignedNumber(_field, _error))
         accept();
     else
         _field->setFocus();
@@ -154,29 +155,29 @@ CashReconciliationScreen::CashReconciliationScreen(AppDb &db, ActiveStaffSession
 void CashReconciliationScreen::load()
 {
     const QDateTime now = nowFrom(_clock);
-    _db.openSession()
-        .then(this,
-              [this, now](std::optional<CashSession> open) {
-                  _db.cashSessionHistory()
-                      .then(this,
-                            [this, open, now](QList<CashSession> history) {
-                                if (!open) {
-                                    showLoaded(open, history, 0);
-                                    return;
-                                }
-                                _db.paymentTotals(open->openedAt, now)
-                                    .then(this,
-                                          [this, open, history](const QMap<QString, double> &totals) {
-                                              showLoaded(open, history, ::expectedCash(*open, totals));
-                                          })
-                                    .onFailed(this, [this](const std::exception &e) {
-                                        showError(QString::fromUtf8(e.what()));
-                                    });
-                            })
-                      .onFailed(this,
-                                [this](const std::exception &e) { showError(QString::fromUtf8(e.what())); });
-              })
-        .onFailed(this, [this](const std::exception &e) { showError(QString::fromUtf8(e.what())); });
+    auto failed = [this](const QString &text) {
+        showError(text);
+    };
+    settle(
+        _db.openSession(), this,
+        [this, now, failed](std::optional<CashSession> open) {
+            settle(
+                _db.cashSessionHistory(), this,
+                [this, open, now, failed](QList<CashSession> history) {
+                    if (!open) {
+                        showLoaded(open, history, 0);
+                        return;
+                    }
+                    settle(
+                        _db.paymentTotals(open->openedAt, now), this,
+                        [this, open, history](const QMap<QString, double> &totals) {
+                            showLoaded(open, history, ::expectedCash(*open, totals));
+                        },
+                        failed);
+                },
+                failed);
+        },
+        failed);
 }
 
 void CashReconciliationScreen::showLoaded(const std::optional<CashSession> &open,
@@ -330,34 +331,33 @@ void CashReconciliationScreen::openTill()
         if (_action)
             _action->setEnabled(true);
     };
-    requirePermission(this, QStringLiteral("manageCashSession"), _db, _session)
-        .then(this, [this, stop](bool ok) {
-            if (!ok || !isVisible()) {
-                stop();
-                return;
-            }
-            TillAmountDialog::Texts texts;
-            texts.name = QStringLiteral("openTillDialog");
-            texts.titleKey = QStringLiteral("openTill");
-            texts.fieldKey = QStringLiteral("openingAmount");
-            texts.prefill = QStringLiteral("0");
-            texts.enterConfirms = true;
-            auto *dialog = new TillAmountDialog(texts, this);
-            dialogs::answerOf<double>(dialog, [dialog] {
-                return std::optional<double>(dialog->amount());
-            }).then(this, [this, stop](std::optional<double> amount) {
-                if (!amount) {
-                    stop();
-                    return;
-                }
-                const std::optional<Staff> &member = _session.current();
-                _db.openCashSession(member ? member->id : std::nullopt, member ? member->name : QString(),
-                                    *amount)
-                    .then(this, [this](qint64) { afterWrite({}); })
-                    .onFailed(this,
-                              [this](const std::exception &e) { afterWrite(QString::fromUtf8(e.what())); });
-            });
-        });
+    settle(requirePermission(this, QStringLiteral("manageCashSession"), _db, _session), this,
+           [this, stop](bool ok) {
+               if (!ok || !isVisible()) {
+                   stop();
+                   return;
+               }
+               TillAmountDialog::Texts texts;
+               texts.name = QStringLiteral("openTillDialog");
+               texts.titleKey = QStringLiteral("openTill");
+               texts.fieldKey = QStringLiteral("openingAmount");
+               texts.prefill = QStringLiteral("0");
+               auto *dialog = new TillAmountDialog(texts, this);
+               settle(dialogs::answerOf<double>(dialog,
+                                                [dialog] { return std::optional<double>(dialog->amount()); }),
+                      this, [this, stop](std::optional<double> amount) {
+                          if (!amount) {
+                              stop();
+                              return;
+                          }
+                          const std::optional<Staff> &member = _session.current();
+                          settle(
+                              _db.openCashSession(member ? member->id : std::nullopt,
+                                                  member ? member->name : QString(), *amount),
+                              this, [this](qint64) { afterWrite({}); },
+                              [this](const QString &text) { afterWrite(text); });
+                      });
+           });
 }
 
 void CashReconciliationScreen::closeTill()
@@ -374,36 +374,35 @@ void CashReconciliationScreen::closeTill()
     };
     const qint64 sessionId = *_open->id;
     const double expected = _expected;
-    requirePermission(this, QStringLiteral("manageCashSession"), _db, _session)
-        .then(this, [this, stop, sessionId, expected](bool ok) {
-            if (!ok || !isVisible() || !_open) {
-                stop();
-                return;
-            }
-            TillAmountDialog::Texts texts;
-            texts.name = QStringLiteral("closeTillDialog");
-            texts.titleKey = QStringLiteral("closeTill");
-            texts.infoLine = L10n::t(QStringLiteral("expectedCash")) + QStringLiteral(": ") +
-                             money(expected, _settings.currency);
-            texts.fieldKey = QStringLiteral("actualCountedAmount");
-            texts.prefill = countedAmountPrefill(expected);
-            texts.enterConfirms = false;
-            auto *dialog = new TillAmountDialog(texts, this);
-            dialogs::answerOf<double>(dialog, [dialog] {
-                return std::optional<double>(dialog->amount());
-            }).then(this, [this, stop, sessionId](std::optional<double> counted) {
-                if (!counted) {
-                    stop();
-                    return;
-                }
-                const std::optional<Staff> &member = _session.current();
-                _db.closeCashSession(sessionId, member ? member->id : std::nullopt,
-                                     member ? member->name : QString(), *counted)
-                    .then(this, [this] { afterWrite({}); })
-                    .onFailed(this,
-                              [this](const std::exception &e) { afterWrite(QString::fromUtf8(e.what())); });
-            });
-        });
+    settle(requirePermission(this, QStringLiteral("manageCashSession"), _db, _session), this,
+           [this, stop, sessionId, expected](bool ok) {
+               if (!ok || !isVisible() || !_open) {
+                   stop();
+                   return;
+               }
+               TillAmountDialog::Texts texts;
+               texts.name = QStringLiteral("closeTillDialog");
+               texts.titleKey = QStringLiteral("closeTill");
+               texts.infoLine = L10n::t(QStringLiteral("expectedCash")) + QStringLiteral(": ") +
+                                money(expected, _settings.currency);
+               texts.fieldKey = QStringLiteral("actualCountedAmount");
+               texts.prefill = countedAmountPrefill(expected);
+               auto *dialog = new TillAmountDialog(texts, this);
+               settle(dialogs::answerOf<double>(dialog,
+                                                [dialog] { return std::optional<double>(dialog->amount()); }),
+                      this, [this, stop, sessionId](std::optional<double> counted) {
+                          if (!counted) {
+                              stop();
+                              return;
+                          }
+                          const std::optional<Staff> &member = _session.current();
+                          settle(
+                              _db.closeCashSession(sessionId, member ? member->id : std::nullopt,
+                                                   member ? member->name : QString(), *counted),
+                              this, [this] { afterWrite({}); },
+                              [this](const QString &text) { afterWrite(text); });
+                      });
+           });
 }
 
 void CashReconciliationScreen::afterWrite(const QString &error)

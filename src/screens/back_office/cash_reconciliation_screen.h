@@ -17,8 +17,8 @@ class QPushButton;
 class QScrollArea;
 
 // The dialog of opening and of closing the till: one amount field, read with parseNum when
-// confirmed; a text that holds no number is named under the field and the dialog stays open.
-// Whether Enter in the field confirms is the caller's choice.
+// confirmed by its button or by Enter in the field; a text that holds no number is named under
+// the field and the dialog stays open. Amounts below 0 are taken as typed.
 class TillAmountDialog : public QDialog
 {
     Q_OBJECT
@@ -30,7 +30,6 @@ public:
         QString infoLine; // shown above the field when not empty
         QString fieldKey;
         QString prefill;
-        bool enterConfirms = false;
     };
     TillAmountDialog(const Texts &texts, QWidget *parent);
     double amount() const;

@@ -1,5 +1,6 @@
 #include "screens/back_office/customer_detail_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -153,7 +154,8 @@ protected:
         p.setFont(bold);
         p.setPen(isReturn() ? kReturnRed : palette().color(QPalette::Text));
         if (isReturn()) {
-            p.drawText(QRect(r.right() - amountWidth, top, amountWidth, bm.height()), Qt::AlignRight, _amount);
+            p.drawText(QRect(r.right() - amountWidth, top, amountWidth, bm.height()), Qt::AlignRight,
+                       _amount);
             p.setFont(typeFont);
             p.drawText(QRect(r.right() - amountWidth, top + bm.height() + 2, amountWidth, sm.height()),
                        Qt::AlignRight, _type);
@@ -269,17 +271,17 @@ void AdjustPointsDialog::save()
     }
     _saving = true;
     _save->setEnabled(false);
-    _db.adjustLoyaltyPoints(_customerId, *value)
-        .then(this,
-              [this] {
-                  _saving = false;
-                  _adjusted = true;
-                  accept();
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.adjustLoyaltyPoints(_customerId, *value), this,
+        [this] {
+            _saving = false;
+            _adjusted = true;
+            accept();
+        },
+        [this](const QString &text) {
             _saving = false;
             _save->setEnabled(true);
-            showToast(this, QString::fromUtf8(e.what()));
+            showToast(this, text);
         });
 }
 
@@ -343,48 +345,49 @@ void CustomerDetailScreen::load()
     auto onFailed = [this](const std::exception &e) {
         failed(e);
     };
-    _db.customerById(_customerId)
-        .then(this,
-              [this, page, onFailed](const std::optional<Customer> &c) {
-                  if (!c)
-                      return; // gone: the page stays in its loading view
-                  page->customer = *c;
-                  _db.loyaltyAccountFor(_customerId)
-                      .then(this,
-                            [this, page, onFailed](const std::optional<LoyaltyAccount> &account) {
-                                page->account = account;
-                                auto documents = [this, page, onFailed] {
-                                    AppDb::InvoiceQuery q;
-                                    q.customerId = _customerId;
-                                    _db.invoices(q)
-                                        .then(this,
-                                              [this, page](const QList<Invoice> &docs) {
-                                                  page->documents = docs;
-                                                  present(*page);
-                                              })
-                                        .onFailed(this, onFailed);
-                                };
-                                if (!account || !account->id) {
-                                    documents();
-                                    return;
-                                }
-                                _db.loyaltyLedgerFor(*account->id)
-                                    .then(this,
-                                          [page, documents](const QList<LoyaltyLedgerEntry> &ledger) {
-                                              page->ledger = ledger;
-                                              documents();
-                                          })
-                                    .onFailed(this, onFailed);
-                            })
-                      .onFailed(this, onFailed);
-              })
-        .onFailed(this, onFailed);
+    settle(
+        _db.customerById(_customerId), this,
+        [this, page, onFailed](const std::optional<Customer> &c) {
+            if (!c)
+                return; // gone: the page stays in its loading view
+            page->customer = *c;
+            settle(
+                _db.loyaltyAccountFor(_customerId), this,
+                [this, page, onFailed](const std::optional<LoyaltyAccount> &account) {
+                    page->account = account;
+                    auto documents = [this, page, onFailed] {
+                        AppDb::InvoiceQuery q;
+                        q.customerId = _customerId;
+                        settle(
+                            _db.invoices(q), this,
+                            [this, page](const QList<Invoice> &docs) {
+                                page->documents = docs;
+                                present(*page);
+                            },
+                            onFailed);
+                    };
+                    if (!account || !account->id) {
+                        documents();
+                        return;
+                    }
+                    settle(
+                        _db.loyaltyLedgerFor(*account->id), this,
+                        [page, documents](const QList<LoyaltyLedgerEntry> &ledger) {
+                            page->ledger = ledger;
+                            documents();
+                        },
+                        onFailed);
+                },
+                onFailed);
+        },
+        onFailed);
 }
 
 void CustomerDetailScreen::present(const Page &page)
 {
     _unread.note(this, partlyReadCount(page.documents) + partlyReadCount(page.ledger) +
-                           (page.customer.partlyRead ? 1 : 0) + (page.account && page.account->partlyRead ? 1 : 0));
+                           (page.customer.partlyRead ? 1 : 0) +
+                           (page.account && page.account->partlyRead ? 1 : 0));
     _customer = page.customer;
     _header->setTitle(page.customer.displayName(L10n::t(QStringLiteral("customer"))));
     _edit->show();
@@ -541,11 +544,12 @@ void CustomerDetailScreen::editCustomer()
     CustomerFormOptions options;
     options.settings = &_settings;
     options.session = &_session;
-    showCustomerForm(this, _db, _customer, options).then(this, [this](const std::optional<Customer> &saved) {
-        _busy = false;
-        if (saved)
-            load();
-    });
+    settle(showCustomerForm(this, _db, _customer, options), this,
+           [this](const std::optional<Customer> &saved) {
+               _busy = false;
+               if (saved)
+                   load();
+           });
 }
 
 void CustomerDetailScreen::adjustPoints()
@@ -553,24 +557,25 @@ void CustomerDetailScreen::adjustPoints()
     if (!_customer || _busy)
         return;
     _busy = true;
-    requirePermission(this, QStringLiteral("manageLoyaltySettings"), _db, _session)
-        .then(this,
-              [this](bool ok) {
-                  if (!ok) {
-                      _busy = false;
-                      return;
-                  }
-                  auto *dialog = new AdjustPointsDialog(_db, _customerId, this);
-                  openForResult<bool>(
-                      dialog,
-                      [](QDialog *d, int) { return static_cast<AdjustPointsDialog *>(d)->adjusted(); }, false)
-                      .then(this, [this](bool adjusted) {
-                          _busy = false;
-                          if (adjusted)
-                              load();
-                      });
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        requirePermission(this, QStringLiteral("manageLoyaltySettings"), _db, _session), this,
+        [this](bool ok) {
+            if (!ok) {
+                _busy = false;
+                return;
+            }
+            auto *dialog = new AdjustPointsDialog(_db, _customerId, this);
+            settle(openForResult<bool>(
+                       dialog,
+                       [](QDialog *d, int) { return static_cast<AdjustPointsDialog *>(d)->adjusted(); },
+                       false),
+                   this, [this](bool adjusted) {
+                       _busy = false;
+                       if (adjusted)
+                           load();
+                   });
+        },
+        [this](const std::exception &e) {
             _busy = false;
             failed(e);
         });

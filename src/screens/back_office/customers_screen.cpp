@@ -4,8 +4,8 @@
 #include "db.h"
 #include "l10n.h"
 #include "screens/back_office/customer_detail_screen.h"
-#include "screens/shell/home_shell.h"
 #include "screens/back_office/row_list.h"
+#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
@@ -120,12 +120,12 @@ void CustomersScreen::add()
     CustomerFormOptions options;
     options.settings = &_settings;
     options.session = &_session;
-    showCustomerForm(this, _db, std::nullopt, options)
-        .then(this, [this](const std::optional<Customer> &saved) {
-            _busy = false;
-            if (saved)
-                load();
-        });
+    settle(showCustomerForm(this, _db, std::nullopt, options), this,
+           [this](const std::optional<Customer> &saved) {
+               _busy = false;
+               if (saved)
+                   load();
+           });
 }
 
 void CustomersScreen::open(const Customer &c)

@@ -1,5 +1,6 @@
 #include "screens/back_office/dashboard_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -293,17 +294,20 @@ void DashboardScreen::pickCustomRange()
                                            .maxDay = today,
                                            .lastFollowsFirst = false};
     auto *dialog = new DateRangeDialog(first, last, options, this);
-    dialogs::answerOf<DayRange>(dialog, [dialog] {
-        return std::optional<DayRange>(DayRange{dialog->firstDay(), dialog->lastDay()});
-    }).then(this, [this](std::optional<DayRange> range) {
-        if (!range)
-            return; // the previous period stays
-        _period = DashboardPeriod::Custom;
-        _range = range;
-        syncChips();
-        _loading = true;
-        load(true);
-    });
+    settle(dialogs::answerOf<DayRange>(
+               dialog,
+               [dialog] {
+                   return std::optional<DayRange>(DayRange{dialog->firstDay(), dialog->lastDay()});
+               }),
+           this, [this](std::optional<DayRange> range) {
+               if (!range)
+                   return; // the previous period stays
+               _period = DashboardPeriod::Custom;
+               _range = range;
+               syncChips();
+               _loading = true;
+               load(true);
+           });
 }
 
 void DashboardScreen::refresh()
@@ -320,9 +324,9 @@ void DashboardScreen::load(bool withIndicator)
         _progress->show();
     }
     _error->hide();
-    loadDashboard(_db, _settings.businessType, _period, _range, _clock)
-        .then(this, [this](const DashboardData &data) { store(data); })
-        .onFailed(this, [this](const std::exception &e) { fail(QString::fromUtf8(e.what())); });
+    settle(
+        loadDashboard(_db, _settings.businessType, _period, _range, _clock), this,
+        [this](const DashboardData &data) { store(data); }, [this](const QString &text) { fail(text); });
 }
 
 void DashboardScreen::store(const DashboardData &data)
@@ -404,8 +408,8 @@ void DashboardScreen::rebuildCards()
     if (!d.vat.isEmpty()) {
         QFrame *c = card(QStringLiteral("cardVatCollected"), _cards);
         cardTitle(QStringLiteral("vatCollected"), c);
-        cardLayout(c)->addWidget(
-            smallGreyText(L10n::t(QStringLiteral("vatCollectedNote")), c, QStringLiteral("vatCollectedNote")));
+        cardLayout(c)->addWidget(smallGreyText(L10n::t(QStringLiteral("vatCollectedNote")), c,
+                                               QStringLiteral("vatCollectedNote")));
         double total = 0;
         for (qsizetype i = 0; i < d.vat.size(); ++i) {
             kvRow(c, taxRateLabel(d.vat[i].rate), money(d.vat[i].vat, cur),

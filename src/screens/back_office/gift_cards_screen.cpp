@@ -1,5 +1,6 @@
 #include "screens/back_office/gift_cards_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -232,9 +233,9 @@ GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget
 
 void GiftCardsScreen::load()
 {
-    _db.giftCards()
-        .then(this, [this](const QList<GiftCard> &cards) { showCards(cards); })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, errorText(e)); });
+    settle(
+        _db.giftCards(), this, [this](const QList<GiftCard> &cards) { showCards(cards); },
+        [this](const std::exception &e) { showToast(this, errorText(e)); });
 }
 
 void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
@@ -287,39 +288,42 @@ void GiftCardsScreen::issue()
     {
         QString code, amount;
     };
-    requirePermission(this, QStringLiteral("manageGiftCards"), _db, _session)
-        .then(this,
-              [this](bool ok) {
-                  if (!ok || !isVisible()) {
-                      _issuing = false;
-                      return;
-                  }
-                  auto *dialog = new GiftCardIssueDialog(this);
-                  dialogs::answerOf<Typed>(dialog, [dialog] {
-                      return std::optional<Typed>(Typed{dialog->code(), dialog->amountText()});
-                  }).then(this, [this](const std::optional<Typed> &typed) {
-                      if (!typed) {
-                          _issuing = false;
-                          return;
-                      }
-                      const QString code = typed->code.trimmed();
-                      const double amount = parseNum(typed->amount);
-                      if (code.isEmpty() || !(amount > 0)) {
-                          _issuing = false;
-                          return;
-                      }
-                      // The list holds deactivated cards too, and codes never come back.
-                      for (const GiftCard &card : std::as_const(_cards)) {
-                          if (card.code == code) {
-                              _issuing = false;
-                              showToast(this, L10n::t(QStringLiteral("giftCardCodeTaken")));
-                              return;
-                          }
-                      }
-                      store(code, amount);
-                  });
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        requirePermission(this, QStringLiteral("manageGiftCards"), _db, _session), this,
+        [this](bool ok) {
+            if (!ok || !isVisible()) {
+                _issuing = false;
+                return;
+            }
+            auto *dialog = new GiftCardIssueDialog(this);
+            settle(dialogs::answerOf<Typed>(
+                       dialog,
+                       [dialog] {
+                           return std::optional<Typed>(Typed{dialog->code(), dialog->amountText()});
+                       }),
+                   this, [this](const std::optional<Typed> &typed) {
+                       if (!typed) {
+                           _issuing = false;
+                           return;
+                       }
+                       const QString code = typed->code.trimmed();
+                       const double amount = parseNum(typed->amount);
+                       if (code.isEmpty() || !(amount > 0)) {
+                           _issuing = false;
+                           return;
+                       }
+                       // The list holds deactivated cards too, and codes never come back.
+                       for (const GiftCard &card : std::as_const(_cards)) {
+                           if (card.code == code) {
+                               _issuing = false;
+                               showToast(this, L10n::t(QStringLiteral("giftCardCodeTaken")));
+                               return;
+                           }
+                       }
+                       store(code, amount);
+                   });
+        },
+        [this](const std::exception &e) {
             _issuing = false;
             showToast(this, errorText(e));
         });
@@ -328,13 +332,15 @@ void GiftCardsScreen::issue()
 void GiftCardsScreen::store(const QString &code, double amount)
 {
     const std::optional<Staff> &member = _session.current();
-    _db.issueGiftCard(code, member ? member->id : std::nullopt, member ? member->name : QString(), amount)
-        .then(this,
-              [this](qint64) {
-                  _issuing = false;
-                  load();
-              })
-        .onFailed(this, [this, code](const std::exception &e) {
+    settle(
+        _db.issueGiftCard(code, member ? member->id : std::nullopt, member ? member->name : QString(),
+                          amount),
+        this,
+        [this](qint64) {
+            _issuing = false;
+            load();
+        },
+        [this, code](const std::exception &e) {
             const auto *db = dynamic_cast<const DbError *>(&e);
             if (db && (db->code() & 0xff) == kSqliteConstraint) {
                 codeRefused(code, errorText(e));
@@ -349,16 +355,16 @@ void GiftCardsScreen::codeRefused(const QString &code, const QString &error)
 {
     // A card stored since the list was read (another till, an import) holds the code: the
     // fresh list says whether that was the reason.
-    _db.giftCards()
-        .then(this,
-              [this, code, error](const QList<GiftCard> &cards) {
-                  _issuing = false;
-                  const bool taken = std::any_of(cards.begin(), cards.end(),
-                                                 [&](const GiftCard &c) { return c.code == code; });
-                  showCards(cards);
-                  showToast(this, taken ? L10n::t(QStringLiteral("giftCardCodeTaken")) : error);
-              })
-        .onFailed(this, [this, error](const std::exception &) {
+    settle(
+        _db.giftCards(), this,
+        [this, code, error](const QList<GiftCard> &cards) {
+            _issuing = false;
+            const bool taken =
+                std::any_of(cards.begin(), cards.end(), [&](const GiftCard &c) { return c.code == code; });
+            showCards(cards);
+            showToast(this, taken ? L10n::t(QStringLiteral("giftCardCodeTaken")) : error);
+        },
+        [this, error](const QString &) {
             _issuing = false;
             showToast(this, error);
         });
@@ -369,21 +375,20 @@ void GiftCardsScreen::viewLedger(const GiftCard &card)
     if (_opening || !card.id)
         return;
     _opening = true;
-    _db.giftCardLedger(*card.id)
-        .then(this,
-              [this, card](const QList<GiftCardLedgerEntry> &entries) {
-                  _opening = false;
-                  if (!isVisible())
-                      return;
-                  auto *sheet = new GiftCardLedgerSheet(card, entries, this);
-                  if (QPushButton *b = sheet->deactivateButton()) {
-                      connect(b, &QPushButton::clicked, this,
-                              [this, card, sheet] { deactivate(card, sheet); });
-                      offerOnlyWhenWritable(b, _db);
-                  }
-                  openForResult<int>(sheet, [](QDialog *, int result) { return result; });
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.giftCardLedger(*card.id), this,
+        [this, card](const QList<GiftCardLedgerEntry> &entries) {
+            _opening = false;
+            if (!isVisible())
+                return;
+            auto *sheet = new GiftCardLedgerSheet(card, entries, this);
+            if (QPushButton *b = sheet->deactivateButton()) {
+                connect(b, &QPushButton::clicked, this, [this, card, sheet] { deactivate(card, sheet); });
+                offerOnlyWhenWritable(b, _db);
+            }
+            openForResult<int>(sheet, [](QDialog *, int result) { return result; });
+        },
+        [this](const std::exception &e) {
             _opening = false;
             showToast(this, errorText(e));
         });
@@ -397,27 +402,27 @@ void GiftCardsScreen::deactivate(const GiftCard &card, GiftCardLedgerSheet *shee
     QPointer<GiftCardLedgerSheet> guard(sheet);
     const qint64 id = *card.id;
     // Asked over the sheet, which stays open below the prompt.
-    requirePermission(sheet, QStringLiteral("manageGiftCards"), _db, _session)
-        .then(this,
-              [this, guard, id](bool ok) {
-                  if (!ok || !isVisible()) {
-                      _deactivating = false;
-                      return;
-                  }
-                  _db.deactivateGiftCard(id)
-                      .then(this,
-                            [this, guard] {
-                                _deactivating = false;
-                                if (guard)
-                                    guard->accept();
-                                load();
-                            })
-                      .onFailed(this, [this, guard](const std::exception &e) {
-                          _deactivating = false;
-                          showToast(guard ? static_cast<QWidget *>(guard.data()) : this, errorText(e));
-                      });
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        requirePermission(sheet, QStringLiteral("manageGiftCards"), _db, _session), this,
+        [this, guard, id](bool ok) {
+            if (!ok || !isVisible()) {
+                _deactivating = false;
+                return;
+            }
+            settle(
+                _db.deactivateGiftCard(id), this,
+                [this, guard] {
+                    _deactivating = false;
+                    if (guard)
+                        guard->accept();
+                    load();
+                },
+                [this, guard](const std::exception &e) {
+                    _deactivating = false;
+                    showToast(guard ? static_cast<QWidget *>(guard.data()) : this, errorText(e));
+                });
+        },
+        [this](const std::exception &e) {
             _deactivating = false;
             showToast(this, errorText(e));
         });

@@ -1,5 +1,6 @@
 #include "screens/back_office/item_dialog.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "screens/settings/settings_form.h"
@@ -298,7 +299,8 @@ void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving,
         saved();
     };
     if (record.id)
-        db.updateItem(record).then(dialog, done).onFailed(dialog, failed);
+        settle(db.updateItem(record), dialog, done, failed);
     else
-        db.insertItem(record).then(dialog, [done](qint64) { done(); }).onFailed(dialog, failed);
+        settle(
+            db.insertItem(record), dialog, [done](qint64) { done(); }, failed);
 }

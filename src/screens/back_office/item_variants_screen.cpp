@@ -1,5 +1,6 @@
 #include "screens/back_office/item_variants_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "item_forms.h"
@@ -155,9 +156,9 @@ void ItemVariantsScreen::load()
 {
     if (!_parent.id)
         return;
-    _db.itemVariants(*_parent.id)
-        .then(this, [this](const QList<Item> &variants) { present(variants); })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+    settle(
+        _db.itemVariants(*_parent.id), this, [this](const QList<Item> &variants) { present(variants); },
+        [this](const QString &text) { showToast(this, text); });
 }
 
 void ItemVariantsScreen::present(const QList<Item> &variants)
@@ -180,16 +181,16 @@ void ItemVariantsScreen::edit(const std::optional<Item> &variant)
         return;
     _busy = true;
     auto *dialog = new VariantDialog(_db, _parent, variant, this);
-    openForResult<VariantDialog::Outcome>(
-        dialog, [](QDialog *d, int) { return static_cast<VariantDialog *>(d)->outcome(); },
-        VariantDialog::Outcome::None)
-        .then(this, [this, variant](VariantDialog::Outcome outcome) {
-            _busy = false;
-            if (outcome == VariantDialog::Outcome::Saved)
-                load();
-            else if (outcome == VariantDialog::Outcome::Delete && variant)
-                remove(*variant);
-        });
+    settle(openForResult<VariantDialog::Outcome>(
+               dialog, [](QDialog *d, int) { return static_cast<VariantDialog *>(d)->outcome(); },
+               VariantDialog::Outcome::None),
+           this, [this, variant](VariantDialog::Outcome outcome) {
+               _busy = false;
+               if (outcome == VariantDialog::Outcome::Saved)
+                   load();
+               else if (outcome == VariantDialog::Outcome::Delete && variant)
+                   remove(*variant);
+           });
 }
 
 void ItemVariantsScreen::remove(const Item &variant)

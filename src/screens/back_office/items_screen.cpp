@@ -4,10 +4,10 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
-#include "screens/shell/home_shell.h"
 #include "screens/back_office/item_dialog.h"
 #include "screens/back_office/item_variants_screen.h"
 #include "screens/back_office/row_list.h"
+#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
@@ -151,27 +151,27 @@ void ItemsScreen::edit(const std::optional<Item> &item)
         return;
     _busy = true;
     auto *dialog = new ItemDialog(_db, _session, _settings, item, this);
-    openForResult<ItemDialog::Outcome>(
-        dialog, [](QDialog *d, int) { return static_cast<ItemDialog *>(d)->outcome(); },
-        ItemDialog::Outcome::None)
-        .then(this, [this, item](ItemDialog::Outcome outcome) {
-            _busy = false;
-            switch (outcome) {
-            case ItemDialog::Outcome::Saved:
-                load();
-                break;
-            case ItemDialog::Outcome::Delete:
-                if (item)
-                    remove(*item);
-                break;
-            case ItemDialog::Outcome::ManageVariants:
-                if (item)
-                    openVariants(*item);
-                break;
-            case ItemDialog::Outcome::None:
-                break;
-            }
-        });
+    settle(openForResult<ItemDialog::Outcome>(
+               dialog, [](QDialog *d, int) { return static_cast<ItemDialog *>(d)->outcome(); },
+               ItemDialog::Outcome::None),
+           this, [this, item](ItemDialog::Outcome outcome) {
+               _busy = false;
+               switch (outcome) {
+               case ItemDialog::Outcome::Saved:
+                   load();
+                   break;
+               case ItemDialog::Outcome::Delete:
+                   if (item)
+                       remove(*item);
+                   break;
+               case ItemDialog::Outcome::ManageVariants:
+                   if (item)
+                       openVariants(*item);
+                   break;
+               case ItemDialog::Outcome::None:
+                   break;
+               }
+           });
 }
 
 void ItemsScreen::remove(const Item &item)

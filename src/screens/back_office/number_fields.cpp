@@ -17,6 +17,26 @@ std::optional<double> readNumber(QLineEdit *field, QLabel *error, std::optional<
     return value;
 }
 
+namespace {
+
+// The hyphen and the signs that keyboards, word processors and spreadsheets put in its place.
+bool startsWithMinus(const QString &text)
+{
+    static const QString minusSigns = QStringLiteral("-\u2212\u2012\u2013\u2014\uFE63\uFF0D");
+    const QString t = text.trimmed();
+    return !t.isEmpty() && minusSigns.contains(t.front());
+}
+
+} // namespace
+
+std::optional<double> readSignedNumber(QLineEdit *field, QLabel *error)
+{
+    const std::optional<double> value = readNumber(field, error);
+    if (!value && startsWithMinus(field->text()))
+        showFieldError(error, L10n::t(QStringLiteral("typedNegativeNumberInvalid")));
+    return value;
+}
+
 std::optional<double> readAboveZero(QLineEdit *field, QLabel *error, const QString &belowKey)
 {
     const std::optional<double> value = readNumber(field, error);

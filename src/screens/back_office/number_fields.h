@@ -16,6 +16,11 @@ namespace numberfields {
 std::optional<double> readNumber(QLineEdit *field, QLabel *error,
                                  std::optional<double> whenEmpty = std::nullopt);
 
+// As readNumber, for a field that takes amounts below 0 as well (the till amounts): a refused
+// text that begins with a minus sign is answered with an example below 0, so the message does
+// not suggest that the sign is what is wrong.
+std::optional<double> readSignedNumber(QLineEdit *field, QLabel *error);
+
 // As readNumber, and a number of 0 or less is refused as well, with the text of `belowKey`.
 std::optional<double> readAboveZero(QLineEdit *field, QLabel *error, const QString &belowKey);
 

@@ -1,18 +1,20 @@
 #include "screens/back_office/purchase_orders_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
-#include "screens/shell/home_shell.h"
 #include "screens/back_office/number_fields.h"
 #include "screens/back_office/scrolled_rows.h"
 #include "screens/settings/settings_form.h"
+#include "screens/shell/home_shell.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/dialog_frame.h"
+#include "widgets/field_check.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/list_rows.h"
@@ -137,9 +139,9 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &sessio
 
 void PurchaseOrdersScreen::load()
 {
-    _db.purchaseOrders()
-        .then(this, [this](const QList<PurchaseOrder> &orders) { showOrders(orders); })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, errorText(e)); });
+    settle(
+        _db.purchaseOrders(), this, [this](const QList<PurchaseOrder> &orders) { showOrders(orders); },
+        [this](const std::exception &e) { showToast(this, errorText(e)); });
 }
 
 void PurchaseOrdersScreen::showOrders(const QList<PurchaseOrder> &orders)
@@ -200,17 +202,17 @@ void PurchaseOrdersScreen::newOrder()
     if (_asking)
         return;
     _asking = true;
-    requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session)
-        .then(this,
-              [this](bool ok) {
-                  _asking = false;
-                  if (!ok || !isVisible())
-                      return;
-                  auto *screen = new NewPurchaseOrderScreen(_db, _session, _clock);
-                  connect(screen, &NewPurchaseOrderScreen::saved, this, &PurchaseOrdersScreen::load);
-                  HomeShell::pushScreen(this, screen);
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session), this,
+        [this](bool ok) {
+            _asking = false;
+            if (!ok || !isVisible())
+                return;
+            auto *screen = new NewPurchaseOrderScreen(_db, _session, _clock);
+            connect(screen, &NewPurchaseOrderScreen::saved, this, &PurchaseOrdersScreen::load);
+            HomeShell::pushScreen(this, screen);
+        },
+        [this](const std::exception &e) {
             _asking = false;
             showToast(this, errorText(e));
         });
@@ -303,39 +305,39 @@ void NewPurchaseOrderScreen::addItem()
         _picking = false;
         showToast(this, errorText(e));
     };
-    showItemPicker(this, _db)
-        .then(this,
-              [this, failed](const std::optional<Item> &item) {
-                  if (!item) {
-                      _picking = false;
-                      return;
-                  }
-                  if (!item->id) {
-                      _picking = false;
-                      addLine(*item);
-                      return;
-                  }
-                  const Item chosen = *item;
-                  _db.hasVariants(*chosen.id)
-                      .then(this,
-                            [this, chosen, failed](bool variants) {
-                                if (!variants) {
-                                    _picking = false;
-                                    addLine(chosen);
-                                    return;
-                                }
-                                showVariantPicker(this, _db, chosen)
-                                    .then(this,
-                                          [this](const std::optional<Item> &variant) {
-                                              _picking = false;
-                                              if (variant)
-                                                  addLine(*variant);
-                                          })
-                                    .onFailed(this, failed);
-                            })
-                      .onFailed(this, failed);
-              })
-        .onFailed(this, failed);
+    settle(
+        showItemPicker(this, _db), this,
+        [this, failed](const std::optional<Item> &item) {
+            if (!item) {
+                _picking = false;
+                return;
+            }
+            if (!item->id) {
+                _picking = false;
+                addLine(*item);
+                return;
+            }
+            const Item chosen = *item;
+            settle(
+                _db.hasVariants(*chosen.id), this,
+                [this, chosen, failed](bool variants) {
+                    if (!variants) {
+                        _picking = false;
+                        addLine(chosen);
+                        return;
+                    }
+                    settle(
+                        showVariantPicker(this, _db, chosen), this,
+                        [this](const std::optional<Item> &variant) {
+                            _picking = false;
+                            if (variant)
+                                addLine(*variant);
+                        },
+                        failed);
+                },
+                failed);
+        },
+        failed);
 }
 
 void NewPurchaseOrderScreen::addLine(const Item &item)
@@ -363,7 +365,10 @@ void NewPurchaseOrderScreen::addLine(const Item &item)
         e->setObjectName(name);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         grid->addWidget(e, 2, column);
-        grid->addWidget(settingsform::errorLine(name + QStringLiteral("Error"), box), 3, column);
+        QLabel *error = settingsform::errorLine(name + QStringLiteral("Error"), box);
+        grid->addWidget(error, 3, column);
+        // A message under a field that is being mended would say what is no longer so.
+        hideErrorOnEdit(e, error);
         return e;
     };
     QLineEdit *qty = field(QStringLiteral("qty"), QStringLiteral("poDraftQty"), draft.qty, 0);
@@ -464,13 +469,13 @@ void NewPurchaseOrderScreen::save()
     order.createdAt = nowFrom(_clock);
     order.receivedAt.reset();
     setSaving(true);
-    _db.insertPurchaseOrder(order)
-        .then(this,
-              [this](qint64 id) {
-                  emit saved(id);
-                  deleteLater();
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.insertPurchaseOrder(order), this,
+        [this](qint64 id) {
+            emit saved(id);
+            deleteLater();
+        },
+        [this](const std::exception &e) {
             // Everything typed stays, so the order can be saved again.
             setSaving(false);
             showToast(this, errorText(e));
@@ -587,13 +592,13 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(AppDb &db, ActiveStaffSessi
 
 void PurchaseOrderDetailScreen::load()
 {
-    _db.purchaseOrder(_orderId)
-        .then(this,
-              [this](const std::optional<PurchaseOrder> &order) {
-                  _order = order;
-                  showOrder();
-              })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, errorText(e)); });
+    settle(
+        _db.purchaseOrder(_orderId), this,
+        [this](const std::optional<PurchaseOrder> &order) {
+            _order = order;
+            showOrder();
+        },
+        [this](const std::exception &e) { showToast(this, errorText(e)); });
 }
 
 void PurchaseOrderDetailScreen::showOrder()
@@ -695,34 +700,35 @@ void PurchaseOrderDetailScreen::receive(const PurchaseOrderLine &line)
         _busy = false;
         showToast(this, errorText(e));
     };
-    requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session)
-        .then(this,
-              [this, line, lineId, failed](bool ok) {
-                  if (!ok || !isVisible()) {
-                      _busy = false;
-                      return;
-                  }
-                  auto *dialog = new ReceiveQtyDialog(line, this);
-                  dialogs::answerOf<QString>(dialog, [dialog] {
-                      return std::optional<QString>(dialog->text());
-                  }).then(this, [this, lineId, failed, remaining = line.remaining()](const std::optional<QString> &text) {
-                      // The fill shows the remaining quantity rounded; left as it is, it takes all of it.
-                      const double qty = text ? unchangedOr(*text, remaining) : 0;
-                      if (!(qty > 0)) {
-                          _busy = false;
-                          return;
-                      }
-                      // The database takes no more than is still to come.
-                      _db.receivePurchaseOrderLine(lineId, qty)
-                          .then(this,
-                                [this] {
-                                    _busy = false;
-                                    load();
-                                })
-                          .onFailed(this, failed);
-                  });
-              })
-        .onFailed(this, failed);
+    settle(
+        requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session), this,
+        [this, line, lineId, failed](bool ok) {
+            if (!ok || !isVisible()) {
+                _busy = false;
+                return;
+            }
+            auto *dialog = new ReceiveQtyDialog(line, this);
+            settle(dialogs::answerOf<QString>(dialog,
+                                              [dialog] { return std::optional<QString>(dialog->text()); }),
+                   this,
+                   [this, lineId, failed, remaining = line.remaining()](const std::optional<QString> &text) {
+                       // The fill shows the remaining quantity rounded; left as it is, it takes all of it.
+                       const double qty = text ? unchangedOr(*text, remaining) : 0;
+                       if (!(qty > 0)) {
+                           _busy = false;
+                           return;
+                       }
+                       // The database takes no more than is still to come.
+                       settle(
+                           _db.receivePurchaseOrderLine(lineId, qty), this,
+                           [this] {
+                               _busy = false;
+                               load();
+                           },
+                           failed);
+                   });
+        },
+        failed);
 }
 
 void PurchaseOrderDetailScreen::cancelOrder()
@@ -734,30 +740,30 @@ void PurchaseOrderDetailScreen::cancelOrder()
         _busy = false;
         showToast(this, errorText(e));
     };
-    requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session)
-        .then(this,
-              [this, failed](bool ok) {
-                  if (!ok || !isVisible()) {
-                      _busy = false;
-                      return;
-                  }
-                  // The answers name what happens to the order: "Cancel" beside "Delete" reads
-                  // both ways.
-                  confirmQuestion(this, L10n::t(QStringLiteral("cancelOrderQ")), QStringLiteral("keepOrder"),
-                                  QStringLiteral("confirmCancelOrder"))
-                      .then(this, [this, failed](bool yes) {
-                          if (!yes) {
-                              _busy = false;
-                              return;
-                          }
-                          _db.cancelPurchaseOrder(_orderId)
-                              .then(this,
-                                    [this] {
-                                        _busy = false;
-                                        load();
-                                    })
-                              .onFailed(this, failed);
-                      });
-              })
-        .onFailed(this, failed);
+    settle(
+        requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session), this,
+        [this, failed](bool ok) {
+            if (!ok || !isVisible()) {
+                _busy = false;
+                return;
+            }
+            // The answers name what happens to the order: "Cancel" beside "Delete" reads
+            // both ways.
+            settle(confirmQuestion(this, L10n::t(QStringLiteral("cancelOrderQ")), QStringLiteral("keepOrder"),
+                                   QStringLiteral("confirmCancelOrder")),
+                   this, [this, failed](bool yes) {
+                       if (!yes) {
+                           _busy = false;
+                           return;
+                       }
+                       settle(
+                           _db.cancelPurchaseOrder(_orderId), this,
+                           [this] {
+                               _busy = false;
+                               load();
+                           },
+                           failed);
+                   });
+        },
+        failed);
 }

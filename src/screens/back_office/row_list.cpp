@@ -4,6 +4,7 @@
 #include "widgets/unread_rows.h"
 #include "widgets/write_actions.h"
 
+#include "answer.h"
 #include "format.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
@@ -338,32 +339,32 @@ void deleteListed(QWidget *screen, AppDb &db, ActiveStaffSession &session, const
         showToast(screen, QString::fromUtf8(e.what()));
     };
     auto run = [screen, flag, remove, reload, failed] {
-        remove()
-            .then(screen,
-                  [flag, reload] {
-                      *flag = false;
-                      reload();
-                  })
-            .onFailed(screen, failed);
+        settle(
+            remove(), screen,
+            [flag, reload] {
+                *flag = false;
+                reload();
+            },
+            failed);
     };
-    requirePermission(screen, permission, db, session)
-        .then(screen,
-              [screen, flag, question, run](bool ok) {
-                  if (!ok) {
-                      *flag = false;
-                      return;
-                  }
-                  if (question.isEmpty()) {
-                      run();
-                      return;
-                  }
-                  confirmDelete(screen, question).then(screen, [flag, run](bool yes) {
-                      if (!yes) {
-                          *flag = false;
-                          return;
-                      }
-                      run();
-                  });
-              })
-        .onFailed(screen, failed);
+    settle(
+        requirePermission(screen, permission, db, session), screen,
+        [screen, flag, question, run](bool ok) {
+            if (!ok) {
+                *flag = false;
+                return;
+            }
+            if (question.isEmpty()) {
+                run();
+                return;
+            }
+            settle(confirmDelete(screen, question), screen, [flag, run](bool yes) {
+                if (!yes) {
+                    *flag = false;
+                    return;
+                }
+                run();
+            });
+        },
+        failed);
 }

@@ -3,6 +3,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "widgets/app_icons.h"
+#include "widgets/settle.h"
 #include "widgets/unread_rows.h"
 
 #include <QApplication>
@@ -68,22 +69,20 @@ void DocumentListModel::request(std::optional<qint64> belowId, std::optional<qin
     // No fetching meanwhile, from this list or (for a new read) the old one.
     _fetching = true;
     _more = false;
-    _reader(belowId, _pageSize, throughId)
-        .then(this,
-              [this, generation, first](AppDb::DocumentPage page) {
-                  if (generation == _generation)
-                      takePage(page, first);
-              })
-        .onFailed(this,
-                  [this, generation, first](const std::exception &e) {
-                      // Fetching ends, so a failing page is not asked for again at every turn of
-                      // the wheel; the next read of the list tries again.
-                      if (generation == _generation) {
-                          _fetching = false;
-                          emit readFailed(listReadFailureText(e), first);
-                      }
-                  })
-        .onFailed(this, [] {});
+    settle(
+        _reader(belowId, _pageSize, throughId), this,
+        [this, generation, first](const AppDb::DocumentPage &page) {
+            if (generation == _generation)
+                takePage(page, first);
+        },
+        [this, generation, first](const std::exception &e) {
+            // Fetching ends, so a failing page is not asked for again at every turn of the
+            // wheel; the next read of the list tries again.
+            if (generation == _generation) {
+                _fetching = false;
+                emit readFailed(listReadFailureText(e), first);
+            }
+        });
 }
 
 void DocumentListModel::takePage(const AppDb::DocumentPage &page, bool first)
@@ -137,8 +136,8 @@ QVariant DocumentListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return d.number();
     case Qt::AccessibleTextRole:
-        return QString(d.number() + QStringLiteral(", ") + documentTypeLabel(d.docType) + QStringLiteral(", ") +
-                       money(d.total));
+        return QString(d.number() + QStringLiteral(", ") + documentTypeLabel(d.docType) +
+                       QStringLiteral(", ") + money(d.total));
     case IdRole:
         return QVariant::fromValue<qint64>(d.id.value_or(0));
     case IsReturnRole:

@@ -27,8 +27,6 @@
 
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -115,10 +113,10 @@ void InvoiceDetailScreen::edit()
 
 void InvoiceDetailScreen::startReturn()
 {
-    requirePermission(this, QStringLiteral("issueReturn"), _db, _session).then(this, [this](bool granted) {
+    settle(requirePermission(this, QStringLiteral("issueReturn"), _db, _session), this, [this](bool granted) {
         if (!granted || !_doc)
             return;
-        openReturnEditor(this, _db, _session, *_doc).then(this, [this](bool wrote) {
+        settle(openReturnEditor(this, _db, _session, *_doc), this, [this](bool wrote) {
             if (wrote)
                 load();
         });
@@ -221,30 +219,35 @@ void InvoiceDetailScreen::print()
 {
     if (!_doc)
         return;
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QStringLiteral("Document"));
-    auto *dialog = new QPrintDialog(printer.get(), this);
+    std::shared_ptr<QPrinter> printer;
+    QDialog *dialog = nullptr;
+    try {
+        dialog = newPrintDialog(this, QStringLiteral("Document"), printer);
+    } catch (const std::exception &e) {
+        toast(QString::fromUtf8(e.what()));
+        return;
+    }
     dialog->setObjectName(QStringLiteral("printDialog"));
     keepDialogOnScreen(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     // The printer outlives the dialog that points to it.
     connect(dialog, &QObject::destroyed, qApp, [printer] {});
-    openForResult<bool>(
-        dialog, [](QDialog *, int code) { return code == QDialog::Accepted; }, false)
-        .then(this, [this, printer](bool accepted) {
-            if (!accepted || !_doc)
-                return;
-            auto failed = [this](const QString &text) {
-                toast(text);
-            };
-            settle(
-                buildInvoicePdf(*_doc, _customer, _settings), this,
-                [this, printer, failed](const QByteArray &pdf) {
-                    settle(
-                        printPdf(pdf, printer), this, [] {}, failed);
-                },
-                failed);
-        });
+    settle(openForResult<bool>(
+               dialog, [](QDialog *, int code) { return code == QDialog::Accepted; }, false),
+           this, [this, printer](bool accepted) {
+               if (!accepted || !_doc)
+                   return;
+               auto failed = [this](const QString &text) {
+                   toast(text);
+               };
+               settle(
+                   buildInvoicePdf(*_doc, _customer, _settings), this,
+                   [this, printer, failed](const QByteArray &pdf) {
+                       settle(
+                           printPdf(pdf, printer), this, [] {}, failed);
+                   },
+                   failed);
+           });
 }
 
 void InvoiceDetailScreen::printReceipt()
@@ -262,12 +265,12 @@ void InvoiceDetailScreen::printReceipt()
     // The kitchen's failure comes moments after the receipt's message and would replace it:
     // it is shown under that message, so both can be read.
     auto receiptText = std::make_shared<QString>();
-    run.receipt.then(this, [this, receiptText](const std::optional<QString> &error) {
+    settle(run.receipt, this, [this, receiptText](const std::optional<QString> &error) {
         *receiptText = error ? L10n::t(QStringLiteral("printFailed")) + QStringLiteral(": ") + *error
                              : L10n::t(QStringLiteral("printSucceeded"));
         toast(*receiptText);
     });
-    run.kitchen.then(this, [this, receiptText](const std::optional<QString> &error) {
+    settle(run.kitchen, this, [this, receiptText](const std::optional<QString> &error) {
         if (!error)
             return;
         const QString kitchen = L10n::t(QStringLiteral("kotPrintFailed")) + QStringLiteral(": ") + *error;
@@ -319,7 +322,7 @@ void InvoiceDetailScreen::exportEInvoice()
             const EInvoiceOutcome out = fattura ? buildFatturaPaXml(*_doc, *_customer, _settings)
                                                 : buildPeppolUblXml(*_doc, *_customer, _settings);
             if (!out.written()) {
-                showRefusal(this, out.reasons).then(this, [release](bool) { release({}); });
+                settle(showRefusal(this, out.reasons), this, [release](bool) { release({}); });
                 return;
             }
             const QString name = documentFileName(_doc->number, fattura ? QStringLiteral("-fatturapa.xml")

@@ -7,10 +7,10 @@
 #include "l10n.h"
 #include "promotion_summary.h"
 #include "sales/sale_recording.h"
-#include "screens/register/barcode_scanner_screen.h"
-#include "screens/shell/document_routes.h"
 #include "screens/documents/invoice_editor_parts.h"
 #include "screens/documents/invoice_editor_support.h"
+#include "screens/register/barcode_scanner_screen.h"
+#include "screens/shell/document_routes.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/customer_form.h"
@@ -24,6 +24,7 @@
 #include "widgets/quick_sale_editor.h"
 #include "widgets/quick_sale_tiles.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/vat_rate_field.h"
 #include <QAction>
@@ -80,21 +81,20 @@ InvoiceEditorScreen::InvoiceEditorScreen(AppDb &db, ActiveStaffSession &session,
     _header->setTitle(t("editInvoice"));
     _editable->setEnabled(false);
     refreshSaveEnabled();
-    _db.invoice(invoiceId)
-        .then(this,
-              [this](const std::optional<Invoice> &doc) {
-                  _loading = false;
-                  if (!doc) {
-                      showToast(this, t("editorDocumentMissing"));
-                      closeScreen();
-                      return;
-                  }
-                  _editable->setEnabled(true);
-                  startStored(*doc);
-              })
-        .onFailed(this, [this] {
-            _note->setText(
-                withError("editorDocumentReadFailed", sales::errorMessage(std::current_exception())));
+    settle(
+        _db.invoice(invoiceId), this,
+        [this](const std::optional<Invoice> &doc) {
+            _loading = false;
+            if (!doc) {
+                showToast(this, t("editorDocumentMissing"));
+                closeScreen();
+                return;
+            }
+            _editable->setEnabled(true);
+            startStored(*doc);
+        },
+        [this](const QString &message) {
+            _note->setText(withError("editorDocumentReadFailed", message));
             _note->show();
         });
 }
@@ -114,16 +114,16 @@ void InvoiceEditorScreen::startNew()
     _draft = sales::InvoiceDraft{};
     _draft.date = nowFrom(_clock);
     _header->setTitle(t("newInvoice"));
-    _db.defaultCustomer()
-        .then(this,
-              [this](const Customer &walkIn) {
-                  // Only while nobody else was chosen meanwhile.
-                  if (!_draft.customer) {
-                      _draft.customer = walkIn;
-                      refreshChrome();
-                  }
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    settle(
+        _db.defaultCustomer(), this,
+        [this](const Customer &walkIn) {
+            // Only while nobody else was chosen meanwhile.
+            if (!_draft.customer) {
+                _draft.customer = walkIn;
+                refreshChrome();
+            }
+        },
+        [this](const QString &message) { showToast(this, message); });
     loadQuickSaleItems();
     refreshLoyaltyAccount();
     rebuildRows();
@@ -154,23 +154,22 @@ void InvoiceEditorScreen::startStored(const Invoice &doc)
         // Save waits for the customer, so an early save can't lose it.
         _customerReady = false;
         const QString storedName = doc.customerName;
-        _db.customerById(*doc.customerId)
-            .then(this,
-                  [this, storedName](const std::optional<Customer> &c) {
-                      if (c) {
-                          _draft.customer = c;
-                      } else {
-                          // The row is gone: the document keeps its name, without an id.
-                          Customer gone;
-                          gone.name = storedName;
-                          _draft.customer = gone;
-                      }
-                      _customerReady = true;
-                      refreshChrome();
-                  })
-            .onFailed(this, [this] {
-                _note->setText(
-                    withError("editorCustomerReadFailed", sales::errorMessage(std::current_exception())));
+        settle(
+            _db.customerById(*doc.customerId), this,
+            [this, storedName](const std::optional<Customer> &c) {
+                if (c) {
+                    _draft.customer = c;
+                } else {
+                    // The row is gone: the document keeps its name, without an id.
+                    Customer gone;
+                    gone.name = storedName;
+                    _draft.customer = gone;
+                }
+                _customerReady = true;
+                refreshChrome();
+            },
+            [this](const QString &message) {
+                _note->setText(withError("editorCustomerReadFailed", message));
                 _note->show();
             });
     }
@@ -281,36 +280,37 @@ void InvoiceEditorScreen::resolveSellable(const Item &item, std::function<void(c
         add(item);
         return;
     }
-    _db.hasVariants(*item.id)
-        .then(this,
-              [this, item, add](bool variants) {
-                  if (!variants) {
-                      add(item);
-                      return;
-                  }
-                  showVariantPicker(this, _db, item)
-                      .then(this,
-                            [add](const std::optional<Item> &variant) {
-                                if (variant)
-                                    add(*variant);
-                            })
-                      .onFailed(this,
-                                [this] { showToast(this, sales::errorMessage(std::current_exception())); });
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    auto failed = [this](const QString &message) {
+        showToast(this, message);
+    };
+    settle(
+        _db.hasVariants(*item.id), this,
+        [this, item, add, failed](bool variants) {
+            if (!variants) {
+                add(item);
+                return;
+            }
+            settle(
+                showVariantPicker(this, _db, item), this,
+                [add](const std::optional<Item> &variant) {
+                    if (variant)
+                        add(*variant);
+                },
+                failed);
+        },
+        failed);
 }
 
 void InvoiceEditorScreen::addFromList()
 {
-    showItemPicker(this, _db)
-        .then(this,
-              [this](const std::optional<Item> &item) {
-                  if (!item)
-                      return;
-                  resolveSellable(*item,
-                                  [this](const Item &i) { appendRow(DraftRow::catalog(i, _defaultRate)); });
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    settle(
+        showItemPicker(this, _db), this,
+        [this](const std::optional<Item> &item) {
+            if (!item)
+                return;
+            resolveSellable(*item, [this](const Item &i) { appendRow(DraftRow::catalog(i, _defaultRate)); });
+        },
+        [this](const QString &message) { showToast(this, message); });
 }
 
 void InvoiceEditorScreen::addFromQuickSale(const Item &item)
@@ -349,18 +349,18 @@ void InvoiceEditorScreen::handleScannedCode(const QString &text)
             _scanField->setFocus();
         return;
     }
-    _db.itemByBarcode(code)
-        .then(this,
-              [this](const std::optional<Item> &item) {
-                  if (!item)
-                      showToast(this, t("barcodeNotFound"));
-                  else
-                      // Exactly the item of the code: a parent item's code adds the parent itself.
-                      appendRow(DraftRow::catalog(*item, _defaultRate));
-                  if (_scanMode)
-                      _scanField->setFocus();
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    settle(
+        _db.itemByBarcode(code), this,
+        [this](const std::optional<Item> &item) {
+            if (!item)
+                showToast(this, t("barcodeNotFound"));
+            else
+                // Exactly the item of the code: a parent item's code adds the parent itself.
+                appendRow(DraftRow::catalog(*item, _defaultRate));
+            if (_scanMode)
+                _scanField->setFocus();
+        },
+        [this](const QString &message) { showToast(this, message); });
 }
 
 void InvoiceEditorScreen::loadLinePhotos()
@@ -371,18 +371,15 @@ void InvoiceEditorScreen::loadLinePhotos()
         if (i < 0 || !_draft.rows[i].itemId)
             continue;
         QPointer<EditorLineCard> guard(c);
-        _db.itemById(*_draft.rows[i].itemId)
-            .then(this,
-                  [this, guard](const std::optional<Item> &item) {
-                      if (!guard || !item || item->photoBase64.isEmpty())
-                          return;
-                      const int k = indexOfCard(guard);
-                      if (k < 0)
-                          return;
-                      _draft.rows[k].photoBase64 = item->photoBase64;
-                      guard->setPhoto(item->photoBase64);
-                  })
-            .onFailed(this, [] {});
+        settle(_db.itemById(*_draft.rows[i].itemId), this, [this, guard](const std::optional<Item> &item) {
+            if (!guard || !item || item->photoBase64.isEmpty())
+                return;
+            const int k = indexOfCard(guard);
+            if (k < 0)
+                return;
+            _draft.rows[k].photoBase64 = item->photoBase64;
+            guard->setPhoto(item->photoBase64);
+        });
     }
 }
 
@@ -390,15 +387,15 @@ void InvoiceEditorScreen::loadLinePhotos()
 
 void InvoiceEditorScreen::loadQuickSaleItems()
 {
-    _db.quickSaleItems()
-        .then(this,
-              [this](const QList<Item> &items) {
-                  _quickSaleItems = items;
-                  _showQuickSale = !items.isEmpty();
-                  _tiles->setItems(items);
-                  refreshQuickPanel();
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    settle(
+        _db.quickSaleItems(), this,
+        [this](const QList<Item> &items) {
+            _quickSaleItems = items;
+            _showQuickSale = !items.isEmpty();
+            _tiles->setItems(items);
+            refreshQuickPanel();
+        },
+        [this](const QString &message) { showToast(this, message); });
 }
 
 void InvoiceEditorScreen::toggleQuickSale()
@@ -410,7 +407,7 @@ void InvoiceEditorScreen::toggleQuickSale()
 void InvoiceEditorScreen::editQuickSale()
 {
     // Whatever the tile editor answers, the tiles are read again.
-    showQuickSaleEditor(this, _db).then(this, [this](bool) { loadQuickSaleItems(); });
+    settle(showQuickSaleEditor(this, _db), this, [this](bool) { loadQuickSaleItems(); });
 }
 
 void InvoiceEditorScreen::refreshQuickPanel()
@@ -426,28 +423,28 @@ void InvoiceEditorScreen::pickCustomer()
 {
     if (_readOnly)
         return;
-    _db.customers()
-        .then(this,
-              [this](const QList<Customer> &customers) {
-                  showCustomerChoice(this, customers)
-                      .then(this, [this](const std::optional<CustomerChoice> &choice) {
-                          if (choice && choice->addNew) {
-                              CustomerFormOptions form;
-                              form.settings = &_settings;
-                              form.session = &_session;
-                              showCustomerForm(this, _db, std::nullopt, form)
-                                  .then(
-                                      this,
-                                      [this](const std::optional<Customer> &saved) { customerChosen(saved); })
-                                  .onFailed(this, [this] {
-                                      showToast(this, sales::errorMessage(std::current_exception()));
-                                  });
-                              return;
-                          }
-                          customerChosen(choice ? choice->customer : std::nullopt);
-                      });
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    auto failed = [this](const QString &message) {
+        showToast(this, message);
+    };
+    settle(
+        _db.customers(), this,
+        [this, failed](const QList<Customer> &customers) {
+            settle(showCustomerChoice(this, customers), this,
+                   [this, failed](const std::optional<CustomerChoice> &choice) {
+                       if (choice && choice->addNew) {
+                           CustomerFormOptions form;
+                           form.settings = &_settings;
+                           form.session = &_session;
+                           settle(
+                               showCustomerForm(this, _db, std::nullopt, form), this,
+                               [this](const std::optional<Customer> &saved) { customerChosen(saved); },
+                               failed);
+                           return;
+                       }
+                       customerChosen(choice ? choice->customer : std::nullopt);
+                   });
+        },
+        failed);
 }
 
 void InvoiceEditorScreen::customerChosen(const std::optional<Customer> &customer)
@@ -471,23 +468,23 @@ void InvoiceEditorScreen::refreshLoyaltyAccount()
         return;
     }
     const qint64 id = *c->id;
-    _db.loyaltyAccountFor(id)
-        .then(this,
-              [this, id](const std::optional<LoyaltyAccount> &account) {
-                  // An answer for a customer no longer chosen is dropped.
-                  if (!_draft.customer || _draft.customer->id != OptId(id))
-                      return;
-                  _draft.loyaltyAccount = account;
-                  refreshChrome();
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    settle(
+        _db.loyaltyAccountFor(id), this,
+        [this, id](const std::optional<LoyaltyAccount> &account) {
+            // An answer for a customer no longer chosen is dropped.
+            if (!_draft.customer || _draft.customer->id != OptId(id))
+                return;
+            _draft.loyaltyAccount = account;
+            refreshChrome();
+        },
+        [this](const QString &message) { showToast(this, message); });
 }
 
 void InvoiceEditorScreen::pickDate()
 {
     if (_readOnly)
         return;
-    showDatePicker(this, _draft.date.date()).then(this, [this](const std::optional<QDate> &day) {
+    settle(showDatePicker(this, _draft.date.date()), this, [this](const std::optional<QDate> &day) {
         if (!day)
             return;
         _draft.date = QDateTime(*day, QTime(0, 0));
@@ -507,23 +504,25 @@ void InvoiceEditorScreen::applyPromotion()
         if (r.parentItemId)
             ids.insert(*r.parentItemId);
     }
-    showPromotionPicker(this, _db, ids)
-        .then(this,
-              [this](const std::optional<Promotion> &promotion) {
-                  if (!promotion || !promotion->id)
-                      return;
-                  const Promotion chosen = *promotion;
-                  _db.promotionItemIds(*chosen.id)
-                      .then(this,
-                            [this, chosen](const QList<qint64> &itemIds) {
-                                _draft.promotion = chosen;
-                                _draft.eligibleItemIds = itemIds;
-                                refreshChrome();
-                            })
-                      .onFailed(this,
-                                [this] { showToast(this, sales::errorMessage(std::current_exception())); });
-              })
-        .onFailed(this, [this] { showToast(this, sales::errorMessage(std::current_exception())); });
+    auto failed = [this](const QString &message) {
+        showToast(this, message);
+    };
+    settle(
+        showPromotionPicker(this, _db, ids), this,
+        [this, failed](const std::optional<Promotion> &promotion) {
+            if (!promotion || !promotion->id)
+                return;
+            const Promotion chosen = *promotion;
+            settle(
+                _db.promotionItemIds(*chosen.id), this,
+                [this, chosen](const QList<qint64> &itemIds) {
+                    _draft.promotion = chosen;
+                    _draft.eligibleItemIds = itemIds;
+                    refreshChrome();
+                },
+                failed);
+        },
+        failed);
 }
 
 QString InvoiceEditorScreen::customerLabel() const

@@ -120,6 +120,9 @@ private:
     bool reverseCharge() const;
     bool displayOn() const;
 
+    // The messages under the quantity and price fields that Save refused, and the focus on the
+    // first of them.
+    void showNumberProblems();
     // The steps of a save.
     void createItemsFrom(int index);
     void writeDocument();

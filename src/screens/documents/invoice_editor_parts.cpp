@@ -5,6 +5,7 @@
 #include "widgets/dialog_answer.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/editor_icons.h"
+#include "widgets/field_check.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/payment_method_field.h"
 #include "widgets/quick_sale_tiles.h"
@@ -43,6 +44,19 @@ QLineEdit *numberField(const QString &name, const QString &text, QWidget *parent
     e->setObjectName(name);
     e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return e;
+}
+
+// The red line under a number field that says what to type, hidden until a save finds fault.
+QLabel *errorLine(const QString &name, QWidget *parent)
+{
+    auto *l = smallLabel(QString(), parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    QPalette warn = l->palette();
+    warn.setColor(QPalette::WindowText, QColor(0xb3, 0x26, 0x1e));
+    l->setPalette(warn);
+    l->hide();
+    return l;
 }
 
 QToolButton *closeButton(const QString &name, QWidget *parent)
@@ -171,12 +185,18 @@ EditorLineCard::EditorLineCard(const sales::DraftRow &row, AppSettings &settings
     _qty = numberField(QStringLiteral("lineQty"), row.qty.text, this);
     _qty->setMaximumWidth(90);
     qtyColumn->addWidget(_qty);
+    _qtyError = errorLine(QStringLiteral("lineQtyError"), this);
+    qtyColumn->addWidget(_qtyError);
+    qtyColumn->addStretch();
     second->addLayout(qtyColumn, 2);
     auto *priceColumn = new QVBoxLayout;
     priceColumn->setSpacing(2);
     priceColumn->addWidget(smallLabel(L10n::t(QStringLiteral("price")), this));
     _price = numberField(QStringLiteral("linePrice"), row.price.text, this);
     priceColumn->addWidget(_price);
+    _priceError = errorLine(QStringLiteral("linePriceError"), this);
+    priceColumn->addWidget(_priceError);
+    priceColumn->addStretch();
     second->addLayout(priceColumn, 4);
     VatRateFieldOptions vat;
     vat.label = L10n::t(QStringLiteral("vatRate"));
@@ -198,6 +218,18 @@ EditorLineCard::EditorLineCard(const sales::DraftRow &row, AppSettings &settings
     connect(_price, &QLineEdit::textEdited, this, &EditorLineCard::priceEdited);
     connect(_rate, &VatRateField::rateChanged, this, &EditorLineCard::rateChosen);
     connect(_remove, &QToolButton::clicked, this, &EditorLineCard::removeRequested);
+    hideErrorOnEdit(_qty, _qtyError);
+    hideErrorOnEdit(_price, _priceError);
+}
+
+void EditorLineCard::showQtyError(const QString &message)
+{
+    showFieldError(_qtyError, message);
+}
+
+void EditorLineCard::showPriceError(const QString &message)
+{
+    showFieldError(_priceError, message);
 }
 
 void EditorLineCard::setAmountText(const QString &text)

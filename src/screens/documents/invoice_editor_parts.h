@@ -53,6 +53,10 @@ public:
     void setRate(double rate, bool enabled);
     void setPhoto(const QString &base64);
     void setEditable(bool editable);
+    // The messages under the quantity and price fields; an empty text hides one. Each hides
+    // again as soon as its field is edited.
+    void showQtyError(const QString &message);
+    void showPriceError(const QString &message);
 
     QLineEdit *nameField() const { return _nameField; }
     QLineEdit *qtyField() const { return _qty; }
@@ -76,6 +80,8 @@ private:
     QLineEdit *_nameField = nullptr;
     QLineEdit *_qty;
     QLineEdit *_price;
+    QLabel *_qtyError;
+    QLabel *_priceError;
     VatRateField *_rate;
     QLabel *_amount;
     QToolButton *_remove;

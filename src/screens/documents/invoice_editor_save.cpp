@@ -8,10 +8,10 @@
 #include "l10n.h"
 #include "promotion_summary.h"
 #include "sales/sale_recording.h"
-#include "screens/register/barcode_scanner_screen.h"
-#include "screens/shell/document_routes.h"
 #include "screens/documents/invoice_editor_parts.h"
 #include "screens/documents/invoice_editor_support.h"
+#include "screens/register/barcode_scanner_screen.h"
+#include "screens/shell/document_routes.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/customer_form.h"
@@ -25,6 +25,7 @@
 #include "widgets/quick_sale_editor.h"
 #include "widgets/quick_sale_tiles.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/vat_rate_field.h"
 #include <QAction>
@@ -120,7 +121,7 @@ void InvoiceEditorScreen::paymentMethodChosen(EditorPaymentRow *row, const QStri
             return;
         }
         QPointer<EditorPaymentRow> guard(row);
-        showGiftCardLookup(this, _db).then(this, [this, guard](const std::optional<GiftCard> &card) {
+        settle(showGiftCardLookup(this, _db), this, [this, guard](const std::optional<GiftCard> &card) {
             if (!guard)
                 return;
             const int k = int(_paymentRows.indexOf(guard.data()));
@@ -169,6 +170,9 @@ void InvoiceEditorScreen::save()
     case sales::SaveRefusal::IsReturn:
         showToast(this, t("editorReturnReadOnly"));
         return;
+    case sales::SaveRefusal::NumberField:
+        showNumberProblems();
+        return;
     case sales::SaveRefusal::NoLine:
         showToast(this, t("needOneLine"));
         return;
@@ -185,16 +189,46 @@ void InvoiceEditorScreen::save()
     // Rewriting a stored sale's prices and payments undoes it as much as removing it does, so an
     // edit asks the right that guards removing it; a new document is a sale.
     const QString permission = _draft.isNew() ? QStringLiteral("sell") : QStringLiteral("deleteInvoice");
-    requirePermission(this, permission, _db, _session)
-        .then(this,
-              [this](bool allowed) {
-                  if (!allowed) {
-                      endSave();
-                      return;
-                  }
-                  createItemsFrom(0);
-              })
-        .onFailed(this, [this] { saveFailed(sales::errorMessage(std::current_exception())); });
+    settle(
+        requirePermission(this, permission, _db, _session), this,
+        [this](bool allowed) {
+            if (!allowed) {
+                endSave();
+                return;
+            }
+            createItemsFrom(0);
+        },
+        [this](const QString &message) { saveFailed(message); });
+}
+
+void InvoiceEditorScreen::showNumberProblems()
+{
+    QLineEdit *first = nullptr;
+    for (int i = 0; i < _cards.size() && i < _draft.rows.size(); ++i) {
+        const DraftRow &row = _draft.rows[i];
+        EditorLineCard *c = _cards[i];
+        const QString qtyKey = sales::problemTextKey(row.qtyProblem());
+        const QString priceKey = sales::problemTextKey(row.priceProblem());
+        c->showQtyError(qtyKey.isEmpty() ? QString() : L10n::t(qtyKey));
+        c->showPriceError(priceKey.isEmpty() ? QString() : L10n::t(priceKey));
+        if (!first && !qtyKey.isEmpty())
+            first = c->qtyField();
+        if (!first && !priceKey.isEmpty())
+            first = c->priceField();
+    }
+    // The first field to mend may be far down a long document.
+    if (first) {
+        first->setFocus();
+        first->selectAll();
+        QPointer<QLineEdit> target(first);
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                if (target)
+                    _scroll->ensureWidgetVisible(target);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void InvoiceEditorScreen::createItemsFrom(int index)
@@ -203,18 +237,18 @@ void InvoiceEditorScreen::createItemsFrom(int index)
         const DraftRow &row = _draft.rows[i];
         if (!row.isCustom || !row.isKept())
             continue;
-        _db.insertItem(sales::itemForCustomRow(row))
-            .then(this,
-                  [this, i](qint64 id) {
-                      // The row now stands for that item, so a retry after a failed write does not
-                      // make it again.
-                      DraftRow &r = _draft.rows[i];
-                      r.itemId = id;
-                      r.isCustom = false;
-                      r.name = r.name.trimmed();
-                      createItemsFrom(i + 1);
-                  })
-            .onFailed(this, [this] { saveFailed(sales::errorMessage(std::current_exception())); });
+        settle(
+            _db.insertItem(sales::itemForCustomRow(row)), this,
+            [this, i](qint64 id) {
+                // The row now stands for that item, so a retry after a failed write does not
+                // make it again.
+                DraftRow &r = _draft.rows[i];
+                r.itemId = id;
+                r.isCustom = false;
+                r.name = r.name.trimmed();
+                createItemsFrom(i + 1);
+            },
+            [this](const QString &message) { saveFailed(message); });
         return;
     }
     writeDocument();
@@ -238,13 +272,13 @@ void InvoiceEditorScreen::writeDocument()
     }
     const Invoice doc = sales::composeInvoice(_draft, _rules, QString(), _session.current(), customerLabel());
     const qint64 id = doc.id.value_or(0);
-    _db.updateInvoice(doc)
-        .then(this,
-              [this, id] {
-                  emit saved(id);
-                  finish();
-              })
-        .onFailed(this, [this] { saveFailed(sales::errorMessage(std::current_exception())); });
+    settle(
+        _db.updateInvoice(doc), this,
+        [this, id] {
+            emit saved(id);
+            finish();
+        },
+        [this](const QString &message) { saveFailed(message); });
 }
 
 void InvoiceEditorScreen::saveFailed(const QString &message)

@@ -7,10 +7,10 @@
 #include "l10n.h"
 #include "promotion_summary.h"
 #include "sales/sale_recording.h"
-#include "screens/register/barcode_scanner_screen.h"
-#include "screens/shell/document_routes.h"
 #include "screens/documents/invoice_editor_parts.h"
 #include "screens/documents/invoice_editor_support.h"
+#include "screens/register/barcode_scanner_screen.h"
+#include "screens/shell/document_routes.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "vat_rate_choice.h"
@@ -25,6 +25,7 @@
 #include "widgets/quick_sale_editor.h"
 #include "widgets/quick_sale_tiles.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/vat_rate_field.h"
 #include "widgets/write_actions.h"
@@ -218,7 +219,7 @@ void InvoiceEditorScreen::build()
     body->addWidget(_scanField);
     connect(_scanField, &QLineEdit::returnPressed, this, [this] { handleScannedCode(_scanField->text()); });
     connect(camera, &QAction::triggered, this, [this] {
-        showBarcodeScanner(this).then(this, [this](const std::optional<QString> &code) {
+        settle(showBarcodeScanner(this), this, [this](const std::optional<QString> &code) {
             if (code)
                 handleScannedCode(*code);
         });

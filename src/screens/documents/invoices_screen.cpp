@@ -4,6 +4,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "screens/documents/document_list_model.h"
+#include "screens/documents/invoice_editor.h"
 #include "screens/shell/document_routes.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
@@ -12,6 +13,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -185,22 +187,36 @@ const QList<DocumentEntry> &InvoicesScreen::documents() const
 
 void InvoicesScreen::load()
 {
+    read(false);
+}
+
+void InvoicesScreen::loadFromTop()
+{
+    read(true);
+}
+
+void InvoicesScreen::read(bool fromTop)
+{
     AppDb::InvoiceQuery query;
     if (_dateRange) {
         query.fromText = dayStartText(_dateRange->first);
         query.toText = dayEndText(_dateRange->last);
     }
     query.itemId = _filterItemId;
+    // A read asked for from the top wins over a later plain one before it has answered.
+    _fromTop = _fromTop || fromTop;
     const QModelIndex current = _list->currentIndex();
     _keepId.reset();
-    if (current.isValid()) {
+    if (current.isValid() && !_fromTop) {
         _keepId = current.data(DocumentListModel::IdRole).toLongLong();
         _keepOffset = _list->visualRect(current).top();
     }
     AppDb *db = &_db;
-    _model->read([db, query](std::optional<qint64> below, int limit,
-                             std::optional<qint64> through) { return db->documentPage(query, below, limit, through); },
-                 _pageSize, _keepId);
+    _model->read(
+        [db, query](std::optional<qint64> below, int limit, std::optional<qint64> through) {
+            return db->documentPage(query, below, limit, through);
+        },
+        _pageSize, _keepId);
 }
 
 void InvoicesScreen::showDocuments()
@@ -216,8 +232,13 @@ void InvoicesScreen::showDocuments()
         bar->setValue(bar->value() + _list->visualRect(index).top() - _keepOffset);
         _list->scrollTo(index);
     } else {
+        // The newest entry is the one to start from (a new filter's newest match, a document
+        // just saved), not wherever the list happened to be.
+        if (_fromTop && _model->rowCount())
+            _list->setCurrentIndex(_model->index(0, 0));
         _list->scrollToTop();
     }
+    _fromTop = false;
     ++_loads;
     emit loaded();
 }
@@ -227,7 +248,7 @@ void InvoicesScreen::setDateRange(const std::optional<DateRange> &range)
     _dateRange = range;
     rebuildChips();
     emit filtersChanged();
-    load();
+    loadFromTop();
 }
 
 void InvoicesScreen::setItemFilter(const std::optional<Item> &item)
@@ -236,7 +257,7 @@ void InvoicesScreen::setItemFilter(const std::optional<Item> &item)
     _filterItemName = item && item->id ? std::optional<QString>(item->name) : std::nullopt;
     rebuildChips();
     emit filtersChanged();
-    load();
+    loadFromTop();
 }
 
 void InvoicesScreen::clearFilters()
@@ -246,7 +267,7 @@ void InvoicesScreen::clearFilters()
     _filterItemName.reset();
     rebuildChips();
     emit filtersChanged();
-    load();
+    loadFromTop();
 }
 
 void InvoicesScreen::rebuildChips()
@@ -292,7 +313,16 @@ void InvoicesScreen::openDocument(const QModelIndex &index)
 
 void InvoicesScreen::newDocument()
 {
-    watch(openInvoiceEditor(this, _db, _session));
+    QWidget *screen = openInvoiceEditor(this, _db, _session);
+    watch(screen);
+    // The new document is what the user looks for when the list shows again, wherever they
+    // went meanwhile: the list is read from the top as soon as it shows, or at once when it does.
+    if (auto *editor = qobject_cast<InvoiceEditorScreen *>(screen))
+        connect(editor, &InvoiceEditorScreen::saved, this, [this] {
+            _fromTop = true;
+            if (isVisible())
+                loadFromTop();
+        });
 }
 
 void InvoicesScreen::watch(QWidget *screen)
@@ -428,23 +458,21 @@ void DocumentFilterSheet::chooseDates()
 {
     const QDate today = _screen->today();
     const DateRange start = _screen->dateRange().value_or(DateRange{today, today});
-    showDateRangePicker(this, start, InvoicesScreen::firstSelectableDay(),
-                        InvoicesScreen::lastSelectableDay())
-        .then(_screen, [screen = _screen](const std::optional<DateRange> &range) {
-            if (range)
-                screen->setDateRange(range);
-        });
+    settle(showDateRangePicker(this, start, InvoicesScreen::firstSelectableDay(),
+                               InvoicesScreen::lastSelectableDay()),
+           _screen, [screen = _screen](const std::optional<DateRange> &range) {
+               if (range)
+                   screen->setDateRange(range);
+           });
 }
 
 void DocumentFilterSheet::chooseItem()
 {
-    showItemPicker(this, _screen->db())
-        .then(_screen,
-              [screen = _screen](const std::optional<Item> &item) {
-                  if (item)
-                      screen->setItemFilter(item);
-              })
-        .onFailed(_screen, [screen = _screen](const std::exception &e) {
-            showToast(screen, QString::fromUtf8(e.what()));
-        });
+    settle(
+        showItemPicker(this, _screen->db()), _screen,
+        [screen = _screen](const std::optional<Item> &item) {
+            if (item)
+                screen->setItemFilter(item);
+        },
+        [screen = _screen](const QString &message) { showToast(screen, message); });
 }

@@ -23,7 +23,9 @@ class QToolButton;
 // The list is read when the screen opens, after every filter change and whenever a screen
 // opened over it closes (a document may have been saved, edited, returned or deleted there).
 // It is read a page at a time, the next page when the view scrolls to the end; a list read
-// again reaches at least the current entry, which stays current and in its place.
+// again reaches at least the current entry, which stays current and in its place. After a
+// filter change, or once a new document from the editor opened here is saved, it starts at the
+// top with the newest entry current instead.
 class InvoicesScreen : public QWidget
 {
     Q_OBJECT
@@ -53,7 +55,10 @@ public:
     void clearFilters();
     void openFilterSheet();
     // Reads the list with the filters as they are now; an older read still under way is dropped.
+    // The current entry stays current and in its place when the list still holds it.
     void load();
+    // The same, starting at the top with the newest entry current (after a filter change).
+    void loadFromTop();
 
     AppDb &db() const { return _db; }
     QDate today() const { return nowFrom(_clock).date(); }
@@ -70,6 +75,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void read(bool fromTop);
     void showDocuments();
     void rebuildChips();
     void openDocument(const QModelIndex &index);
@@ -88,6 +94,8 @@ private:
     // The entry current when the list was read again, and how far below the view's top it stood.
     std::optional<qint64> _keepId;
     int _keepOffset = 0;
+    // The read under way (or the next one) starts at the top.
+    bool _fromTop = false;
     UnreadRowsNotice _unread;
     int _loads = 0;
     bool _covered = false;

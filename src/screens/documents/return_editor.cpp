@@ -9,6 +9,7 @@
 #include "staff_session.h"
 #include "vat_rates.h"
 #include "widgets/default_focus.h"
+#include "widgets/field_check.h"
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/payment_method_field.h"
@@ -121,6 +122,32 @@ void setLocked(QLineEdit *field, bool locked)
     field->style()->polish(field);
 }
 
+// As wide as two number fields at most: a message wraps rather than pushing its field aside.
+constexpr int kErrorWidth = 220;
+
+// The red line under a number field that says what to type, hidden until a save finds fault and
+// again once the field is edited.
+QLabel *errorLine(QLineEdit *field, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->hide();
+    hideErrorOnEdit(field, label);
+    return label;
+}
+
+// The message of `problem` under its field; none hides the line.
+void showProblem(QLabel *error, sales::NumberProblem problem)
+{
+    const QString key = sales::problemTextKey(problem);
+    showFieldError(error, key.isEmpty() ? QString() : L10n::t(key));
+}
+
 QToolButton *removeButton(QWidget *parent)
 {
     auto *b = new QToolButton(parent);
@@ -210,16 +237,15 @@ void ReturnEditorScreen::load()
         showRows({});
         return;
     }
-    _db.returnsFor(*_related.id).then(this, [this](QFuture<QList<Invoice>> f) {
-        if (const std::optional<QString> error = failureOf(f)) {
+    settle(
+        _db.returnsFor(*_related.id), this,
+        [this](const QList<Invoice> &earlier) { showRows(returnableRows(_related, earlier)); },
+        [this](const QString &error) {
             _loading = false;
             _busy->hide();
-            _loadError->setText(*error);
+            _loadError->setText(error);
             _loadError->show();
-            return;
-        }
-        showRows(returnableRows(_related, f.result()));
-    });
+        });
 }
 
 void ReturnEditorScreen::showRows(const QList<ReturnLineDraft> &rows)
@@ -419,8 +445,13 @@ QWidget *ReturnEditorScreen::buildReturnCard(int index, const ReturnLineDraft &r
     auto *max = smallGrey(L10n::t(QStringLiteral("max")) + QLatin1Char(' ') + qtyStr(row.returnable()), c);
     max->setObjectName(QStringLiteral("returnMax_%1").arg(index));
     field->addWidget(max);
+    QLabel *error = errorLine(qty, c);
+    error->setObjectName(QStringLiteral("returnQtyError_%1").arg(index));
+    error->setMaximumWidth(kErrorWidth);
+    field->addWidget(error);
     h->addLayout(field);
     _lineQty << qty;
+    _lineQtyError << error;
     return c;
 }
 
@@ -496,34 +527,36 @@ void ReturnEditorScreen::addReplacementItem()
         _picking = false;
         showToast(this, message);
     };
-    showItemPicker(this, _db).then(this, [this, fail](QFuture<std::optional<Item>> f) {
-        if (const std::optional<QString> error = failureOf(f))
-            return fail(*error);
-        const std::optional<Item> item = f.result();
-        if (!item || !item->id) {
-            _picking = false;
-            if (item)
-                appendReplacement(*item);
-            return;
-        }
-        const Item picked = *item;
-        _db.hasVariants(*picked.id).then(this, [this, fail, picked](QFuture<bool> g) {
-            if (const std::optional<QString> error = failureOf(g))
-                return fail(*error);
-            if (!g.result()) {
+    settle(
+        showItemPicker(this, _db), this,
+        [this, fail](const std::optional<Item> &item) {
+            if (!item || !item->id) {
                 _picking = false;
-                appendReplacement(picked);
+                if (item)
+                    appendReplacement(*item);
                 return;
             }
-            showVariantPicker(this, _db, picked).then(this, [this, fail](QFuture<std::optional<Item>> h) {
-                if (const std::optional<QString> error = failureOf(h))
-                    return fail(*error);
-                _picking = false;
-                if (const std::optional<Item> variant = h.result())
-                    appendReplacement(*variant);
-            });
-        });
-    });
+            const Item picked = *item;
+            settle(
+                _db.hasVariants(*picked.id), this,
+                [this, fail, picked](bool variants) {
+                    if (!variants) {
+                        _picking = false;
+                        appendReplacement(picked);
+                        return;
+                    }
+                    settle(
+                        showVariantPicker(this, _db, picked), this,
+                        [this](const std::optional<Item> &variant) {
+                            _picking = false;
+                            if (variant)
+                                appendReplacement(*variant);
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
 }
 
 void ReturnEditorScreen::appendReplacement(const Item &item)
@@ -545,10 +578,20 @@ void ReturnEditorScreen::appendReplacement(const Item &item)
     h->addLayout(texts, 1);
     r.qty = numberField(QString(), r.base.qtyText, r.card);
     r.qty->setAlignment(Qt::AlignRight);
-    h->addLayout(labelled(QStringLiteral("qty"), r.qty, r.card));
+    QVBoxLayout *qtyBox = labelled(QStringLiteral("qty"), r.qty, r.card);
+    r.qtyError = errorLine(r.qty, r.card);
+    r.qtyError->setMaximumWidth(kErrorWidth);
+    qtyBox->addWidget(r.qtyError);
+    qtyBox->addStretch();
+    h->addLayout(qtyBox);
     r.price = numberField(QString(), r.base.priceText, r.card);
     r.price->setAlignment(Qt::AlignRight);
-    h->addLayout(labelled(QStringLiteral("price"), r.price, r.card));
+    QVBoxLayout *priceBox = labelled(QStringLiteral("price"), r.price, r.card);
+    r.priceError = errorLine(r.price, r.card);
+    r.priceError->setMaximumWidth(kErrorWidth);
+    priceBox->addWidget(r.priceError);
+    priceBox->addStretch();
+    h->addLayout(priceBox);
     r.remove = removeButton(r.card);
     h->addWidget(r.remove, 0, Qt::AlignBottom);
     QWidget *cardWidget = r.card;
@@ -607,6 +650,8 @@ void ReturnEditorScreen::renumber()
         name(_replacements[i].variant, "replacementVariant_", i);
         name(_replacements[i].qty, "replacementQty_", i);
         name(_replacements[i].price, "replacementPrice_", i);
+        name(_replacements[i].qtyError, "replacementQtyError_", i);
+        name(_replacements[i].priceError, "replacementPriceError_", i);
         name(_replacements[i].remove, "replacementRemove_", i);
     }
 }
@@ -706,6 +751,11 @@ void ReturnEditorScreen::save()
     if (_saving)
         return;
     const ReturnDraft d = draft();
+    // Before "no line": a quantity that reads as no number is a line the user has to mend.
+    if (hasNumberProblem(d)) {
+        showNumberProblems(d);
+        return;
+    }
     if (!hasReturnLine(d)) {
         showToast(this, L10n::t(QStringLiteral("needOneLine")));
         return;
@@ -738,6 +788,30 @@ void ReturnEditorScreen::save()
             finish();
         },
         fail);
+}
+
+void ReturnEditorScreen::showNumberProblems(const ReturnDraft &d)
+{
+    QLineEdit *first = nullptr;
+    const auto check = [&first](QLineEdit *field, QLabel *error, sales::NumberProblem problem) {
+        showProblem(error, problem);
+        if (!first && problem != sales::NumberProblem::None)
+            first = field;
+    };
+    for (int i = 0; i < d.lines.size() && i < _lineQty.size(); ++i)
+        check(_lineQty[i], _lineQtyError[i], d.lines[i].qtyProblem());
+    // Hidden replacement rows are not saved, so they refuse nothing.
+    for (int i = 0; i < d.replacements.size() && i < _replacements.size(); ++i) {
+        const ReplacementLineDraft &r = d.replacements[i];
+        const auto none = sales::NumberProblem::None;
+        check(_replacements[i].qty, _replacements[i].qtyError, d.exchange ? r.qtyProblem() : none);
+        check(_replacements[i].price, _replacements[i].priceError, d.exchange ? r.priceProblem() : none);
+    }
+    if (!first)
+        return;
+    first->setFocus();
+    first->selectAll();
+    bringIntoView(first);
 }
 
 void ReturnEditorScreen::failed(const QString &message)

@@ -65,6 +65,8 @@ private:
         QLabel *variant = nullptr;
         QLineEdit *qty = nullptr;
         QLineEdit *price = nullptr;
+        QLabel *qtyError = nullptr;
+        QLabel *priceError = nullptr;
         QToolButton *remove = nullptr;
     };
 
@@ -85,6 +87,8 @@ private:
     QWidget *defaultFocusTarget() const;
 
     void save();
+    // Shows what Save refuses under each quantity and price field of `d` and focuses the first.
+    void showNumberProblems(const ReturnDraft &d);
     void failed(const QString &message);
     void finish();
 
@@ -111,6 +115,7 @@ private:
     QComboBox *_reason = nullptr;
     QCheckBox *_exchange = nullptr;
     QList<QLineEdit *> _lineQty;
+    QList<QLabel *> _lineQtyError;
     QVBoxLayout *_refundRowsLayout = nullptr;
     QList<PaymentRow> _refundRows;
     QPushButton *_refundAdd = nullptr;

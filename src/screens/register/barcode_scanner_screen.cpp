@@ -1,25 +1,36 @@
 #include "barcode_scanner_screen.h"
 #include "widgets/app_icons.h"
 
-#include "widgets/dialog_answer.h"
+#include "answer.h"
 #include "l10n.h"
+#include "program_modules.h"
+#include "screens/register/camera_module.h"
+#include "widgets/dialog_answer.h"
 
-#include <QCamera>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <QtConcurrent>
 
-#include <ZXing/ReadBarcode.h>
+namespace {
+
+// The camera and the reader, loaded on the first use; none when the module can't be loaded,
+// and the page then works by typing alone.
+CameraModule *cameraModule()
+{
+    try {
+        return &programModule<CameraModule>("scanner");
+    } catch (const ModuleUnavailable &e) {
+        qWarning("%s", e.what());
+        return nullptr;
+    }
+}
+
+} // namespace
 
 QFuture<std::optional<QString>> showBarcodeScanner(QWidget *screen)
 {
@@ -80,12 +91,6 @@ BarcodeScannerScreen::BarcodeScannerScreen(QWidget *parent) : QDialog(parent)
     startCamera();
 }
 
-BarcodeScannerScreen::~BarcodeScannerScreen()
-{
-    if (_camera)
-        _camera->stop();
-}
-
 void BarcodeScannerScreen::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -97,71 +102,65 @@ void BarcodeScannerScreen::showEvent(QShowEvent *event)
 
 void BarcodeScannerScreen::startCamera()
 {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) {
+    CameraModule *module = cameraModule();
+    // Access refused or the device failing: fall back to typing.
+    _camera = module ? module->startCamera(
+                           _pages, [this](const CameraModule::Frame &frame) { onFrame(frame); },
+                           [this] { showManualEntry(); })
+                     : nullptr;
+    if (!_camera) {
         showManualEntry();
         return;
     }
-    _camera = new QCamera(device, this);
-    _session = new QMediaCaptureSession(this);
-    _video = new QVideoWidget(_pages);
-    _video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    _pages->addWidget(_video);
-    _pages->setCurrentWidget(_video);
-    _session->setCamera(_camera);
-    _session->setVideoOutput(_video);
-    connect(_video->videoSink(), &QVideoSink::videoFrameChanged, this, &BarcodeScannerScreen::onVideoFrame);
-    // Access refused or the device failing: fall back to typing.
-    connect(_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error) {
-        if (error != QCamera::NoError)
-            showManualEntry();
-    });
-    _camera->start();
+    _pages->addWidget(_camera);
+    _pages->setCurrentWidget(_camera);
+}
+
+void BarcodeScannerScreen::stopCamera()
+{
+    if (!_camera)
+        return;
+    // Also called from the camera's own signal: it goes once that has returned; hidden now, it
+    // shows nothing meanwhile.
+    _camera->hide();
+    _camera->deleteLater();
+    _camera = nullptr;
 }
 
 void BarcodeScannerScreen::showManualEntry()
 {
-    if (_camera) {
-        _camera->stop();
-        _camera->deleteLater();
-        _camera = nullptr;
-    }
+    stopCamera();
     _pages->setCurrentIndex(0);
     _manual->setFocus();
 }
 
-void BarcodeScannerScreen::onVideoFrame(const QVideoFrame &frame)
+void BarcodeScannerScreen::onFrame(const std::function<QImage()> &frame)
 {
     // One frame at a time is read off the interface thread; frames that come meanwhile are
     // dropped, so a slow reader never builds up a queue.
-    if (_decoding || _finished || !frame.isValid())
+    if (_decoding || _finished)
         return;
     _decoding = true;
-    QtConcurrent::run([frame] {
-        // A reader failure on one frame must not stop the scanning: it counts as no code.
-        try {
-            return decodeFrame(frame.toImage());
-        } catch (...) {
-            return QStringList();
-        }
-    }).then(this, [this](const QStringList &texts) {
-        _decoding = false;
-        handleDetection(texts);
-    });
+    settle(QtConcurrent::run([frame] {
+               // A reader failure on one frame must not stop the scanning: it counts as no code.
+               try {
+                   return decodeFrame(frame());
+               } catch (...) {
+                   return QStringList();
+               }
+           }),
+           this, [this](const QStringList &texts) {
+               _decoding = false;
+               handleDetection(texts);
+           });
 }
 
 QStringList BarcodeScannerScreen::decodeFrame(const QImage &frame)
 {
     if (frame.isNull())
         return {};
-    const QImage gray = frame.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    QStringList texts;
-    for (const ZXing::Result &r : ZXing::ReadBarcodes(view))
-        if (r.isValid())
-            texts << QString::fromStdString(r.text());
-    return texts;
+    CameraModule *module = cameraModule();
+    return module ? module->decode(frame) : QStringList();
 }
 
 void BarcodeScannerScreen::handleDetection(const QStringList &texts)
@@ -182,7 +181,6 @@ void BarcodeScannerScreen::finishWith(const QString &text)
         return;
     _finished = true;
     _text = text;
-    if (_camera)
-        _camera->stop();
+    stopCamera();
     accept();
 }

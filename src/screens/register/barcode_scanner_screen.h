@@ -4,15 +4,12 @@
 #include <QFuture>
 #include <QImage>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
-class QCamera;
 class QLabel;
 class QLineEdit;
-class QMediaCaptureSession;
 class QStackedWidget;
-class QVideoFrame;
-class QVideoWidget;
 
 // Opens the scanner over the whole window of `screen`; answers the first code read (untrimmed:
 // the caller trims and looks it up), or none when the cashier goes back.
@@ -20,15 +17,17 @@ QFuture<std::optional<QString>> showBarcodeScanner(QWidget *screen);
 
 // A full-window camera page that closes with the first code it reads. Without a camera, or
 // when the camera can't be used, it says so in one line and offers a field where a
-// keyboard-style scanner or the cashier types the code; Enter closes the page with it.
+// keyboard-style scanner or the cashier types the code; Enter closes the page with it. The
+// camera and the reader come from the module "scanner", loaded when the page first opens;
+// without it the page is the typing field alone.
 class BarcodeScannerScreen : public QDialog
 {
     Q_OBJECT
 public:
     explicit BarcodeScannerScreen(QWidget *parent);
-    ~BarcodeScannerScreen() override;
 
-    // The raw texts of the codes found in one frame, in the reader's order.
+    // The raw texts of the codes found in one frame, in the reader's order; none without the
+    // reader's module.
     static QStringList decodeFrame(const QImage &frame);
 
     // One detection: only its first code counts, and only when its text is not empty.
@@ -45,15 +44,15 @@ protected:
 
 private:
     void startCamera();
+    void stopCamera();
     void showManualEntry();
-    void onVideoFrame(const QVideoFrame &frame);
+    void onFrame(const std::function<QImage()> &frame);
     void finishWith(const QString &text);
 
     QStackedWidget *_pages;
-    QVideoWidget *_video = nullptr;
     QLineEdit *_manual;
-    QCamera *_camera = nullptr;
-    QMediaCaptureSession *_session = nullptr;
+    // The camera's picture, which holds the camera; none while the page offers typing.
+    QWidget *_camera = nullptr;
     bool _decoding = false;
     bool _finished = false;
     QString _text;

@@ -15,6 +15,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/numpad.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 
 #include <QDialogButtonBox>
@@ -246,15 +247,19 @@ CheckoutScreen::CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<q
         QStringLiteral("QPushButton { background: palette(highlight); color: "
                        "palette(highlighted-text); font-weight: bold; border-radius: 8px; }"
                        "QPushButton:disabled { background: palette(midlight); color: "
-                       "palette(mid); }"));
+                       "palette(mid); }"
+                       "QPushButton:focus { border: 3px solid palette(text); }"));
     connect(_confirm, &QPushButton::clicked, this, &CheckoutScreen::confirm);
     outer->addWidget(_confirm);
     keepClearOfToasts(_confirm);
 
-    // The keyboard lands on Confirm once it can be pressed, else on the screen, where Enter
-    // and Escape are read.
+    // Confirm stores the sale, so the keyboard never lands on it by itself: a sheet closed
+    // hands the focus back to the control that opened it, and otherwise it rests on the screen,
+    // where Enter presses nothing and Escape goes back. Confirm is reached only by moving to it.
     DefaultFocus::set(this, DefaultFocus::Target([this]() -> QWidget * {
-                          return _confirm->isEnabled() ? static_cast<QWidget *>(_confirm) : this;
+                          if (_opener && _opener->isVisible() && _opener->isEnabled())
+                              return _opener.data();
+                          return this;
                       }));
     redraw();
 }
@@ -272,60 +277,63 @@ void CheckoutScreen::addPayment(const QString &method)
 {
     if (_answered)
         return;
+    _opener = findChild<QPushButton *>(QStringLiteral("checkoutMethod_") + method);
     if (method == PaymentMethod::GiftCard) {
         addGiftCard();
         return;
     }
     const double d = std::round(sales::suggestedAmount(_total, _tip, _pending) * 100) / 100;
-    showNumpad(this, paymentMethodLabel(method), d, sales::quickAmounts(d))
-        .then(this, [this, method](std::optional<double> amount) {
-            if (!amount || !(*amount > 0) || _answered)
-                return;
-            sales::PendingPayment p;
-            p.method = method;
-            p.amount = *amount;
-            _pending << p;
-            redraw();
-        });
+    settle(showNumpad(this, paymentMethodLabel(method), d, sales::quickAmounts(d)), this,
+           [this, method](std::optional<double> amount) {
+               if (!amount || !(*amount > 0) || _answered)
+                   return;
+               sales::PendingPayment p;
+               p.method = method;
+               p.amount = *amount;
+               _pending << p;
+               redraw();
+           });
 }
 
 void CheckoutScreen::addGiftCard()
 {
     const double suggested = sales::suggestedAmount(_total, _tip, _pending);
-    showGiftCardLookup(this, _db)
-        .then(this,
-              [this, suggested](std::optional<GiftCard> card) {
-                  if (!card || !card->id || _answered)
-                      return;
-                  // What the card has left once the payments of it already entered are counted.
-                  const double room = sales::giftCardRoom(*card->id, card->balance, _pending);
-                  const QString title =
-                      paymentMethodLabel(PaymentMethod::GiftCard) + QStringLiteral(" — ") + card->code;
-                  showNumpad(this, title, std::min(suggested, room))
-                      .then(this, [this, card, room](std::optional<double> amount) {
-                          if (!amount || !(*amount > 0) || _answered)
-                              return;
-                          sales::PendingPayment p;
-                          p.method = PaymentMethod::GiftCard;
-                          p.amount = std::min(*amount, room);
-                          p.giftCardId = card->id;
-                          p.label = card->code;
-                          p.giftCardBalance = card->balance;
-                          _pending << p;
-                          redraw();
-                      });
-              })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+    settle(
+        showGiftCardLookup(this, _db), this,
+        [this, suggested](std::optional<GiftCard> card) {
+            if (!card || !card->id || _answered)
+                return;
+            // What the card has left once the payments of it already entered are counted.
+            const double room = sales::giftCardRoom(*card->id, card->balance, _pending);
+            const QString title =
+                paymentMethodLabel(PaymentMethod::GiftCard) + QStringLiteral(" — ") + card->code;
+            settle(showNumpad(this, title, std::min(suggested, room)), this,
+                   [this, card, room](std::optional<double> amount) {
+                       if (!amount || !(*amount > 0) || _answered)
+                           return;
+                       sales::PendingPayment p;
+                       p.method = PaymentMethod::GiftCard;
+                       p.amount = std::min(*amount, room);
+                       p.giftCardId = card->id;
+                       p.label = card->code;
+                       p.giftCardBalance = card->balance;
+                       _pending << p;
+                       redraw();
+                   });
+        },
+        [this](const QString &message) { showToast(this, message); });
 }
 
 void CheckoutScreen::pickTip()
 {
     if (_answered)
         return;
+    _opener = _tipButton;
     auto *sheet = new TipSheet(_total, this);
-    dialogs::answerOf<int>(sheet, [sheet]() -> std::optional<int> {
+    const auto chosen = dialogs::answerOf<int>(sheet, [sheet]() -> std::optional<int> {
         return sheet->choice() >= 0 ? std::optional<int>(sheet->choice()) : std::nullopt;
-    }).then(this, [this](std::optional<int> choice) {
+    });
+    settle(chosen, this, [this](std::optional<int> choice) {
         if (!choice || _answered)
             return;
         if (*choice < 4) {
@@ -333,12 +341,13 @@ void CheckoutScreen::pickTip()
             redraw();
             return;
         }
-        showNumpad(this, L10n::t(QStringLiteral("tip")), _tip).then(this, [this](std::optional<double> tip) {
-            if (!tip || _answered)
-                return;
-            _tip = std::max(0.0, *tip);
-            redraw();
-        });
+        settle(showNumpad(this, L10n::t(QStringLiteral("tip")), _tip), this,
+               [this](std::optional<double> tip) {
+                   if (!tip || _answered)
+                       return;
+                   _tip = std::max(0.0, *tip);
+                   redraw();
+               });
     });
 }
 
@@ -346,10 +355,12 @@ void CheckoutScreen::splitBill()
 {
     if (!_isTab || _answered)
         return;
+    _opener = _splitButton;
     auto *dialog = new SplitDialog(this);
-    dialogs::answerOf<int>(dialog, [dialog]() -> std::optional<int> {
+    const auto chosen = dialogs::answerOf<int>(dialog, [dialog]() -> std::optional<int> {
         return dialog->choice() >= 0 ? std::optional<int>(dialog->choice()) : std::nullopt;
-    }).then(this, [this](std::optional<int> choice) {
+    });
+    settle(chosen, this, [this](std::optional<int> choice) {
         if (!choice || _answered)
             return;
         if (*choice == 0)
@@ -361,15 +372,15 @@ void CheckoutScreen::splitBill()
 
 void CheckoutScreen::splitEvenly()
 {
-    showNumpad(this, L10n::t(QStringLiteral("numberOfWays")), 2)
-        .then(this, [this](std::optional<double> ways) {
-            if (!ways || _answered)
-                return;
-            if (const auto split = sales::splitEvenly(_total, _tip, *ways)) {
-                _pending = *split;
-                redraw();
-            }
-        });
+    settle(showNumpad(this, L10n::t(QStringLiteral("numberOfWays")), 2), this,
+           [this](std::optional<double> ways) {
+               if (!ways || _answered)
+                   return;
+               if (const auto split = sales::splitEvenly(_total, _tip, *ways)) {
+                   _pending = *split;
+                   redraw();
+               }
+           });
 }
 
 void CheckoutScreen::splitBySeat()

@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QMap>
+#include <QPointer>
 #include <QPromise>
 #include <QWidget>
 #include <memory>
@@ -71,4 +72,6 @@ private:
     QLabel *_change;
     QLabel *_remaining;
     QPushButton *_confirm;
+    // The control whose sheet was opened last: the keyboard goes back to it once that closes.
+    QPointer<QWidget> _opener;
 };

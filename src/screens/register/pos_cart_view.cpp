@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,6 +84,23 @@ QToolButton *stepButton(const QString &text, const QString &name, QWidget *paren
 
 } // namespace
 
+QString ElidingButton::displayedText() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+}
+
+void ElidingButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = displayedText();
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
 CartRow::CartRow(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
@@ -126,7 +145,7 @@ CartRow::CartRow(QWidget *parent) : QWidget(parent)
 
     _minus = stepButton(QStringLiteral("−"), QStringLiteral("posLineMinus"), this);
     layout->addWidget(_minus);
-    _qty = new QPushButton(this);
+    _qty = new ElidingButton(this);
     _qty->setObjectName(QStringLiteral("posLineQty"));
     _qty->setFlat(true);
     _qty->setFocusPolicy(Qt::NoFocus);
@@ -167,6 +186,9 @@ void CartRow::display(const QString &name, const QImage &thumbnail, const QStrin
     _name->setToolTip(name);
     _price->setText(mnemonicSafe(price));
     _qty->setText(mnemonicSafe(qty));
+    // A quantity too long for its column shows its start; the whole figure is a hover away.
+    _qty->ensurePolished();
+    _qty->setToolTip(_qty->isElided() ? qty : QString());
     _amount->setText(amount);
 }
 

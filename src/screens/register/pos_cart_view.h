@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPushButton>
 #include <QScrollArea>
 
 class QLabel;
@@ -11,6 +12,21 @@ namespace sales {
 class Cart;
 class CatalogModel;
 } // namespace sales
+
+// A flat button whose text ends in "…" where its width can't hold it (a quantity of a dozen
+// digits in the cart's narrow column); text() keeps the whole text.
+class ElidingButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+    // What the button shows at its present width.
+    QString displayedText() const;
+    bool isElided() const { return displayedText() != text(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // One row of the register's cart: thumbnail, name and unit price (a tap edits it), minus, the
 // quantity (a tap edits it), plus and the line amount. Its buttons take no focus.
@@ -37,7 +53,7 @@ private:
     QPushButton *_price;
     QToolButton *_notes;
     QToolButton *_minus;
-    QPushButton *_qty;
+    ElidingButton *_qty;
     QToolButton *_plus;
     QLabel *_amount;
 };

@@ -22,6 +22,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/numpad.h"
 #include "widgets/permission_prompt.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -196,9 +197,9 @@ PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settin
     // Opening: the whole catalog and the walk-in customer.
     loadCatalog(QString());
     refreshOpenTabCount();
-    _db.defaultCustomer()
-        .then(this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    settle(
+        _db.defaultCustomer(), this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); },
+        [this](const QString &message) { failed(message); });
 }
 
 // ---------------------------------------------------------------- layout
@@ -497,19 +498,21 @@ void PosScreen::refreshFooter()
     // The discount the sale counts, which removing lines may have lowered since it was typed.
     const double manual = r.manualDiscount;
     const QString discount = L10n::t(QStringLiteral("discount"));
-    static_cast<ElidedPushButton *>(_discountButton)->setLabel(
-        mnemonicSafe(manual > 0 ? discount + QStringLiteral(": ") + money(manual) : discount));
-    static_cast<ElidedPushButton *>(_promotionButton)->setLabel(mnemonicSafe(_cart.promotion() ? _cart.promotion()->name
-                                                             : L10n::t(QStringLiteral("applyPromotion"))));
+    static_cast<ElidedPushButton *>(_discountButton)
+        ->setLabel(mnemonicSafe(manual > 0 ? discount + QStringLiteral(": ") + money(manual) : discount));
+    static_cast<ElidedPushButton *>(_promotionButton)
+        ->setLabel(mnemonicSafe(_cart.promotion() ? _cart.promotion()->name
+                                                  : L10n::t(QStringLiteral("applyPromotion"))));
 
     const auto &account = _cart.loyaltyAccount();
     const bool points =
         account && _settings.loyaltyMode == QLatin1String("points") && account->pointsBalance > 0;
     _pointsSwitch->setVisible(points);
     if (points)
-        static_cast<ElidedSwitch *>(_pointsSwitch)->setLabel(mnemonicSafe(L10n::t(QStringLiteral("redeemPoints")) + QStringLiteral(" (") +
-                                            qtyStr(account->pointsBalance) + QLatin1Char(' ') +
-                                            L10n::t(QStringLiteral("points")) + QStringLiteral(")")));
+        static_cast<ElidedSwitch *>(_pointsSwitch)
+            ->setLabel(mnemonicSafe(L10n::t(QStringLiteral("redeemPoints")) + QStringLiteral(" (") +
+                                    qtyStr(account->pointsBalance) + QLatin1Char(' ') +
+                                    L10n::t(QStringLiteral("points")) + QStringLiteral(")")));
     _punchSwitch->setVisible(r.punchCardReady);
     {
         const QSignalBlocker a(_pointsSwitch), b(_punchSwitch);
@@ -560,7 +563,7 @@ void PosScreen::loadCatalog(const QString &text)
 
 void PosScreen::scan()
 {
-    showBarcodeScanner(this).then(this, [this](const std::optional<QString> &text) {
+    settle(showBarcodeScanner(this), this, [this](const std::optional<QString> &text) {
         if (text)
             lookUpBarcode(*text);
     });
@@ -571,17 +574,10 @@ void PosScreen::searchEntered()
     const QString code = _search->text().trimmed();
     if (code.isEmpty())
         return;
-    _db.itemByBarcode(code)
-        .then(this,
-              [this, code](const std::optional<Item> &item) {
-                  // Only for the text still searched; an ordinary search text stays as it is.
-                  if (!item || _search->text().trimmed() != code)
-                      return;
-                  _search->clear();
-                  _barcode->setFocus(Qt::OtherFocusReason);
-                  addItem(*item);
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    PendingAdd add;
+    add.code = code;
+    add.fromSearch = true;
+    queueAdd(std::move(add));
 }
 
 void PosScreen::lookUpBarcode(const QString &text)
@@ -590,44 +586,107 @@ void PosScreen::lookUpBarcode(const QString &text)
     // A blank code would match the first item that has no barcode at all.
     if (code.isEmpty())
         return;
-    _db.itemByBarcode(code)
-        .then(this,
-              [this](const std::optional<Item> &item) {
-                  if (!item) {
-                      showToast(this, L10n::t(QStringLiteral("barcodeNotFound")));
-                      return;
-                  }
-                  addItem(*item);
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    PendingAdd add;
+    add.code = code;
+    queueAdd(std::move(add));
 }
 
 void PosScreen::addItem(const Item &item)
 {
-    if (!item.id) {
-        putInCart(item);
+    PendingAdd add;
+    add.item = item;
+    queueAdd(std::move(add));
+}
+
+void PosScreen::queueAdd(PendingAdd add)
+{
+    _toAdd.push_back(std::move(add));
+    if (!_adding)
+        startNextAdd();
+}
+
+void PosScreen::startNextAdd()
+{
+    if (_toAdd.empty()) {
+        _adding = false;
         return;
     }
-    _db.hasVariants(*item.id)
-        .then(this,
-              [this, item](bool variants) {
-                  if (!variants) {
-                      putInCart(item);
-                      return;
-                  }
-                  if (!takesItem(item))
-                      return;
-                  showVariantPicker(this, _db, item)
-                      .then(this,
-                            [this](const std::optional<Item> &variant) {
-                                restoreDefaultFocus(this);
-                                if (variant)
-                                    putInCart(*variant);
-                            })
-                      .onFailed(this,
-                                [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    _adding = true;
+    const quint64 turn = ++_addTurn;
+    PendingAdd add = std::move(_toAdd.front());
+    _toAdd.pop_front();
+    if (add.item) {
+        addNow(*add.item, turn);
+        return;
+    }
+    const QString code = add.code;
+    const bool fromSearch = add.fromSearch;
+    settle(
+        _db.itemByBarcode(code), this,
+        [this, code, fromSearch, turn](const std::optional<Item> &item) {
+            if (fromSearch) {
+                // Only for the text still searched; an ordinary search text stays as it is.
+                if (!item || _search->text().trimmed() != code) {
+                    addDone(turn);
+                    return;
+                }
+                _search->clear();
+                _barcode->setFocus(Qt::OtherFocusReason);
+            } else if (!item) {
+                showToast(this, L10n::t(QStringLiteral("barcodeNotFound")));
+                addDone(turn);
+                return;
+            }
+            addNow(*item, turn);
+        },
+        [this, turn](const QString &message) {
+            failed(message);
+            addDone(turn);
+        });
+}
+
+void PosScreen::addNow(const Item &item, quint64 turn)
+{
+    if (!item.id) {
+        putInCart(item);
+        addDone(turn);
+        return;
+    }
+    const auto fail = [this, turn](const QString &message) {
+        failed(message);
+        addDone(turn);
+    };
+    settle(
+        _db.hasVariants(*item.id), this,
+        [this, item, turn, fail](bool variants) {
+            if (!variants) {
+                putInCart(item);
+                addDone(turn);
+                return;
+            }
+            if (!takesItem(item)) {
+                addDone(turn);
+                return;
+            }
+            settle(
+                showVariantPicker(this, _db, item), this,
+                [this, turn](const std::optional<Item> &variant) {
+                    restoreDefaultFocus(this);
+                    if (variant)
+                        putInCart(*variant);
+                    addDone(turn);
+                },
+                fail);
+        },
+        fail);
+}
+
+void PosScreen::addDone(quint64 turn)
+{
+    // Only the chain whose turn it is moves the line on, and only once.
+    if (!_adding || turn != _addTurn)
+        return;
+    startNextAdd();
 }
 
 void PosScreen::putInCart(const Item &item)
@@ -635,7 +694,8 @@ void PosScreen::putInCart(const Item &item)
     if (!takesItem(item))
         return;
     // The default rate as the settings say at this moment.
-    const sales::Cart::Added added = _cart.addItem(item, sales::defaultTaxPercent(_settings.businessCountryCode));
+    const sales::Cart::Added added =
+        _cart.addItem(item, sales::defaultTaxPercent(_settings.businessCountryCode));
     _lines->showLine(added.index);
 }
 
@@ -658,11 +718,11 @@ void PosScreen::editPrice(int line)
         return;
     const sales::CartLine &l = _cart.line(line);
     const OptId itemId = l.item.id;
-    showNumpad(this, L10n::t(QStringLiteral("price")) + QStringLiteral(" — ") + l.item.name, l.price)
-        .then(this, [this, line, itemId](std::optional<double> price) {
-            if (price && line < _cart.lineCount() && _cart.line(line).item.id == itemId)
-                _cart.setPrice(line, *price);
-        });
+    settle(showNumpad(this, L10n::t(QStringLiteral("price")) + QStringLiteral(" — ") + l.item.name, l.price),
+           this, [this, line, itemId](std::optional<double> price) {
+               if (price && line < _cart.lineCount() && _cart.line(line).item.id == itemId)
+                   _cart.setPrice(line, *price);
+           });
 }
 
 void PosScreen::editQty(int line)
@@ -671,23 +731,24 @@ void PosScreen::editQty(int line)
         return;
     const sales::CartLine &l = _cart.line(line);
     const OptId itemId = l.item.id;
-    showNumpad(this, L10n::t(QStringLiteral("qty")) + QStringLiteral(" — ") + l.item.name, l.qty)
-        .then(this, [this, line, itemId](std::optional<double> qty) {
-            if (qty && line < _cart.lineCount() && _cart.line(line).item.id == itemId)
-                _cart.setQty(line, *qty);
-        });
+    settle(showNumpad(this, L10n::t(QStringLiteral("qty")) + QStringLiteral(" — ") + l.item.name, l.qty),
+           this, [this, line, itemId](std::optional<double> qty) {
+               if (qty && line < _cart.lineCount() && _cart.line(line).item.id == itemId)
+                   _cart.setQty(line, *qty);
+           });
 }
 
 void PosScreen::editManualDiscount()
 {
-    showNumpad(this, L10n::t(QStringLiteral("discount")), _cart.manualDiscount())
-        .then(this, [this](std::optional<double> amount) {
-            if (!amount)
-                return;
-            const double kept = _cart.setManualDiscount(*amount);
-            if (kept < *amount)
-                showToast(this, L10n::t(QStringLiteral("discountCapped")) + QLatin1Char(' ') + money(kept));
-        });
+    settle(showNumpad(this, L10n::t(QStringLiteral("discount")), _cart.manualDiscount()), this,
+           [this](std::optional<double> amount) {
+               if (!amount)
+                   return;
+               const double kept = _cart.setManualDiscount(*amount);
+               if (kept < *amount)
+                   showToast(this,
+                             L10n::t(QStringLiteral("discountCapped")) + QLatin1Char(' ') + money(kept));
+           });
 }
 
 // ---------------------------------------------------------------- promotion, customer
@@ -698,50 +759,53 @@ void PosScreen::applyPromotion()
         _cart.clearPromotion();
         return;
     }
-    showPromotionPicker(this, _db, _cart.itemIds())
-        .then(
-            this,
-            [this](const std::optional<Promotion> &promotion) {
-                if (!promotion || !promotion->id)
-                    return;
-                const Promotion chosen = *promotion;
-                // The item list as it stands now; it is not read again for this sale.
-                _db.promotionItemIds(*chosen.id)
-                    .then(this, [this, chosen](const QList<qint64> &ids) { _cart.setPromotion(chosen, ids); })
-                    .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
-            })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    const auto fail = [this](const QString &message) {
+        failed(message);
+    };
+    settle(
+        showPromotionPicker(this, _db, _cart.itemIds()), this,
+        [this, fail](const std::optional<Promotion> &promotion) {
+            if (!promotion || !promotion->id)
+                return;
+            const Promotion chosen = *promotion;
+            // The item list as it stands now; it is not read again for this sale.
+            settle(
+                _db.promotionItemIds(*chosen.id), this,
+                [this, chosen](const QList<qint64> &ids) { _cart.setPromotion(chosen, ids); }, fail);
+        },
+        fail);
 }
 
 void PosScreen::pickCustomer()
 {
-    _db.customers()
-        .then(this,
-              [this](const QList<Customer> &customers) {
-                  showPosCustomerSheet(this, customers)
-                      .then(this, [this](const std::optional<CustomerSheetAnswer> &answer) {
-                          if (answer && answer->newCustomer) {
-                              CustomerFormOptions options;
-                              options.settings = &_settings;
-                              options.session = &_session;
-                              showCustomerForm(this, _db, std::nullopt, options)
-                                  .then(this,
-                                        [this](const std::optional<Customer> &saved) {
-                                            if (saved)
-                                                _cart.setCustomer(saved);
-                                            refreshLoyaltyAccount();
-                                        })
-                                  .onFailed(this, [this](const std::exception &e) {
-                                      failed(QString::fromUtf8(e.what()));
-                                  });
-                              return;
-                          }
-                          if (answer && answer->chosen)
-                              _cart.setCustomer(answer->chosen);
-                          refreshLoyaltyAccount();
-                      });
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    const auto fail = [this](const QString &message) {
+        failed(message);
+    };
+    settle(
+        _db.customers(), this,
+        [this, fail](const QList<Customer> &customers) {
+            settle(showPosCustomerSheet(this, customers), this,
+                   [this, fail](const std::optional<CustomerSheetAnswer> &answer) {
+                       if (answer && answer->newCustomer) {
+                           CustomerFormOptions options;
+                           options.settings = &_settings;
+                           options.session = &_session;
+                           settle(
+                               showCustomerForm(this, _db, std::nullopt, options), this,
+                               [this](const std::optional<Customer> &saved) {
+                                   if (saved)
+                                       _cart.setCustomer(saved);
+                                   refreshLoyaltyAccount();
+                               },
+                               fail);
+                           return;
+                       }
+                       if (answer && answer->chosen)
+                           _cart.setCustomer(answer->chosen);
+                       refreshLoyaltyAccount();
+                   });
+        },
+        fail);
 }
 
 void PosScreen::refreshLoyaltyAccount()
@@ -752,21 +816,21 @@ void PosScreen::refreshLoyaltyAccount()
         return;
     }
     const qint64 id = *customer->id;
-    _db.loyaltyAccountFor(id)
-        .then(this,
-              [this, id](const std::optional<LoyaltyAccount> &account) {
-                  // Only for the customer still chosen.
-                  if (_cart.customer() && _cart.customer()->id == id)
-                      _cart.setLoyaltyAccount(account);
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    settle(
+        _db.loyaltyAccountFor(id), this,
+        [this, id](const std::optional<LoyaltyAccount> &account) {
+            // Only for the customer still chosen.
+            if (_cart.customer() && _cart.customer()->id == id)
+                _cart.setLoyaltyAccount(account);
+        },
+        [this](const QString &message) { failed(message); });
 }
 
 // ---------------------------------------------------------------- clearing
 
 void PosScreen::confirmClearCart()
 {
-    confirmDelete(this, L10n::t(QStringLiteral("clearCartQ"))).then(this, [this](bool yes) {
+    settle(confirmDelete(this, L10n::t(QStringLiteral("clearCartQ"))), this, [this](bool yes) {
         if (yes)
             resetSale();
     });
@@ -775,9 +839,9 @@ void PosScreen::confirmClearCart()
 void PosScreen::resetSale()
 {
     _cart.reset();
-    _db.defaultCustomer()
-        .then(this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); })
-        .onFailed(this, [this](const std::exception &e) { failed(QString::fromUtf8(e.what())); });
+    settle(
+        _db.defaultCustomer(), this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); },
+        [this](const QString &message) { failed(message); });
     refreshOpenTabCount();
 }
 
@@ -795,21 +859,21 @@ void PosScreen::openCheckout()
         showCheckout();
         return;
     }
-    _db.openSession()
-        .then(this,
-              [this](const std::optional<CashSession> &open) {
-                  if (!open) {
-                      _selling = false;
-                      refreshFooter();
-                      showToast(this, L10n::t(QStringLiteral("cashSessionRequired")));
-                      return;
-                  }
-                  showCheckout();
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.openSession(), this,
+        [this](const std::optional<CashSession> &open) {
+            if (!open) {
+                _selling = false;
+                refreshFooter();
+                showToast(this, L10n::t(QStringLiteral("cashSessionRequired")));
+                return;
+            }
+            showCheckout();
+        },
+        [this](const QString &message) {
             _selling = false;
             refreshFooter();
-            failed(QString::fromUtf8(e.what()));
+            failed(message);
         });
 }
 
@@ -817,8 +881,9 @@ void PosScreen::showCheckout()
 {
     // The sale charged is the sale stored, whatever answers arrive while the checkout is open.
     _charged = _cart.snapshot();
-    ::openCheckout(this, _db, _charged->amounts.total, _charged->tabId.has_value(), _cart.seatTotals())
-        .then(this, [this](const std::optional<sales::CheckoutResult> &result) {
+    settle(
+        ::openCheckout(this, _db, _charged->amounts.total, _charged->tabId.has_value(), _cart.seatTotals()),
+        this, [this](const std::optional<sales::CheckoutResult> &result) {
             if (!result) {
                 _charged.reset();
                 _selling = false;
@@ -833,33 +898,39 @@ void PosScreen::showCheckout()
 
 void PosScreen::completeSale(const sales::CheckoutResult &result)
 {
-    requirePermission(this, QStringLiteral("sell"), _db, _session).then(this, [this, result](bool allowed) {
-        if (!allowed || !_charged) {
-            // Nothing stored, no number taken; the cart stays, the checkout's payments go.
-            _charged.reset();
-            _selling = false;
-            refreshFooter();
-            return;
-        }
-        const sales::SaleSnapshot sale = *_charged;
-        _charged.reset();
-        sales::recordSale(_db, _settings, _session, sale, result, _clock)
-            .then(this, [this](QFuture<sales::RecordedSale> f) {
-                _selling = false;
-                sales::RecordedSale done;
-                try {
-                    done = f.result();
-                } catch (...) {
-                    // The cart stays as it was, so the sale can be charged again.
-                    refreshFooter();
-                    showToast(this, withError(QStringLiteral("saleNotRecorded"),
-                                              sales::errorMessage(std::current_exception())));
-                    return;
-                }
-                resetSale();
-                openDocumentDetail(this, _db, _session, done.invoiceId);
-            });
-    });
+    settle(requirePermission(this, QStringLiteral("sell"), _db, _session), this,
+           [this, result](bool allowed) {
+               if (!allowed || !_charged) {
+                   // Nothing stored, no number taken; the cart stays, the checkout's payments go.
+                   _charged.reset();
+                   _selling = false;
+                   refreshFooter();
+                   return;
+               }
+               const sales::SaleSnapshot sale = *_charged;
+               _charged.reset();
+               whenAnswered(sales::recordSale(_db, _settings, _session, sale, result, _clock), this,
+                            [this](QFuture<sales::RecordedSale> f) {
+                                _selling = false;
+                                sales::RecordedSale done;
+                                try {
+                                    f.waitForFinished();
+                                    if (f.resultCount() == 0) {
+                                        refreshFooter();
+                                        return;
+                                    }
+                                    done = f.result();
+                                } catch (...) {
+                                    // The cart stays as it was, so the sale can be charged again.
+                                    refreshFooter();
+                                    showToast(this, withError(QStringLiteral("saleNotRecorded"),
+                                                              sales::errorMessage(std::current_exception())));
+                                    return;
+                                }
+                                resetSale();
+                                openDocumentDetail(this, _db, _session, done.invoiceId);
+                            });
+           });
 }
 
 void PosScreen::whenShown(std::function<void()> fn)

@@ -6,8 +6,10 @@
 #include "sales/checkout_math.h"
 
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppDb;
 class AppSettings;
@@ -46,6 +48,8 @@ public:
     // The actions of the screen, as its buttons run them.
     void loadCatalog(const QString &text);
     void scan();
+    // A scanned code and an item tapped go into the cart in the order they came, each after
+    // the one before has been put in (or was not found, or its variant picker was dismissed).
     void lookUpBarcode(const QString &text);
     void addItem(const Item &item);
     void editPrice(int line);
@@ -80,8 +84,24 @@ signals:
     void tabLoadEnded();
 
 private:
+    // An item waiting for its turn to go into the cart: one already known (a tile), or a code
+    // to look up (scanned, or Enter in the search field).
+    struct PendingAdd
+    {
+        std::optional<Item> item;
+        QString code;
+        // Typed into the search field: added only while the search still holds the code.
+        bool fromSearch = false;
+    };
+
     void buildCatalogPane(QWidget *pane);
     void buildCartPane(QWidget *pane);
+    void queueAdd(PendingAdd add);
+    void startNextAdd();
+    // The variant step, then the cart, for the add whose turn is `turn`.
+    void addNow(const Item &item, quint64 turn);
+    // The add of `turn` has ended: the next one starts.
+    void addDone(quint64 turn);
     void putInCart(const Item &item);
     // Whether an item that has just been found may go into the cart: not while the sale is
     // being charged or a tab is replacing the cart (a short message says why, naming `item`).
@@ -117,6 +137,9 @@ private:
     sales::Cart _cart;
     sales::CatalogModel *_catalog;
     bool _selling = false;
+    std::deque<PendingAdd> _toAdd;
+    bool _adding = false;
+    quint64 _addTurn = 0;
     // The sale as it stood when Charge was pressed: what the checkout charges and the receipt stores.
     std::optional<sales::SaleSnapshot> _charged;
     bool _restaurant = false;

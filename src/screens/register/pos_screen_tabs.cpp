@@ -2,12 +2,13 @@
 // tab into the cart, the open-tab badge and the notes and seat of a line.
 #include "db.h"
 #include "l10n.h"
-#include "screens/restaurant/floor_plan_screen.h"
 #include "screens/register/pos_cart_view.h"
 #include "screens/register/pos_notes_dialog.h"
 #include "screens/register/pos_screen.h"
+#include "screens/restaurant/floor_plan_screen.h"
 #include "screens/restaurant/tab_answer.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/settle.h"
 #include "widgets/tab_name_dialog.h"
 #include "widgets/toast.h"
 
@@ -42,7 +43,7 @@ void PosScreen::saveAsTab()
         writeTabLines(*loaded);
         return;
     }
-    promptTabName(this).then(this, [this](const std::optional<QString> &text) {
+    settle(promptTabName(this), this, [this](const std::optional<QString> &text) {
         if (!text) {
             _savingTab = false;
             emit tabSaveEnded();
@@ -52,16 +53,16 @@ void PosScreen::saveAsTab()
         const OptId customerId = _cart.isWalkIn() ? std::nullopt : _cart.customer()->id;
         // The tab and its lines in one write: leaving the register meanwhile, or a failure,
         // leaves no empty tab open.
-        _db.openTab(name, customerId, std::nullopt, tabLinesOf(_cart))
-            .then(this,
-                  [this, name, customerId](qint64 id) {
-                      SaleTab opened;
-                      opened.id = id;
-                      opened.name = name;
-                      opened.customerId = customerId;
-                      tabSaved(opened);
-                  })
-            .onFailed(this, [this](const std::exception &e) { tabSaveFailed(e); });
+        settle(
+            _db.openTab(name, customerId, std::nullopt, tabLinesOf(_cart)), this,
+            [this, name, customerId](qint64 id) {
+                SaleTab opened;
+                opened.id = id;
+                opened.name = name;
+                opened.customerId = customerId;
+                tabSaved(opened);
+            },
+            [this](const std::exception &e) { tabSaveFailed(e); });
     });
 }
 
@@ -87,17 +88,18 @@ void PosScreen::writeTabLines(const SaleTab &tab)
 {
     const qint64 id = tab.id.value_or(0);
     const QList<SaleTabLine> lines = tabLinesOf(_cart);
-    auto fail = [this](const std::exception &e) { tabSaveFailed(e); };
-    _db.saveTabLines(id, lines)
-        .then(this,
-              [this, id, tab, fail] {
-                  // The customer chosen at the register goes with the tab; the walk-in is none.
-                  const OptId customerId = _cart.isWalkIn() ? std::nullopt : _cart.customer()->id;
-                  _db.renameTab(id, tab.name, customerId)
-                      .then(this, [this, tab] { tabSaved(tab); })
-                      .onFailed(this, fail);
-              })
-        .onFailed(this, fail);
+    auto fail = [this](const std::exception &e) {
+        tabSaveFailed(e);
+    };
+    settle(
+        _db.saveTabLines(id, lines), this,
+        [this, id, tab, fail] {
+            // The customer chosen at the register goes with the tab; the walk-in is none.
+            const OptId customerId = _cart.isWalkIn() ? std::nullopt : _cart.customer()->id;
+            settle(
+                _db.renameTab(id, tab.name, customerId), this, [this, tab] { tabSaved(tab); }, fail);
+        },
+        fail);
 }
 
 void PosScreen::openTabsPicker()
@@ -110,7 +112,7 @@ void PosScreen::openTabsPicker()
             _pickingTab = false;
             return;
         }
-        FloorPlanScreen::open(this, _db, _session).then(this, [this](const std::optional<SaleTab> &tab) {
+        settle(FloorPlanScreen::open(this, _db, _session), this, [this](const std::optional<SaleTab> &tab) {
             if (tab) {
                 loadTabIntoCart(*tab);
                 return;
@@ -124,15 +126,15 @@ void PosScreen::openTabsPicker()
         showPlan();
         return;
     }
-    confirmQuestion(this, L10n::t(QStringLiteral("clearCartQ")), QStringLiteral("cancel"),
-                    QStringLiteral("open"))
-        .then(this, [this, showPlan](bool yes) {
-            if (!yes) {
-                _pickingTab = false;
-                return;
-            }
-            showPlan();
-        });
+    settle(confirmQuestion(this, L10n::t(QStringLiteral("clearCartQ")), QStringLiteral("cancel"),
+                           QStringLiteral("open")),
+           this, [this, showPlan](bool yes) {
+               if (!yes) {
+                   _pickingTab = false;
+                   return;
+               }
+               showPlan();
+           });
 }
 
 void PosScreen::setLoadingTab(bool loading)
@@ -174,14 +176,14 @@ void PosScreen::loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList
         ++next;
     if (next < tab.lines.size()) {
         const SaleTabLine line = tab.lines[next];
-        _db.itemById(*line.itemId)
-            .then(this,
-                  [this, tab, next, lines, line](const std::optional<Item> &item) {
-                      if (item)
-                          lines->append(sales::cartLineFromTab(line, *item));
-                      loadTabLines(tab, next + 1, lines);
-                  })
-            .onFailed(this, fail);
+        settle(
+            _db.itemById(*line.itemId), this,
+            [this, tab, next, lines, line](const std::optional<Item> &item) {
+                if (item)
+                    lines->append(sales::cartLineFromTab(line, *item));
+                loadTabLines(tab, next + 1, lines);
+            },
+            fail);
         return;
     }
     auto withCustomer = [this, tab, lines](const std::optional<Customer> &customer) {
@@ -189,9 +191,10 @@ void PosScreen::loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList
             finishTabLoad(tab, *lines, customer);
             return;
         }
-        _db.defaultCustomer()
-            .then(this, [this, tab, lines](const Customer &walkIn) { finishTabLoad(tab, *lines, walkIn); })
-            .onFailed(this, [this](const std::exception &e) {
+        settle(
+            _db.defaultCustomer(), this,
+            [this, tab, lines](const Customer &walkIn) { finishTabLoad(tab, *lines, walkIn); },
+            [this](const std::exception &e) {
                 _pickingTab = false;
                 setLoadingTab(false);
                 showToast(this, withError(QStringLiteral("tabNotLoaded"), e));
@@ -203,7 +206,7 @@ void PosScreen::loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList
         withCustomer(std::nullopt);
         return;
     }
-    _db.customerById(*tab.customerId).then(this, withCustomer).onFailed(this, fail);
+    settle(_db.customerById(*tab.customerId), this, withCustomer, fail);
 }
 
 void PosScreen::finishTabLoad(const SaleTab &tab, const QList<sales::CartLine> &lines,
@@ -229,24 +232,24 @@ void PosScreen::countOpenTabs(bool forgetGone)
     if (!_restaurant)
         return;
     const OptId asked = _cart.currentTab() ? _cart.currentTab()->id : std::nullopt;
-    _db.openTabs()
-        .then(this,
-              [this, forgetGone, asked](const QList<SaleTab> &tabs) {
-                  _openTabCount = int(tabs.size());
-                  showOpenTabCount();
-                  const auto &current = _cart.currentTab();
-                  if (forgetGone && asked && current && current->id == asked) {
-                      bool listed = false;
-                      for (const SaleTab &t : tabs)
-                          listed = listed || t.id == asked;
-                      // Saving into it would write lines nobody sees again: the lines stay as
-                      // a cart of their own.
-                      if (!listed)
-                          _cart.setCurrentTab(std::nullopt);
-                  }
-                  emit openTabsCounted();
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.openTabs(), this,
+        [this, forgetGone, asked](const QList<SaleTab> &tabs) {
+            _openTabCount = int(tabs.size());
+            showOpenTabCount();
+            const auto &current = _cart.currentTab();
+            if (forgetGone && asked && current && current->id == asked) {
+                bool listed = false;
+                for (const SaleTab &t : tabs)
+                    listed = listed || t.id == asked;
+                // Saving into it would write lines nobody sees again: the lines stay as
+                // a cart of their own.
+                if (!listed)
+                    _cart.setCurrentTab(std::nullopt);
+            }
+            emit openTabsCounted();
+        },
+        [this](const std::exception &e) {
             showToast(this, withError(QStringLiteral("registerReadFailed"), e));
         });
 }
@@ -270,9 +273,9 @@ void PosScreen::editNotesAndSeat(int line)
         return;
     const sales::CartLine &l = _cart.line(line);
     const OptId itemId = l.item.id;
-    showNotesAndSeat(this, l.item.name, l.notes, l.seat)
-        .then(this, [this, line, itemId](const std::optional<NotesAndSeat> &answer) {
-            if (answer && line < _cart.lineCount() && _cart.line(line).item.id == itemId)
-                _cart.setNotesAndSeat(line, answer->notes, answer->seat);
-        });
+    settle(showNotesAndSeat(this, l.item.name, l.notes, l.seat), this,
+           [this, line, itemId](const std::optional<NotesAndSeat> &answer) {
+               if (answer && line < _cart.lineCount() && _cart.line(line).item.id == itemId)
+                   _cart.setNotesAndSeat(line, answer->notes, answer->seat);
+           });
 }

@@ -3,12 +3,13 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
-#include "screens/shell/home_shell.h"
 #include "screens/restaurant/tabs_list_screen.h"
+#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -254,25 +255,24 @@ void FloorPlanScreen::load()
         showTables();
         failed(e);
     };
-    _db.restaurantTables(true)
-        .then(this,
-              [this, fail](const QList<RestaurantTable> &tables) {
-                  _db.openTabs()
-                      .then(this,
-                            [this, tables](const QList<SaleTab> &tabs) {
-                                _tables = tables;
-                                // In order of opening: the latest tab of a table is the one
-                                // shown and resumed.
-                                _tabsByTable.clear();
-                                for (const SaleTab &t : tabs)
-                                    if (t.tableId)
-                                        _tabsByTable.insert(*t.tableId, t);
-                                _unread.note(this, partlyReadCount(tables) + partlyReadCount(tabs));
-                                showTables();
-                            })
-                      .onFailed(this, fail);
-              })
-        .onFailed(this, fail);
+    settle(
+        _db.restaurantTables(true), this,
+        [this, fail](const QList<RestaurantTable> &tables) {
+            settle(
+                _db.openTabs(), this,
+                [this, tables](const QList<SaleTab> &tabs) {
+                    _tables = tables;
+                    // In order of opening: the latest tab of a table is the one shown and resumed.
+                    _tabsByTable.clear();
+                    for (const SaleTab &t : tabs)
+                        if (t.tableId)
+                            _tabsByTable.insert(*t.tableId, t);
+                    _unread.note(this, partlyReadCount(tables) + partlyReadCount(tabs));
+                    showTables();
+                },
+                fail);
+        },
+        fail);
 }
 
 void FloorPlanScreen::showTables()
@@ -362,15 +362,17 @@ void FloorPlanScreen::persistPosition(qint64 tableId)
     if (!t)
         return;
     const QPointF before = _dragStart.take(tableId);
-    _db.updateTable(*t).onFailed(this, [this, tableId, before](const std::exception &e) {
-        // Not stored: the table goes back to where it was.
-        if (RestaurantTable *back = tableById(tableId)) {
-            back->posX = before.x();
-            back->posY = before.y();
-            placeTiles();
-        }
-        failed(e);
-    });
+    settle(
+        _db.updateTable(*t), this, [] {},
+        [this, tableId, before](const std::exception &e) {
+            // Not stored: the table goes back to where it was.
+            if (RestaurantTable *back = tableById(tableId)) {
+                back->posX = before.x();
+                back->posY = before.y();
+                placeTiles();
+            }
+            failed(e);
+        });
 }
 
 void FloorPlanScreen::toggleArranging()
@@ -385,7 +387,7 @@ void FloorPlanScreen::toggleArranging()
     if (_askingArrange)
         return;
     _askingArrange = true;
-    requirePermission(this, QStringLiteral("manageTables"), _db, _session).then(this, [this](bool ok) {
+    settle(requirePermission(this, QStringLiteral("manageTables"), _db, _session), this, [this](bool ok) {
         _askingArrange = false;
         if (!ok || !isVisible())
             return;
@@ -415,28 +417,28 @@ void FloorPlanScreen::tapTable(qint64 tableId)
         _opening = false;
         failed(e);
     };
-    _db.openTab(t->name, std::nullopt, tableId)
-        .then(this,
-              [this, tableId, fail](qint64 id) {
-                  _db.tab(id)
-                      .then(this,
-                            [this, tableId](const std::optional<SaleTab> &opened) {
-                                _opening = false;
-                                if (!opened)
-                                    return;
-                                _tabsByTable.insert(tableId, *opened);
-                                if (isVisible())
-                                    closeWith(*opened);
-                            })
-                      .onFailed(this, fail);
-              })
-        .onFailed(this, fail);
+    settle(
+        _db.openTab(t->name, std::nullopt, tableId), this,
+        [this, tableId, fail](qint64 id) {
+            settle(
+                _db.tab(id), this,
+                [this, tableId](const std::optional<SaleTab> &opened) {
+                    _opening = false;
+                    if (!opened)
+                        return;
+                    _tabsByTable.insert(tableId, *opened);
+                    if (isVisible())
+                        closeWith(*opened);
+                },
+                fail);
+        },
+        fail);
 }
 
 void FloorPlanScreen::openTabsList()
 {
     auto *list = new TabsListScreen(_db, _session);
-    list->answer().then(this, [this](const std::optional<SaleTab> &tab) {
+    settle(list->answer(), this, [this](const std::optional<SaleTab> &tab) {
         if (tab)
             closeWith(*tab);
     });

@@ -15,6 +15,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -118,8 +119,7 @@ void TableEditDialog::save()
 {
     const bool seatsRead = tables::seatsFromText(_seats->text()).has_value();
     // The words of the loyalty settings' punch-card target, which follows the same rule.
-    showFieldError(_seatsError,
-                            seatsRead ? QString() : L10n::t(QStringLiteral("punchTargetTooSmall")));
+    showFieldError(_seatsError, seatsRead ? QString() : L10n::t(QStringLiteral("punchTargetTooSmall")));
     if (!seatsRead) {
         _seats->setFocus();
         return;
@@ -154,8 +154,9 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
     offerOnlyWhenWritable(_add, _db);
     layout->addWidget(header);
 
-    const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noTablesYet")),
-                                              QStringLiteral("manageTablesEmpty"), QStringLiteral("manageTablesScroll"));
+    const EmptyAndRows body =
+        addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noTablesYet")),
+                        QStringLiteral("manageTablesEmpty"), QStringLiteral("manageTablesScroll"));
     _empty = body.empty;
     _rows = body.rows;
     _rowsLayout = body.rowsLayout;
@@ -179,9 +180,9 @@ void ManageTablesScreen::failed(const std::exception &e)
 
 void ManageTablesScreen::load()
 {
-    _db.restaurantTables(false)
-        .then(this, [this](const QList<RestaurantTable> &list) { showTables(list); })
-        .onFailed(this, [this](const std::exception &e) { failed(e); });
+    settle(
+        _db.restaurantTables(false), this, [this](const QList<RestaurantTable> &list) { showTables(list); },
+        [this](const std::exception &e) { failed(e); });
 }
 
 void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
@@ -230,55 +231,56 @@ void ManageTablesScreen::edit(const std::optional<RestaurantTable> &table)
     if (_busy)
         return;
     _busy = true;
-    requirePermission(this, QStringLiteral("manageTables"), _db, _session).then(this, [this, table](bool ok) {
-        if (!ok || !isVisible()) {
-            _busy = false;
-            return;
-        }
-        struct Answer
-        {
-            bool save = false;
-            QString name;
-            qint64 seats = 4;
-            bool active = true;
-        };
-        openForResult<Answer>(new TableEditDialog(table, this), [](QDialog *d, int r) {
-            auto *dlg = static_cast<TableEditDialog *>(d);
-            if (r != QDialog::Accepted)
-                return Answer{};
-            return Answer{true, dlg->name(), dlg->seats(), dlg->active()};
-        }).then(this, [this, table](const Answer &a) {
-            if (!a.save || a.name.isEmpty()) {
-                _busy = false;
-                return;
-            }
-            RestaurantTable t = table.value_or(RestaurantTable{});
-            t.name = a.name;
-            t.seats = a.seats;
-            auto done = [this] {
-                _busy = false;
-                load();
-            };
-            if (!table) {
-                int active = 0;
-                for (const RestaurantTable &x : _tables)
-                    active += x.active ? 1 : 0;
-                const QPointF slot = tables::nextGridSlot(active);
-                t.posX = slot.x();
-                t.posY = slot.y();
-                t.active = true;
-                _db.insertTable(t)
-                    .then(this, [done](qint64) { done(); })
-                    .onFailed(this, [this](const std::exception &e) { failed(e); });
-            } else {
-                // The position stays as loaded: the floor plan keeps where it was dragged.
-                t.active = a.active;
-                _db.updateTable(t).then(this, done).onFailed(this, [this](const std::exception &e) {
-                    failed(e);
-                });
-            }
-        });
-    });
+    settle(requirePermission(this, QStringLiteral("manageTables"), _db, _session), this,
+           [this, table](bool ok) {
+               if (!ok || !isVisible()) {
+                   _busy = false;
+                   return;
+               }
+               struct Answer
+               {
+                   bool save = false;
+                   QString name;
+                   qint64 seats = 4;
+                   bool active = true;
+               };
+               const auto edited =
+                   openForResult<Answer>(new TableEditDialog(table, this), [](QDialog *d, int r) {
+                       auto *dlg = static_cast<TableEditDialog *>(d);
+                       if (r != QDialog::Accepted)
+                           return Answer{};
+                       return Answer{true, dlg->name(), dlg->seats(), dlg->active()};
+                   });
+               settle(edited, this, [this, table](const Answer &a) {
+                   if (!a.save || a.name.isEmpty()) {
+                       _busy = false;
+                       return;
+                   }
+                   RestaurantTable t = table.value_or(RestaurantTable{});
+                   t.name = a.name;
+                   t.seats = a.seats;
+                   auto done = [this] {
+                       _busy = false;
+                       load();
+                   };
+                   if (!table) {
+                       int active = 0;
+                       for (const RestaurantTable &x : _tables)
+                           active += x.active ? 1 : 0;
+                       const QPointF slot = tables::nextGridSlot(active);
+                       t.posX = slot.x();
+                       t.posY = slot.y();
+                       t.active = true;
+                       settle(
+                           _db.insertTable(t), this, [done](qint64) { done(); },
+                           [this](const std::exception &e) { failed(e); });
+                   } else {
+                       // The position stays as loaded: the floor plan keeps where it was dragged.
+                       t.active = a.active;
+                       settle(_db.updateTable(t), this, done, [this](const std::exception &e) { failed(e); });
+                   }
+               });
+           });
 }
 
 void ManageTablesScreen::deactivate(const RestaurantTable &table)
@@ -287,17 +289,17 @@ void ManageTablesScreen::deactivate(const RestaurantTable &table)
         return;
     _busy = true;
     const qint64 id = *table.id;
-    requirePermission(this, QStringLiteral("manageTables"), _db, _session).then(this, [this, id](bool ok) {
+    settle(requirePermission(this, QStringLiteral("manageTables"), _db, _session), this, [this, id](bool ok) {
         if (!ok || !isVisible()) {
             _busy = false;
             return;
         }
-        _db.deactivateTable(id)
-            .then(this,
-                  [this] {
-                      _busy = false;
-                      load();
-                  })
-            .onFailed(this, [this](const std::exception &e) { failed(e); });
+        settle(
+            _db.deactivateTable(id), this,
+            [this] {
+                _busy = false;
+                load();
+            },
+            [this](const std::exception &e) { failed(e); });
     });
 }

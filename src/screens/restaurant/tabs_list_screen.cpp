@@ -12,6 +12,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/settle.h"
 #include "widgets/tab_name_dialog.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
@@ -42,8 +43,9 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     layout->addWidget(
         new ScreenHeader(L10n::t(QStringLiteral("openTabs")), this, QStringLiteral("tabsList")));
 
-    const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noOpenTabs")),
-                                              QStringLiteral("tabsListEmpty"), QStringLiteral("tabsListScroll"));
+    const EmptyAndRows body =
+        addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noOpenTabs")), QStringLiteral("tabsListEmpty"),
+                        QStringLiteral("tabsListScroll"));
     _empty = body.empty;
     _rows = body.rows;
     _rowsLayout = body.rowsLayout;
@@ -79,9 +81,9 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
 
 void TabsListScreen::load()
 {
-    _db.openTabs()
-        .then(this, [this](const QList<SaleTab> &tabs) { showTabs(tabs); })
-        .onFailed(this, [this](const std::exception &e) { failed(e); });
+    settle(
+        _db.openTabs(), this, [this](const QList<SaleTab> &tabs) { showTabs(tabs); },
+        [this](const std::exception &e) { failed(e); });
 }
 
 void TabsListScreen::failed(const std::exception &e)
@@ -155,27 +157,27 @@ void TabsListScreen::cancelTab(const SaleTab &tab)
         return;
     _busy = true;
     const qint64 id = *tab.id;
-    requirePermission(this, QStringLiteral("cancelTab"), _db, _session).then(this, [this, id](bool ok) {
+    settle(requirePermission(this, QStringLiteral("cancelTab"), _db, _session), this, [this, id](bool ok) {
         if (!ok || !isVisible()) {
             _busy = false;
             return;
         }
         // The answers name what happens to the tab: "Cancel" beside "Delete" reads both ways.
-        confirmQuestion(this, L10n::t(QStringLiteral("cancelTabQ")), QStringLiteral("keepTab"),
-                        QStringLiteral("confirmCancelTab"))
-            .then(this, [this, id](bool yes) {
-                if (!yes) {
-                    _busy = false;
-                    return;
-                }
-                _db.cancelTab(id)
-                    .then(this,
-                          [this] {
-                              _busy = false;
-                              load();
-                          })
-                    .onFailed(this, [this](const std::exception &e) { failed(e); });
-            });
+        settle(confirmQuestion(this, L10n::t(QStringLiteral("cancelTabQ")), QStringLiteral("keepTab"),
+                               QStringLiteral("confirmCancelTab")),
+               this, [this, id](bool yes) {
+                   if (!yes) {
+                       _busy = false;
+                       return;
+                   }
+                   settle(
+                       _db.cancelTab(id), this,
+                       [this] {
+                           _busy = false;
+                           load();
+                       },
+                       [this](const std::exception &e) { failed(e); });
+               });
     });
 }
 
@@ -184,7 +186,7 @@ void TabsListScreen::newTab()
     if (_busy)
         return;
     _busy = true;
-    promptTabName(this).then(this, [this](const std::optional<QString> &text) {
+    settle(promptTabName(this), this, [this](const std::optional<QString> &text) {
         if (!text || !isVisible()) {
             _busy = false;
             return;
@@ -192,18 +194,18 @@ void TabsListScreen::newTab()
         auto fail = [this](const std::exception &e) {
             failed(e);
         };
-        _db.openTab(text->trimmed())
-            .then(this,
-                  [this, fail](qint64 id) {
-                      _db.tab(id)
-                          .then(this,
-                                [this](const std::optional<SaleTab> &tab) {
-                                    _busy = false;
-                                    if (tab && isVisible())
-                                        closeWith(*tab);
-                                })
-                          .onFailed(this, fail);
-                  })
-            .onFailed(this, fail);
+        settle(
+            _db.openTab(text->trimmed()), this,
+            [this, fail](qint64 id) {
+                settle(
+                    _db.tab(id), this,
+                    [this](const std::optional<SaleTab> &tab) {
+                        _busy = false;
+                        if (tab && isVisible())
+                            closeWith(*tab);
+                    },
+                    fail);
+            },
+            fail);
     });
 }

@@ -1,5 +1,6 @@
 #include "screens/settings/loyalty_settings_screen.h"
 
+#include "answer.h"
 #include "format.h"
 #include "l10n.h"
 #include "screens/settings/settings_form.h"
@@ -117,14 +118,14 @@ void LoyaltySettingsScreen::save()
     if (_saving)
         return;
     _saving = true;
-    requirePermission(this, QStringLiteral("manageLoyaltySettings"), _db, _session)
-        .then(this,
-              [this](bool ok) {
-                  _saving = false;
-                  if (ok)
-                      store();
-              })
-        .onFailed(this, [this] { _saving = false; });
+    settle(
+        requirePermission(this, QStringLiteral("manageLoyaltySettings"), _db, _session), this,
+        [this](bool ok) {
+            _saving = false;
+            if (ok)
+                store();
+        },
+        [this](const QString &) { _saving = false; });
 }
 
 void LoyaltySettingsScreen::store()
@@ -150,8 +151,8 @@ void LoyaltySettingsScreen::store()
     const bool punch = mode == QStringLiteral("punchcard");
     mark(!perCurrency, _perCurrencyError, numberError, points, "loyaltyPointsPerCurrency");
     mark(!pointValue, _pointValueError, numberError, points, "loyaltyPointValueInCurrency");
-    mark(!targetOk || targetTooSmall, _punchTargetError, targetTooSmall ? t("punchTargetTooSmall") : wholeError,
-         punch, "punchCardTarget");
+    mark(!targetOk || targetTooSmall, _punchTargetError,
+         targetTooSmall ? t("punchTargetTooSmall") : wholeError, punch, "punchCardTarget");
     _hiddenError->setText(hidden.join(QLatin1Char('\n')));
     _hiddenError->setVisible(!hidden.isEmpty());
     if (!perCurrency || !pointValue || !targetOk || targetTooSmall)

@@ -1,5 +1,6 @@
 #include "screens/settings/printer_settings_screen.h"
 
+#include "answer.h"
 #include "l10n.h"
 #include "pos/printer_transport_io.h"
 #include "pos/receipt_builder.h"
@@ -208,7 +209,7 @@ void PrinterSettingsScreen::buildSection(Section &s, PrinterForm &form, const QS
                         {QStringLiteral("58mm"), QStringLiteral("80mm")}, prefix + QStringLiteral("Paper_"),
                         parent);
     s.paper.select(paperWidthFrom(form.paperWidth) == PaperWidth::Mm58 ? QStringLiteral("58")
-                                                                        : QStringLiteral("80"));
+                                                                       : QStringLiteral("80"));
     column->addWidget(s.paper.row);
     connect(s.paper.group, &QButtonGroup::idClicked, this,
             [&s, &form](int) { form.paperWidth = s.paper.selected(); });
@@ -245,13 +246,13 @@ void PrinterSettingsScreen::redraw()
 
 void PrinterSettingsScreen::refreshPrinters()
 {
-    listWindowsPrinters()
-        .then(this,
-              [this](const QStringList &names) {
-                  _printers = names;
-                  redraw();
-              })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+    settle(
+        listWindowsPrinters(), this,
+        [this](const QStringList &names) {
+            _printers = names;
+            redraw();
+        },
+        [this](const QString &text) { showToast(this, text); });
 }
 
 void PrinterSettingsScreen::refreshComPorts()
@@ -315,19 +316,22 @@ void PrinterSettingsScreen::run(const QByteArray &bytes, std::unique_ptr<PosTran
     auto finish = [transport, guard](const QString &message) {
         if (guard && guard->isVisible())
             showToast(guard, message);
-        transport->disconnect().then(qApp, [transport, guard] {
+        // The buttons come back however the close ends.
+        whenAnswered(transport->disconnect(), qApp, [transport, guard](const QFuture<void> &) {
             if (guard)
                 guard->setBusy(false);
         });
     };
-    transport->connect()
-        .then(qApp,
-              [transport, bytes, finish] {
-                  transport->write(bytes)
-                      .then(qApp, [finish] { finish(t("printSucceeded")); })
-                      .onFailed(qApp, [finish](const std::exception &e) { finish(failureText(e)); });
-              })
-        .onFailed(qApp, [finish](const std::exception &e) { finish(failureText(e)); });
+    auto failed = [finish](const std::exception &e) {
+        finish(failureText(e));
+    };
+    settle(
+        transport->connect(), qApp,
+        [transport, bytes, finish, failed] {
+            settle(
+                transport->write(bytes), qApp, [finish] { finish(t("printSucceeded")); }, failed);
+        },
+        failed);
 }
 
 void PrinterSettingsScreen::save()

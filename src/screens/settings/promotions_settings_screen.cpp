@@ -1,5 +1,6 @@
 #include "screens/settings/promotions_settings_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -231,18 +232,20 @@ void PromotionDialog::pickDate(bool start)
     else if (!start && _start)
         from = _start->date();
     auto *picker = new PromotionDateDialog(from, this);
-    openForResult<std::optional<QDate>>(picker, [](QDialog *d, int r) -> std::optional<QDate> {
-        if (r != QDialog::Accepted)
-            return std::nullopt;
-        return static_cast<PromotionDateDialog *>(d)->picked();
-    }).then(this, [this, start](const std::optional<QDate> &day) {
-        _picking = false;
-        if (!day)
-            return;
-        const QDateTime moment(*day, QTime(0, 0), Qt::LocalTime);
-        (start ? _start : _end) = moment;
-        redraw();
-    });
+    settle(openForResult<std::optional<QDate>>(picker,
+                                               [](QDialog *d, int r) -> std::optional<QDate> {
+                                                   if (r != QDialog::Accepted)
+                                                       return std::nullopt;
+                                                   return static_cast<PromotionDateDialog *>(d)->picked();
+                                               }),
+           this, [this, start](const std::optional<QDate> &day) {
+               _picking = false;
+               if (!day)
+                   return;
+               const QDateTime moment(*day, QTime(0, 0), Qt::LocalTime);
+               (start ? _start : _end) = moment;
+               redraw();
+           });
 }
 
 void PromotionDialog::pickItems()
@@ -250,17 +253,17 @@ void PromotionDialog::pickItems()
     if (_picking)
         return;
     _picking = true;
-    showItemMultiPicker(this, _db, _items)
-        .then(this,
-              [this](const std::optional<QSet<qint64>> &chosen) {
-                  _picking = false;
-                  if (chosen)
-                      _items = *chosen;
-                  redraw();
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        showItemMultiPicker(this, _db, _items), this,
+        [this](const std::optional<QSet<qint64>> &chosen) {
             _picking = false;
-            showToast(this, QString::fromUtf8(e.what()));
+            if (chosen)
+                _items = *chosen;
+            redraw();
+        },
+        [this](const QString &text) {
+            _picking = false;
+            showToast(this, text);
         });
 }
 
@@ -339,13 +342,13 @@ PromotionsSettingsScreen::PromotionsSettingsScreen(AppDb &db, ActiveStaffSession
 
 void PromotionsSettingsScreen::load()
 {
-    _db.promotions(false)
-        .then(this,
-              [this](const QList<Promotion> &list) {
-                  _promotions = list;
-                  redraw();
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(e); });
+    settle(
+        _db.promotions(false), this,
+        [this](const QList<Promotion> &list) {
+            _promotions = list;
+            redraw();
+        },
+        [this](const std::exception &e) { failed(e); });
 }
 
 void PromotionsSettingsScreen::failed(const std::exception &e)
@@ -419,46 +422,48 @@ void PromotionsSettingsScreen::edit(const std::optional<Promotion> &existing)
     if (_busy)
         return;
     _busy = true;
-    requirePermission(this, QStringLiteral("managePromotionSettings"), _db, _session)
-        .then(this,
-              [this, existing](bool ok) {
-                  if (!ok) {
-                      _busy = false;
-                      return;
-                  }
-                  auto open = [this, existing](const QList<qint64> &ids) {
-                      const QSet<qint64> items(ids.cbegin(), ids.cend());
-                      auto *dialog = new PromotionDialog(_db, existing, items, _clock, this);
-                      openForResult<PromotionDraft>(dialog, [](QDialog *d, int r) {
-                          PromotionDraft draft = static_cast<PromotionDialog *>(d)->draft();
-                          if (r != QDialog::Accepted)
-                              draft.answer.clear();
-                          return draft;
-                      }).then(this, [this, existing](const PromotionDraft &draft) {
-                          carryOut(existing, draft);
-                      });
-                  };
-                  if (!existing || !existing->id) {
-                      open({});
-                      return;
-                  }
-                  _db.promotionItemIds(*existing->id)
-                      .then(this, open)
-                      .onFailed(this, [this](const std::exception &e) { failed(e); });
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(e); });
+    auto fail = [this](const std::exception &e) {
+        failed(e);
+    };
+    settle(
+        requirePermission(this, QStringLiteral("managePromotionSettings"), _db, _session), this,
+        [this, existing, fail](bool ok) {
+            if (!ok) {
+                _busy = false;
+                return;
+            }
+            auto open = [this, existing](const QList<qint64> &ids) {
+                const QSet<qint64> items(ids.cbegin(), ids.cend());
+                auto *dialog = new PromotionDialog(_db, existing, items, _clock, this);
+                settle(openForResult<PromotionDraft>(dialog,
+                                                     [](QDialog *d, int r) {
+                                                         PromotionDraft draft =
+                                                             static_cast<PromotionDialog *>(d)->draft();
+                                                         if (r != QDialog::Accepted)
+                                                             draft.answer.clear();
+                                                         return draft;
+                                                     }),
+                       this, [this, existing](const PromotionDraft &draft) { carryOut(existing, draft); });
+            };
+            if (!existing || !existing->id) {
+                open({});
+                return;
+            }
+            settle(_db.promotionItemIds(*existing->id), this, open, fail);
+        },
+        fail);
 }
 
 void PromotionsSettingsScreen::carryOut(const std::optional<Promotion> &existing, const PromotionDraft &draft)
 {
     if (draft.answer == QStringLiteral("delete") && existing && existing->id) {
-        _db.deletePromotion(*existing->id)
-            .then(this,
-                  [this] {
-                      _busy = false;
-                      load();
-                  })
-            .onFailed(this, [this](const std::exception &e) { failed(e); });
+        settle(
+            _db.deletePromotion(*existing->id), this,
+            [this] {
+                _busy = false;
+                load();
+            },
+            [this](const std::exception &e) { failed(e); });
         return;
     }
     if (draft.answer != QStringLiteral("save") || draft.name.trimmed().isEmpty()) {
@@ -487,11 +492,11 @@ void PromotionsSettingsScreen::carryOut(const std::optional<Promotion> &existing
     std::sort(items.begin(), items.end());
     // The promotion and its item list in one transaction: a promotion meant for some items
     // can never be left applying to all of them.
-    _db.savePromotionWithItems(p, items)
-        .then(this,
-              [this](qint64) {
-                  _busy = false;
-                  load();
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(e); });
+    settle(
+        _db.savePromotionWithItems(p, items), this,
+        [this](qint64) {
+            _busy = false;
+            load();
+        },
+        [this](const std::exception &e) { failed(e); });
 }

@@ -1,11 +1,12 @@
 #include "screens/settings/security_screen.h"
 #include "widgets/app_icons.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "pin_hash.h"
-#include "screens/shell/home_shell.h"
 #include "screens/settings/staff_list_screen.h"
+#include "screens/shell/home_shell.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
@@ -118,41 +119,46 @@ void SecuritySettingsScreen::changeMyPin()
     // The member as the session held them when the dialog opened.
     const Staff member = *_session.current();
     auto *dialog = new ChangePinDialog(member.pinHash, member.pinSalt, this);
-    openForResult<QString>(dialog, [](QDialog *d, int r) {
-        return r == QDialog::Accepted ? static_cast<ChangePinDialog *>(d)->newPin() : QString();
-    }).then(this, [this, member](const QString &pin) {
-        if (pin.isEmpty() || !member.id) {
-            _busy = false;
-            return;
-        }
-        Staff updated = member;
-        updated.pinSalt = generateSalt();
-        updated.pinHash = hashPin(pin, updated.pinSalt);
-        updated.updatedByStaffId = member.id;
-        updated.updatedByStaffName = member.name;
-        // Only the PIN columns are written: the session's copy of the member may be older than
-        // the row (a member who deactivated themself), and rewriting the row from it would undo
-        // that.
-        QPointer<SecuritySettingsScreen> guard(this);
-        ActiveStaffSession *session = &_session;
-        _db.updateStaffPin(*member.id, updated.pinHash, updated.pinSalt, updated.updatedByStaffId,
-                           updated.updatedByStaffName)
-            .then(session,
-                  [guard, session, updated] {
-                      // A member switched in meanwhile keeps the session.
-                      if (session->current() && session->current()->id == updated.id)
-                          session->set(updated);
-                      if (guard) {
-                          guard->_busy = false;
-                          if (guard->isVisible())
-                              showToast(guard, L10n::t(QStringLiteral("saved")));
-                      }
-                  })
-            .onFailed(session, [guard](const std::exception &e) {
-                if (guard) {
-                    guard->_busy = false;
-                    showToast(guard, QString::fromUtf8(e.what()));
-                }
-            });
-    });
+    settle(openForResult<QString>(dialog,
+                                  [](QDialog *d, int r) {
+                                      return r == QDialog::Accepted
+                                                 ? static_cast<ChangePinDialog *>(d)->newPin()
+                                                 : QString();
+                                  }),
+           this, [this, member](const QString &pin) {
+               if (pin.isEmpty() || !member.id) {
+                   _busy = false;
+                   return;
+               }
+               Staff updated = member;
+               updated.pinSalt = generateSalt();
+               updated.pinHash = hashPin(pin, updated.pinSalt);
+               updated.updatedByStaffId = member.id;
+               updated.updatedByStaffName = member.name;
+               // Only the PIN columns are written: the session's copy of the member may be older than
+               // the row (a member who deactivated themself), and rewriting the row from it would undo
+               // that.
+               QPointer<SecuritySettingsScreen> guard(this);
+               ActiveStaffSession *session = &_session;
+               settle(
+                   _db.updateStaffPin(*member.id, updated.pinHash, updated.pinSalt, updated.updatedByStaffId,
+                                      updated.updatedByStaffName),
+                   session,
+                   [guard, session, updated] {
+                       // A member switched in meanwhile keeps the session.
+                       if (session->current() && session->current()->id == updated.id)
+                           session->set(updated);
+                       if (guard) {
+                           guard->_busy = false;
+                           if (guard->isVisible())
+                               showToast(guard, L10n::t(QStringLiteral("saved")));
+                       }
+                   },
+                   [guard](const QString &text) {
+                       if (guard) {
+                           guard->_busy = false;
+                           showToast(guard, text);
+                       }
+                   });
+           });
 }

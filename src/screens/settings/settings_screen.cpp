@@ -1,18 +1,19 @@
 #include "screens/settings/settings_screen.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "country_codes.h"
 #include "document_file_name.h"
 #include "l10n.h"
 #include "screens/back_office/gift_cards_screen.h"
-#include "screens/shell/home_shell.h"
+#include "screens/back_office/purchase_orders_screen.h"
 #include "screens/settings/loyalty_settings_screen.h"
 #include "screens/settings/payment_settings_screen.h"
 #include "screens/settings/printer_settings_screen.h"
 #include "screens/settings/promotions_settings_screen.h"
-#include "screens/back_office/purchase_orders_screen.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/settings_form.h"
+#include "screens/shell/home_shell.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
@@ -301,6 +302,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         save->setObjectName(QStringLiteral("settingsSave"));
         save->setMinimumHeight(40);
         column->addWidget(save);
+        keepClearOfToasts(save);
         connect(save, &QPushButton::clicked, this, &SettingsScreen::save);
 
         connect(card("printer", "printerSettings", QStringLiteral("settingsPrinter")), &QPushButton::clicked,
@@ -373,47 +375,46 @@ void SettingsScreen::save()
     if (_saving)
         return;
     _saving = true;
-    requirePermission(this, QStringLiteral("manageBusinessSettings"), _db, _session)
-        .then(this,
-              [this](bool ok) {
-                  _saving = false;
-                  if (!ok)
-                      return;
-                  if (hasControlCharacter(
-                          _typed.value(QStringLiteral("settingsPrefix"), _settings.prefix).trimmed())) {
-                      showToast(this, t("prefixControlCharacter"));
-                      return;
-                  }
-                  QString *targets[] = {&_settings.currency,   &_settings.prefix,   &_settings.bizName,
-                                        &_settings.bizAddress, &_settings.bizPhone, &_settings.bizEmail,
-                                        &_settings.taxId};
-                  const QString names[] = {
-                      QStringLiteral("settingsCurrency"), QStringLiteral("settingsPrefix"),
-                      QStringLiteral("settingsBizName"),  QStringLiteral("settingsBizAddress"),
-                      QStringLiteral("settingsBizPhone"), QStringLiteral("settingsBizEmail"),
-                      QStringLiteral("settingsTaxId")};
-                  QStringList before;
-                  for (QString *s : targets)
-                      before << *s;
-                  saveSettings(
-                      this, _settings,
-                      [&] {
-                          for (int i = 0; i < 7; ++i) {
-                              // A field not shown yet holds its setting.
-                              const QString text = _typed.value(names[i], *targets[i]).trimmed();
-                              *targets[i] = text;
-                          }
-                          if (_settings.currency.isEmpty())
-                              _settings.currency = QStringLiteral("€");
-                          if (_settings.prefix.isEmpty())
-                              _settings.prefix = QStringLiteral("INV");
-                      },
-                      [&] {
-                          for (int i = 0; i < 7; ++i)
-                              *targets[i] = before.at(i);
-                      });
-              })
-        .onFailed(this, [this] { _saving = false; });
+    settle(
+        requirePermission(this, QStringLiteral("manageBusinessSettings"), _db, _session), this,
+        [this](bool ok) {
+            _saving = false;
+            if (!ok)
+                return;
+            if (hasControlCharacter(
+                    _typed.value(QStringLiteral("settingsPrefix"), _settings.prefix).trimmed())) {
+                showToast(this, t("prefixControlCharacter"));
+                return;
+            }
+            QString *targets[] = {&_settings.currency,   &_settings.prefix,   &_settings.bizName,
+                                  &_settings.bizAddress, &_settings.bizPhone, &_settings.bizEmail,
+                                  &_settings.taxId};
+            const QString names[] = {QStringLiteral("settingsCurrency"), QStringLiteral("settingsPrefix"),
+                                     QStringLiteral("settingsBizName"),  QStringLiteral("settingsBizAddress"),
+                                     QStringLiteral("settingsBizPhone"), QStringLiteral("settingsBizEmail"),
+                                     QStringLiteral("settingsTaxId")};
+            QStringList before;
+            for (QString *s : targets)
+                before << *s;
+            saveSettings(
+                this, _settings,
+                [&] {
+                    for (int i = 0; i < 7; ++i) {
+                        // A field not shown yet holds its setting.
+                        const QString text = _typed.value(names[i], *targets[i]).trimmed();
+                        *targets[i] = text;
+                    }
+                    if (_settings.currency.isEmpty())
+                        _settings.currency = QStringLiteral("€");
+                    if (_settings.prefix.isEmpty())
+                        _settings.prefix = QStringLiteral("INV");
+                },
+                [&] {
+                    for (int i = 0; i < 7; ++i)
+                        *targets[i] = before.at(i);
+                });
+        },
+        [this](const QString &) { _saving = false; });
 }
 
 void SettingsScreen::pickLogo()
@@ -421,20 +422,19 @@ void SettingsScreen::pickLogo()
     if (_picking || !_options.pickLogo)
         return;
     _picking = true;
-    _options.pickLogo(this)
-        .then(this,
-              [this](const ChosenImage &chosen) {
-                  _picking = false;
-                  if (chosen.unreadable)
-                      showToast(this, t("pictureUnreadable"));
-                  const std::optional<QString> &image = chosen.text;
-                  if (!image || image->isEmpty())
-                      return;
-                  const QString before = _settings.bizLogoBase64;
-                  saveNow([&] { _settings.bizLogoBase64 = *image; },
-                          [&] { _settings.bizLogoBase64 = before; });
-              })
-        .onFailed(this, [this] { _picking = false; });
+    settle(
+        _options.pickLogo(this), this,
+        [this](const ChosenImage &chosen) {
+            _picking = false;
+            if (chosen.unreadable)
+                showToast(this, t("pictureUnreadable"));
+            const std::optional<QString> &image = chosen.text;
+            if (!image || image->isEmpty())
+                return;
+            const QString before = _settings.bizLogoBase64;
+            saveNow([&] { _settings.bizLogoBase64 = *image; }, [&] { _settings.bizLogoBase64 = before; });
+        },
+        [this](const QString &) { _picking = false; });
 }
 
 void SettingsScreen::removeLogo()

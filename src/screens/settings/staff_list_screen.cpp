@@ -1,10 +1,11 @@
 #include "screens/settings/staff_list_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "pin_hash.h"
-#include "staff_session.h"
 #include "screens/back_office/scrolled_rows.h"
+#include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
@@ -195,9 +196,9 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
 
 void StaffSettingsScreen::load()
 {
-    _db.staffList()
-        .then(this, [this](const QList<Staff> &members) { showMembers(members); })
-        .onFailed(this, [this](const std::exception &e) { showToast(this, QString::fromUtf8(e.what())); });
+    settle(
+        _db.staffList(), this, [this](const QList<Staff> &members) { showMembers(members); },
+        [this](const QString &text) { showToast(this, text); });
 }
 
 void StaffSettingsScreen::showMembers(const QList<Staff> &members)
@@ -240,32 +241,36 @@ void StaffSettingsScreen::edit(const std::optional<Staff> &member)
     if (_busy)
         return;
     _busy = true;
-    requirePermission(this, QStringLiteral("manageStaff"), _db, _session).then(this, [this, member](bool ok) {
-        if (!ok || !isVisible()) {
-            _busy = false;
-            return;
-        }
-        auto *dialog = new StaffEditDialog(member, this);
-        struct Answer
-        {
-            StaffEditDialog::Choice choice = StaffEditDialog::Choice::None;
-            QString name, pin;
-            QStringList permissions;
-            bool active = true;
-        };
-        openForResult<Answer>(dialog, [](QDialog *d, int r) {
-            auto *dlg = static_cast<StaffEditDialog *>(d);
-            if (r != QDialog::Accepted)
-                return Answer{};
-            return Answer{dlg->choice(), dlg->name(), dlg->newPin(), dlg->permissions(), dlg->active()};
-        }).then(this, [this, member](const Answer &a) {
-            if (a.choice == StaffEditDialog::Choice::None) {
-                _busy = false;
-                return;
-            }
-            write(member, a.choice, a.name, a.pin, a.permissions, a.active);
-        });
-    });
+    settle(requirePermission(this, QStringLiteral("manageStaff"), _db, _session), this,
+           [this, member](bool ok) {
+               if (!ok || !isVisible()) {
+                   _busy = false;
+                   return;
+               }
+               auto *dialog = new StaffEditDialog(member, this);
+               struct Answer
+               {
+                   StaffEditDialog::Choice choice = StaffEditDialog::Choice::None;
+                   QString name, pin;
+                   QStringList permissions;
+                   bool active = true;
+               };
+               settle(openForResult<Answer>(dialog,
+                                            [](QDialog *d, int r) {
+                                                auto *dlg = static_cast<StaffEditDialog *>(d);
+                                                if (r != QDialog::Accepted)
+                                                    return Answer{};
+                                                return Answer{dlg->choice(), dlg->name(), dlg->newPin(),
+                                                              dlg->permissions(), dlg->active()};
+                                            }),
+                      this, [this, member](const Answer &a) {
+                          if (a.choice == StaffEditDialog::Choice::None) {
+                              _busy = false;
+                              return;
+                          }
+                          write(member, a.choice, a.name, a.pin, a.permissions, a.active);
+                      });
+           });
 }
 
 void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDialog::Choice choice,
@@ -282,13 +287,13 @@ void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDia
     };
     if (choice == StaffEditDialog::Choice::Deactivate && member && member->id) {
         // The session is left alone, also for the active member: they stay signed in.
-        _db.deactivateStaff(*member->id)
-            .then(this,
-                  [this] {
-                      _busy = false;
-                      load();
-                  })
-            .onFailed(this, failed);
+        settle(
+            _db.deactivateStaff(*member->id), this,
+            [this] {
+                _busy = false;
+                load();
+            },
+            failed);
         return;
     }
     const std::optional<Staff> actor = _session.current();
@@ -325,14 +330,15 @@ void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDia
         load();
     };
     if (!member) {
-        _db.insertStaff(s)
-            .then(this,
-                  [s, saved](qint64 id) mutable {
-                      s.id = id;
-                      saved(s);
-                  })
-            .onFailed(this, failed);
+        settle(
+            _db.insertStaff(s), this,
+            [s, saved](qint64 id) mutable {
+                s.id = id;
+                saved(s);
+            },
+            failed);
     } else {
-        _db.updateStaff(s).then(this, [s, saved] { saved(s); }).onFailed(this, failed);
+        settle(
+            _db.updateStaff(s), this, [s, saved] { saved(s); }, failed);
     }
 }

@@ -1,6 +1,8 @@
 #include "screens/shell/admin_setup_screen.h"
 
+#include "answer.h"
 #include "db.h"
+#include "fonts.h"
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
@@ -33,6 +35,8 @@ AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidg
     col->addWidget(new QLabel(L10n::t(QStringLiteral("staffName")), this));
     _name = new QLineEdit(this);
     _name->setObjectName(QStringLiteral("setupName"));
+    // A name typed in Bengali shows in the program's own Bengali font.
+    connect(_name, &QLineEdit::textChanged, this, [](const QString &text) { registerFontsFor(text); });
     col->addWidget(_name);
 
     col->addWidget(new QLabel(L10n::t(QStringLiteral("newPin")), this));
@@ -88,13 +92,13 @@ void AdminSetupScreen::submit()
     admin.pinHash = hashPin(pin, admin.pinSalt);
     admin.permissions = permissionKeys();
     admin.active = true;
-    _db.insertStaff(admin)
-        .then(this,
-              [this, admin](qint64 id) mutable {
-                  admin.id = id;
-                  _session.set(admin);
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.insertStaff(admin), this,
+        [this, admin](qint64 id) mutable {
+            admin.id = id;
+            _session.set(admin);
+        },
+        [this](const std::exception &e) {
             // Nothing was written; the form stays as it was so the save can be tried again.
             _saving = false;
             _save->setEnabled(true);

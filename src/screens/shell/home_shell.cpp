@@ -208,10 +208,11 @@ void HomeShell::selectSection(int index)
     if (index < 0 || index >= SectionCount)
         return;
     if (index == Dashboard) {
-        requirePermission(this, QStringLiteral("viewDashboard"), _db, _session).then(this, [this](bool ok) {
-            if (ok && isVisible())
-                showSection(Dashboard);
-        });
+        settle(requirePermission(this, QStringLiteral("viewDashboard"), _db, _session), this,
+               [this](bool ok) {
+                   if (ok && isVisible())
+                       showSection(Dashboard);
+               });
         return;
     }
     showSection(index);
@@ -301,7 +302,7 @@ void HomeShell::confirmLogout()
     if (_askingLogout)
         return;
     _askingLogout = true;
-    ::confirmLogout(this).then(this, [this](bool yes) {
+    settle(::confirmLogout(this), this, [this](bool yes) {
         _askingLogout = false;
         if (yes)
             _session.logout(); // the gate replaces the shell with the login

@@ -1,5 +1,6 @@
 #include "screens/shell/lock_screen.h"
 
+#include "answer.h"
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
@@ -43,8 +44,7 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
     outer->addWidget(frame);
     QVBoxLayout *col = frame->column();
 
-    col->addWidget(
-        CenteredColumn::icon(QStringLiteral("lock"), this));
+    col->addWidget(CenteredColumn::icon(QStringLiteral("lock"), this));
     col->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("locked")), this));
     if (_session.current()) {
         auto *name = new ElidedLabel(_session.current()->name, this);
@@ -100,7 +100,7 @@ void LockedScreen::logoutInstead()
     if (_asking)
         return;
     _asking = true;
-    confirmLogout(this).then(this, [this](bool yes) {
+    settle(confirmLogout(this), this, [this](bool yes) {
         _asking = false;
         if (yes)
             _session.logout();

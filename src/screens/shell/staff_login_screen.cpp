@@ -1,6 +1,8 @@
 #include "screens/shell/staff_login_screen.h"
 
+#include "answer.h"
 #include "db.h"
+#include "fonts.h"
 #include "l10n.h"
 #include "pin_hash.h"
 #include "staff_session.h"
@@ -45,8 +47,7 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     // The names.
     auto *names = new CenteredColumn(360, this);
     _namesPage = names;
-    names->column()->addWidget(
-        CenteredColumn::icon(QStringLiteral("people"), names));
+    names->column()->addWidget(CenteredColumn::icon(QStringLiteral("people"), names));
     names->column()->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("whosWorking")), names));
     _noStaff = CenteredColumn::grey(L10n::t(QStringLiteral("noStaffYet")), names);
     _noStaff->setObjectName(QStringLiteral("loginNoStaff"));
@@ -61,8 +62,7 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     auto *pinPage = new CenteredColumn(360, this);
     _pinPage = pinPage;
     QVBoxLayout *col = pinPage->column();
-    col->addWidget(
-        CenteredColumn::icon(QStringLiteral("person"), pinPage));
+    col->addWidget(CenteredColumn::icon(QStringLiteral("person"), pinPage));
     _memberName = new ElidedLabel(QString(), pinPage);
     _memberName->setFont(CenteredColumn::titleFont(_memberName->font()));
     _memberName->setAlignment(Qt::AlignHCenter);
@@ -102,9 +102,9 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
                     }));
     _pages->setCurrentWidget(_busyPage);
     // Loaded once; a screen that was closed meanwhile gets nothing.
-    _db.staffList(true)
-        .then(this, [this](const QList<Staff> &members) { showMembers(members); })
-        .onFailed(this, [this](const std::exception &e) {
+    settle(
+        _db.staffList(true), this, [this](const QList<Staff> &members) { showMembers(members); },
+        [this](const std::exception &e) {
             // The indicator stays; the reason is shown under it.
             _loadError->setText(databaseProblemText(e));
             _loadError->show();
@@ -117,6 +117,7 @@ void StaffLoginScreen::showMembers(const QList<Staff> &members)
     _members = members;
     _noStaff->setVisible(members.isEmpty());
     for (const Staff &m : members) {
+        registerFontsFor(m.name);
         auto *b = new QPushButton(_namesPage);
         b->setObjectName(QStringLiteral("loginMember_%1").arg(m.id.value_or(0)));
         b->setMinimumHeight(48);

@@ -4,9 +4,9 @@
 #include "modal_helpers.h"
 #include "pin_hash.h"
 #include "screens/back_office/customers_screen.h"
-#include "screens/shell/home_shell.h"
 #include "screens/back_office/items_screen.h"
 #include "screens/back_office/row_list.h"
+#include "screens/shell/home_shell.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "test_support.h"
@@ -93,6 +93,7 @@ public:
         QWidget *box = waitForWindow("noPermissionDialog");
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(clickChild(box, "noPermissionCancel"));
+        ASSERT_TRUE(answersDelivered());
     }
     // Answers the one delete confirmation.
     static void answerConfirm(bool yes)

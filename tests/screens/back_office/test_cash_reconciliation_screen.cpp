@@ -129,7 +129,8 @@ TEST_F(CashScreenTest, OpeningStoresTheAmountAsTypedAndClosingStoresTheCount)
     EXPECT_EQ(part<QLabel>("cashExpected")->text(), "€40.00");
     EXPECT_DOUBLE_EQ(screen->expectedCash(), 40);
 
-    // Closing: the expected cash above a field with it to two decimals; Enter does not close.
+    // Closing: the expected cash above a field with it to two decimals; Enter in the field
+    // closes the till as the button does.
     ASSERT_TRUE(clickChild(screen.get(), "closeTillButton"));
     QWidget *dialog = waitForWindow("closeTillDialog");
     ASSERT_NE(dialog, nullptr);
@@ -137,10 +138,8 @@ TEST_F(CashScreenTest, OpeningStoresTheAmountAsTypedAndClosingStoresTheCount)
     auto *field = dialog->findChild<QLineEdit *>("closeTillDialogField");
     EXPECT_EQ(field->text(), "40.00");
     EXPECT_EQ(dialog->focusWidget(), field);
-    QTest::keyClick(field, Qt::Key_Return);
-    QTest::qWait(50);
-    EXPECT_TRUE(dialog->isVisible()) << "Enter does not confirm the close";
-    loadAfter([&] { ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm")); });
+    loadAfter([&] { QTest::keyClick(field, Qt::Key_Return); });
+    EXPECT_TRUE(windowGone("closeTillDialog"));
 
     rows = sessions();
     ASSERT_EQ(rows.size(), 1);
@@ -158,9 +157,31 @@ TEST_F(CashScreenTest, OpeningStoresTheAmountAsTypedAndClosingStoresTheCount)
 
 TEST_F(CashScreenTest, AnAmountThatHoldsNoNumberIsNamedAndStoresNothing)
 {
-    const char *const unreadable[] = {"twelve", "",    "   ", "12..5", "1,2,3",
-                                      "€5",     "5 €", "inf", "1e999", "0x10"};
-    const QString message = L10n::t("typedNumberInvalid");
+    // Amounts below 0 are taken here, so a refused text with a minus sign is answered with an
+    // example below 0 rather than one that suggests the sign is wrong.
+    const struct
+    {
+        QString typed;
+        const char *key;
+    } unreadable[] = {
+        {"twelve", "typedNumberInvalid"},
+        {"", "typedNumberInvalid"},
+        {"   ", "typedNumberInvalid"},
+        {"12..5", "typedNumberInvalid"},
+        {"1,2,3", "typedNumberInvalid"},
+        {"€5", "typedNumberInvalid"},
+        {"5 €", "typedNumberInvalid"},
+        {"inf", "typedNumberInvalid"},
+        {"1e999", "typedNumberInvalid"},
+        {"0x10", "typedNumberInvalid"},
+        {"5-", "typedNumberInvalid"},
+        {"-3 €", "typedNegativeNumberInvalid"},
+        {" - 3", "typedNegativeNumberInvalid"},
+        {"--3", "typedNegativeNumberInvalid"},
+        {QStringLiteral("\u22123"), "typedNegativeNumberInvalid"},
+        {QStringLiteral("\u20133,50"), "typedNegativeNumberInvalid"},
+        {"-inf", "typedNegativeNumberInvalid"},
+    };
     open();
 
     // Opening: neither Enter nor the button takes it; the text stays as typed.
@@ -171,15 +192,15 @@ TEST_F(CashScreenTest, AnAmountThatHoldsNoNumberIsNamedAndStoresNothing)
     auto *error = dialog->findChild<QLabel *>("openTillDialogError");
     ASSERT_NE(error, nullptr);
     EXPECT_FALSE(error->isVisible());
-    for (const char *typed : unreadable) {
+    for (const auto &c : unreadable) {
         for (bool enter : {true, false}) {
-            SCOPED_TRACE(std::string(typed) + (enter ? " Enter" : " button"));
-            field->setText(typed);
+            SCOPED_TRACE(c.typed.toStdString() + (enter ? " Enter" : " button"));
+            field->setText(c.typed);
             if (enter)
                 QTest::keyClick(field, Qt::Key_Return);
             else
                 ASSERT_TRUE(clickChild(dialog, "openTillDialogConfirm"));
-            expectRefusedEntry(dialog, field, error, typed, message);
+            expectRefusedEntry(dialog, field, error, c.typed, L10n::t(c.key));
             EXPECT_TRUE(sessions().isEmpty());
         }
     }
@@ -196,15 +217,20 @@ TEST_F(CashScreenTest, AnAmountThatHoldsNoNumberIsNamedAndStoresNothing)
     field = dialog->findChild<QLineEdit *>("closeTillDialogField");
     error = dialog->findChild<QLabel *>("closeTillDialogError");
     ASSERT_NE(error, nullptr);
-    for (const char *typed : unreadable) {
-        SCOPED_TRACE(typed);
-        field->setText(typed);
-        ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm"));
-        expectRefusedEntry(dialog, field, error, typed, message);
-        const auto rows = sessions();
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_TRUE(rows[0]["closed_at"].isNull());
-        EXPECT_FALSE(rows[0]["actual_closing_amount"].isValid());
+    for (const auto &c : unreadable) {
+        for (bool enter : {true, false}) {
+            SCOPED_TRACE(c.typed.toStdString() + (enter ? " Enter" : " button"));
+            field->setText(c.typed);
+            if (enter)
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm"));
+            expectRefusedEntry(dialog, field, error, c.typed, L10n::t(c.key));
+            const auto rows = sessions();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_TRUE(rows[0]["closed_at"].isNull());
+            EXPECT_FALSE(rows[0]["actual_closing_amount"].isValid());
+        }
     }
     field->setText(" 7,25 ");
     loadAfter([&] { ASSERT_TRUE(clickChild(dialog, "closeTillDialogConfirm")); });

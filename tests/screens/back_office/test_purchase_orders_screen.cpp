@@ -367,6 +367,18 @@ TEST_F(PurchaseOrdersTest, ALineNumberThatHoldsNoNumberIsNamedAndNothingIsStored
     EXPECT_EQ(screen->focusWidget(), draftField(screen, 1, "poDraftQty"));
     EXPECT_EQ(orderCount(), 0);
 
+    // A message goes as its field is mended, before any Save; the other one stays.
+    QLineEdit *cost = draftField(screen, 2, "poDraftCost");
+    cost->selectAll();
+    QTest::keyClicks(cost, "4.20");
+    EXPECT_EQ(cost->text(), "4.20");
+    EXPECT_EQ(shownErrors(), QStringList{"1 poDraftQty " + message});
+    QLineEdit *qty = draftField(screen, 1, "poDraftQty");
+    qty->selectAll();
+    QTest::keyClicks(qty, "3");
+    EXPECT_TRUE(shownErrors().isEmpty());
+    EXPECT_EQ(orderCount(), 0);
+
     // Mended: an empty cost costs nothing, a line of 0 is left out as before.
     draftField(screen, 0, "poDraftQty")->setText("0");
     draftField(screen, 1, "poDraftQty")->setText("2");

@@ -249,6 +249,49 @@ TEST_F(DocumentFlowTest, ANewInvoiceIsReplacedByItsDetailAndThenListed)
     EXPECT_EQ(shell->findChild<QWidget *>("invoiceEditor"), nullptr);
 }
 
+// Save, then Escape pressed again and again at once (refused while the save runs, then
+// closing the detail screen that replaced the editor): the list that shows again has the new
+// document on top, in view and current, not the one that was on top before.
+TEST_F(DocumentFlowTest, ASaveLandingAfterLeavingTheEditorShowsOnTopOfTheList)
+{
+    storeReceipt("REC-OLD", 1);
+    storeReceipt("REC-OLDER", 2);
+    openShell(HomeShell::Invoices);
+    ASSERT_TRUE(waitFor([&] { return list() && list()->documents().size() == 2; }));
+    auto *view = list()->findChild<QListView *>("documentList");
+    // The entry on top is current, as when the list has the keyboard.
+    view->setCurrentIndex(view->model()->index(0, 0));
+    ASSERT_TRUE(clickChild(list(), "newInvoiceButton"));
+    QPointer<QWidget> editor;
+    ASSERT_TRUE(waitFor([&] {
+        editor = shell->findChild<QWidget *>("invoiceEditor");
+        return editor && editor->isVisible();
+    }));
+    auto *scan = editor->findChild<QLineEdit *>("editorScanField");
+    scan->setFocus();
+    QTest::keyClicks(scan, "5001");
+    QTest::keyClick(scan, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return editor->findChild<QLabel *>("editorTotal")->text() != money(0); }));
+    const int loads = list()->loadCount();
+    QTest::mouseClick(editor->findChild<QPushButton *>("editorSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (list()->isVisible())
+                return true;
+            if (QWidget *top = shell->window()->focusWidget())
+                QTest::keyClick(top, Qt::Key_Escape);
+            return false;
+        },
+        10000));
+    ASSERT_TRUE(waitFor([&] { return list()->loadCount() > loads && list()->documents().size() == 3; }));
+    const qint64 fresh = one("SELECT MAX(id) FROM invoices").toLongLong();
+    EXPECT_EQ(list()->documents().first().id, OptId(fresh));
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    EXPECT_TRUE(view->viewport()->rect().contains(first))
+        << "the new document is in view, at " << first.top();
+}
+
 // The customer page's purchase history opens the real detail screen; a document deleted there
 // is gone from the page when it shows again.
 TEST_F(DocumentFlowTest, TheCustomerPageOpensADocumentAndReloadsOnReturn)

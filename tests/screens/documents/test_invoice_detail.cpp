@@ -3,6 +3,7 @@
 #include "einvoice/peppol_ubl_generator.h"
 #include "format.h"
 #include "l10n.h"
+#include "on_screen.h"
 #include "payment_qr.h"
 #include "pos/receipt_builder.h"
 #include "return_reasons.h"
@@ -25,9 +26,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QScrollArea>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <ZXing/ReadBarcode.h>
@@ -437,6 +438,7 @@ TEST_F(DetailTest, EInvoiceExportOffersTheFormatsRefusesWithReasonsAndSavesTheGe
     EXPECT_FALSE(waitForWindow("saveFileDialog", 100));
     refusal->accept();
     ASSERT_TRUE(windowGone("eInvoiceRefusedDialog"));
+    ASSERT_TRUE(answersDelivered());
     settings.taxId = QStringLiteral("12345678903");
 
     // Written: the save dialog proposes a plain name; the file holds the generator's text.
@@ -614,7 +616,9 @@ TEST_F(DetailTest, PrintReceiptSaysWhatHappened)
     auto *toast = screen->findChild<QLabel *>("toast");
     ASSERT_NE(toast, nullptr);
     QWidget *window = screen.get();
-    auto rectIn = [window](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    auto rectIn = [window](const QWidget *w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
     for (QPushButton *b : screen->findChildren<QPushButton *>(QRegularExpression("Button$"))) {
         if (!b->isVisible())
             continue;
@@ -705,6 +709,7 @@ TEST_F(DetailTest, DeleteAsksForThePermissionThenConfirmsAndPutsTheStockBack)
     EXPECT_EQ(confirm->text(), L10n::t("deleteInvoiceQ"));
     ASSERT_TRUE(clickChild(confirm, "confirmNo"));
     ASSERT_TRUE(windowGone("confirmDialog"));
+    ASSERT_TRUE(answersDelivered());
     EXPECT_EQ(sqlQuery(dbPath(), "SELECT id FROM invoices").size(), 1);
 
     // Confirmed: the row goes, the stock comes back and the screen closes.
@@ -776,4 +781,26 @@ TEST_F(DetailTest, AMegabyteNameIsShownCut)
     EXPECT_EQ(row->findChild<QLabel *>("lineName")->text(), shownText(huge));
     // The stored document keeps the whole name.
     EXPECT_EQ(await(db.invoice(id))->lines[0].name.size(), huge.size());
+}
+
+// A long document on a short window: the part of the scroll bar that reads as its thumb stands
+// where the page does, at the top when the screen opens on the document's head and at the
+// bottom once its buttons show.
+TEST_F(DetailTest, TheScrollBarShowsWhereThePageStands)
+{
+    Invoice d = invoice(QStringLiteral("INV-0042"), {}, QString());
+    for (int i = 0; i < 30; ++i)
+        d.lines << line(QStringLiteral("Line %1").arg(i), 1, 1, 22);
+    open(store(d));
+    screen->resize(800, 520);
+    auto *scroll = screen->findChild<QScrollArea *>("detailScroll");
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), 0) << "the screen opens on the document's head";
+    const double top = shownThumbCentre(bar);
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, 0.4);
+    scrollToEnd(scroll);
+    EXPECT_GT(shownThumbCentre(bar), 0.6);
 }

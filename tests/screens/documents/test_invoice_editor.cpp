@@ -1,6 +1,9 @@
 #include "customer_display/customer_display.h"
+#include "document_totals.h"
 #include "format.h"
 #include "l10n.h"
+#include "pdf_generator.h"
+#include "pos/receipt_builder.h"
 #include "sales/checkout_math.h"
 #include "screens/documents/invoice_editor.h"
 #include "screens/documents/invoice_editor_parts.h"
@@ -19,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -934,4 +939,180 @@ TEST_F(InvoiceEditorTest, APastedNameIsStoredOnOneLine)
               QStringLiteral("Torta della nonna"));
     EXPECT_EQ(rows("SELECT name FROM invoice_lines")[0].value("name").toString(),
               QStringLiteral("Torta della nonna"));
+}
+
+// A quantity or price that holds no number, or a quantity below 0, is named under its field on
+// Save; nothing is stored, no number is taken and no item made, and the message goes once the
+// field is edited.
+TEST_F(InvoiceEditorTest, NumberFieldsSayWhatIsWrongAndNothingIsStored)
+{
+    openNew();
+    addFromList(QStringLiteral("coffee"));
+    QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
+    QTest::keyClicks(card(1)->nameField(), QStringLiteral("Cake"));
+    typeInto(card(1)->priceField(), QStringLiteral("3"));
+    const int items = count("items");
+    const struct
+    {
+        int row;
+        const char *qty, *price;
+        const char *qtyKey, *priceKey; // the messages under the fields, null for none
+    } cases[] = {
+        {0, "abc", "2.50", "fieldNotANumber", nullptr},
+        {0, "1e999", "2.50", "fieldNotANumber", nullptr},
+        {0, "-3", "100", "qtyBelowZero", nullptr},
+        {0, "2", "abc", nullptr, "fieldNotANumber"},
+        {0, "2", "1e999", nullptr, "fieldNotANumber"},
+        // A row typed by hand, the only one with a fault: nothing says "Add at least one item".
+        {1, "-1", "3", "qtyBelowZero", nullptr},
+        {1, "x", "y", "fieldNotANumber", "fieldNotANumber"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " / " + c.price);
+        EditorLineCard *row = card(c.row);
+        typeInto(row->qtyField(), QString::fromUtf8(c.qty));
+        typeInto(row->priceField(), QString::fromUtf8(c.price));
+        // The title bar's button stays in view however long the document grows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::mouseClick(child<QToolButton>("editorSaveAction"), Qt::LeftButton);
+        auto *qtyError = row->findChild<QLabel *>("lineQtyError");
+        auto *priceError = row->findChild<QLabel *>("linePriceError");
+        ASSERT_TRUE(waitFor([&] { return qtyError->isVisible() || priceError->isVisible(); }));
+        EXPECT_EQ(qtyError->isVisible(), c.qtyKey != nullptr);
+        EXPECT_EQ(priceError->isVisible(), c.priceKey != nullptr);
+        if (c.qtyKey) {
+            EXPECT_EQ(qtyError->text(), L10n::t(QString::fromLatin1(c.qtyKey)));
+        }
+        if (c.priceKey) {
+            EXPECT_EQ(priceError->text(), L10n::t(QString::fromLatin1(c.priceKey)));
+        }
+        // The first field to mend has the focus, and no message covers the screen.
+        EXPECT_EQ(editor->window()->focusWidget(), c.qtyKey ? row->qtyField() : row->priceField());
+        EXPECT_EQ(editor->findChild<QLabel *>("toast"), nullptr);
+        EXPECT_FALSE(editor->isSaving());
+        waitFor([] { return false; }, 50);
+        EXPECT_EQ(count("invoices"), 0);
+        EXPECT_EQ(count("items"), items);
+        EXPECT_EQ(settings.nextNumber, 1);
+        // Editing the field takes its message away.
+        typeInto(row->qtyField(), QStringLiteral("1"));
+        EXPECT_FALSE(qtyError->isVisible());
+        typeInto(row->priceField(), QStringLiteral("2"));
+        EXPECT_FALSE(priceError->isVisible());
+    }
+    // Mended, both rows are stored; a price below 0 is a price like any other.
+    typeInto(card(1)->priceField(), QStringLiteral("-0,50"));
+    clickSave();
+    ASSERT_TRUE(closed());
+    const auto lines = rows("SELECT qty, price FROM invoice_lines ORDER BY id");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].value("price").toDouble(), -0.5);
+}
+
+namespace {
+
+QString pdfText(const QByteArray &pdf, const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/doc.pdf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        return {};
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The amounts after `from` in a printed text, a "- " before one taking it off.
+QList<double> amountsAfter(const QString &text, const QString &from)
+{
+    static const QRegularExpression amount(QStringLiteral("(- )?(?:€|EUR)(-?[0-9,]+\\.[0-9]{2})"));
+    QList<double> out;
+    for (auto it = amount.globalMatch(text.mid(text.indexOf(from))); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out << (m.captured(1).isEmpty() ? 1 : -1) * m.captured(2).remove(u',').toDouble();
+    }
+    return out;
+}
+
+} // namespace
+
+// The reward is one unit of the cheapest row that is saved: a blank row and a row of quantity 0
+// neither give nor spend it. The editor's total, the stored document and every printed form of
+// it then agree, and the rows between the subtotal and the total add up to it.
+TEST_F(InvoiceEditorTest, ThePunchCardRewardIsTheCheapestSavedRowEverywhere)
+{
+    settings.loyaltyMode = QStringLiteral("punchcard");
+    Customer c;
+    c.name = QStringLiteral("Punchy");
+    c.id = await(db.insertCustomer(c));
+    sqlExec(dbPath(),
+            QStringLiteral("INSERT INTO loyalty_accounts (customer_id, points_balance, punch_count) "
+                           "VALUES (%1, 0, 12)")
+                .arg(*c.id));
+    openNew();
+    editor->pickCustomer();
+    CustomerChoiceSheet *sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = editor->findChild<CustomerChoiceSheet *>();
+        return sheet && sheet->isVisible();
+    }));
+    QTest::keyClicks(sheet->findChild<QLineEdit *>("customerSearch"), QStringLiteral("punchy"));
+    QTest::keyClick(sheet->findChild<QLineEdit *>("customerSearch"), Qt::Key_Return);
+    auto *redeem = child<QCheckBox>("editorRedeemPunchCard");
+    ASSERT_TRUE(waitFor([&] { return redeem->isVisible(); }));
+
+    addFromList(QStringLiteral("coffee"));
+    typeInto(card(0)->priceField(), QStringLiteral("10"));
+    QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton); // left blank
+    QTest::mouseClick(child<QPushButton>("editorNewRow"), Qt::LeftButton);
+    QTest::keyClicks(card(2)->nameField(), QStringLiteral("Tea"));
+    typeInto(card(2)->qtyField(), QStringLiteral("0"));
+    typeInto(card(2)->priceField(), QStringLiteral("3"));
+    redeem->click();
+    EXPECT_EQ(text("editorPunchCardDiscount"), QStringLiteral("- ") + money(10));
+    EXPECT_EQ(text("editorTotal"), money(2.2));
+    clickSave();
+    ASSERT_TRUE(closed());
+
+    const auto stored = rows("SELECT id, total, punch_card_redeemed FROM invoices");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value("punch_card_redeemed").toInt(), 1);
+    EXPECT_NEAR(stored[0].value("total").toDouble(), 2.2, 1e-9);
+    const std::optional<Invoice> doc = await(db.invoice(stored[0].value("id").toLongLong()));
+    ASSERT_TRUE(doc.has_value());
+    ASSERT_EQ(doc->lines.size(), 1);
+    EXPECT_DOUBLE_EQ(punchCardRewardOf(*doc), 10);
+    EXPECT_EQ(count("items"), 3) << "the rows not stored made no item";
+
+    // The detail screen that replaced the editor.
+    QWidget *detail = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("invoiceDetailScreen") &&
+                w->findChild<QLabel *>("totalRow_total"))
+                detail = w;
+        return detail != nullptr;
+    }));
+    const auto shown = [&](const char *name) {
+        auto *l = detail->findChild<QLabel *>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(shown("totalRow_subtotal"), money(10));
+    EXPECT_EQ(shown("totalRow_punchCardReward"), QStringLiteral("- ") + money(10));
+    EXPECT_EQ(shown("totalRow_tax_0"), money(2.2));
+    EXPECT_EQ(shown("totalRow_total"), money(2.2));
+
+    // The receipt and the invoice PDF: subtotal, reward and tax give the total.
+    const QString receipt = QString::fromLatin1(buildReceiptBytes(*doc, c, PaperWidth::Mm80, settings));
+    EXPECT_TRUE(receipt.contains(L10n::t("punchCardReward"))) << receipt.toStdString();
+    const QList<double> printed = amountsAfter(receipt, QStringLiteral("Subtotal"));
+    ASSERT_GE(printed.size(), 4) << receipt.toStdString();
+    EXPECT_EQ(printed.mid(0, 4), (QList<double>{10, -10, 2.2, 2.2})) << receipt.toStdString();
+    const QString pdf = pdfText(await(buildInvoicePdf(*doc, c, settings)), tmp.path(QString()));
+    const QList<double> pdfRows = amountsAfter(pdf, QStringLiteral("Subtotal"));
+    ASSERT_GE(pdfRows.size(), 4) << pdf.toStdString();
+    EXPECT_EQ(pdfRows.mid(0, 4), (QList<double>{10, -10, 2.2, 2.2})) << pdf.toStdString();
 }

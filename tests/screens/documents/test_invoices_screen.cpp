@@ -576,34 +576,72 @@ TEST_F(PagedListTest, ReadingAgainKeepsTheOrderAndTheCurrentEntryInItsPlace)
     EXPECT_EQ(ids(), storedIds().mid(0, ids().size())) << "the order of the file";
     EXPECT_LE(ids().size(), 5 * kPage) << "read down to the current entry, not further";
 
-    // A filter that still lists it keeps it current; one that doesn't starts at the top.
+    // Every filter change starts at the top with the newest match current, also when the
+    // entry current before is among the matches.
     Item c;
     c.id = coffee;
     c.name = QStringLiteral("Coffee");
-    ASSERT_FALSE(coffeeDocs.contains(current));
+    const QList<qint64> coffeeNewestFirst(coffeeDocs.rbegin(), coffeeDocs.rend());
+    auto expectAtTop = [&](const QList<qint64> &expected) {
+        ASSERT_FALSE(ids().isEmpty());
+        EXPECT_EQ(ids(), expected.mid(0, ids().size()));
+        EXPECT_EQ(currentId(), expected.first());
+        EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+        EXPECT_LE(ids().size(), kPage) << "one page, not down to the entry current before";
+    };
     reloadAfter([&] { screen->setItemFilter(c); });
-    EXPECT_NE(currentId(), current);
-    EXPECT_EQ(ids(), QList<qint64>(coffeeDocs.rbegin(), coffeeDocs.rend()).mid(0, ids().size()));
+    expectAtTop(coffeeNewestFirst);
     makeCurrent(int(ids().size()) - 3);
     const qint64 kept = currentId();
     reloadAfter([&] { screen->setDateRange(DateRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}); });
-    EXPECT_EQ(currentId(), kept) << "a filter that still lists it keeps it";
+    expectAtTop(coffeeNewestFirst);
+    makeCurrent(5);
     reloadAfter([&] { ASSERT_TRUE(clickChild(screen.get(), "dateChipDelete")); });
-    EXPECT_EQ(currentId(), kept);
+    expectAtTop(coffeeNewestFirst);
     ASSERT_TRUE(coffeeDocs.contains(kept));
-    // Deleting the chip lists everything again, down to the same current entry, which lies
-    // deeper in the whole list than in the filtered one.
+    makeCurrent(int(ids().size()) - 3);
     reloadAfter([&] { ASSERT_TRUE(clickChild(screen.get(), "itemChipDelete")); });
-    EXPECT_EQ(currentId(), kept);
-    EXPECT_EQ(ids(), storedIds().mid(0, ids().size()));
-    EXPECT_TRUE(view()->viewport()->rect().intersects(view()->visualRect(view()->currentIndex())))
-        << "the current entry is in view";
+    expectAtTop(storedIds());
+    // A plain read again keeps the current entry, as above.
+    makeCurrent(7);
+    const qint64 seventh = currentId();
+    reloadAfter([&] { screen->load(); });
+    EXPECT_EQ(currentId(), seventh);
 
     // The current entry deleted meanwhile: the list starts at the top again.
-    await(db.deleteInvoice(kept));
+    await(db.deleteInvoice(seventh));
     reloadAfter([&] { screen->load(); });
     EXPECT_EQ(screen->documents().first().id, storedIds().first());
     EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+}
+
+// Far down a long list (End pressed again and again), a new filter opens at its newest match,
+// not at its bottom with its last entry current.
+TEST_F(PagedListTest, AFilterSetFarDownStartsAtTheNewestMatch)
+{
+    fill();
+    openPaged();
+    view()->setFocus();
+    for (int i = 0; i < 60; ++i) {
+        const qsizetype had = screen->documents().size();
+        QTest::keyClick(view(), Qt::Key_End);
+        waitFor([&] { return screen->documents().size() > had; }, 300);
+    }
+    ASSERT_GT(screen->documents().size(), 4 * kPage);
+    ASSERT_GT(view()->verticalScrollBar()->value(), 0);
+    Item c;
+    c.id = coffee;
+    c.name = QStringLiteral("Coffee");
+    ASSERT_TRUE(clickChild(screen.get(), "invoicesFilter"));
+    QWidget *sheet = waitForWindow("filterSheet");
+    ASSERT_NE(sheet, nullptr);
+    reloadAfter([&] { screen->setItemFilter(c); });
+    EXPECT_EQ(ids().first(), coffeeDocs.last());
+    EXPECT_EQ(currentId(), coffeeDocs.last()) << "the newest match is current";
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(view()->selectionModel()->selectedIndexes().value(0).row(), 0);
+    sheet->close();
+    ASSERT_TRUE(windowGone("filterSheet"));
 }
 
 TEST_F(PagedListTest, GoingBackFromADetailScreenKeepsTheEntryThatWasOpened)

@@ -12,6 +12,7 @@
 #include "widgets/item_picker.h"
 #include "widgets/payment_method_field.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -572,11 +573,19 @@ TEST_F(ReturnEditorTest, NothingToReturnTakesNoNumberAlsoWithReplacementRows)
     open();
     click("returnExchange");
     addItem("Socks");
-    for (const char *typed : {"", "0", "-1", "abc"}) {
+    for (const char *typed : {"", "0"}) {
         SCOPED_TRACE(typed);
         type("returnQty_0", typed);
         click("returnSave");
         EXPECT_EQ(toast(), L10n::t("needOneLine"));
+        EXPECT_FALSE(screen->saving());
+    }
+    // A quantity below 0 or one that holds no number is named under its field instead.
+    for (const char *typed : {"-1", "abc"}) {
+        SCOPED_TRACE(typed);
+        type("returnQty_0", typed);
+        click("returnSave");
+        EXPECT_TRUE(get("returnQtyError_0")->isVisible());
         EXPECT_FALSE(screen->saving());
     }
     QTest::qWait(20);
@@ -663,4 +672,68 @@ TEST_F(ReturnEditorTest, TheRouteOpensTheEditorOverTheShellAndAnswersWhetherARet
     ASSERT_TRUE(closed());
     EXPECT_TRUE(await(second));
     EXPECT_EQ(count("doc_type='return'"), 1);
+}
+
+// A quantity or price that holds no number, or a quantity below 0, is named under its field
+// on Save and nothing is stored, no number taken; the message goes once the field is edited.
+// Replacement rows count only while the exchange is on.
+TEST_F(ReturnEditorTest, NumberFieldsSayWhatIsWrongAndNothingIsStored)
+{
+    open();
+    click("returnExchange");
+    addItem("Socks");
+    const struct
+    {
+        const char *field, *typed, *key;
+    } cases[] = {
+        {"returnQty_0", "abc", "fieldNotANumber"},      {"returnQty_0", "1e999", "fieldNotANumber"},
+        {"returnQty_0", "-3", "qtyBelowZero"},          {"replacementQty_0", "abc", "fieldNotANumber"},
+        {"replacementQty_0", "-1", "qtyBelowZero"},     {"replacementPrice_0", "1e999", "fieldNotANumber"},
+        {"replacementPrice_0", "x", "fieldNotANumber"},
+    };
+    const QString errorOf[][2] = {{"returnQty_0", "returnQtyError_0"},
+                                  {"replacementQty_0", "replacementQtyError_0"},
+                                  {"replacementPrice_0", "replacementPriceError_0"}};
+    const auto errorName = [&](const QString &field) {
+        for (const auto &pair : errorOf)
+            if (pair[0] == field)
+                return pair[1];
+        return QString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.typed);
+        type("returnQty_0", "1");
+        type("replacementQty_0", "1");
+        type("replacementPrice_0", "5.00");
+        type(c.field, c.typed);
+        click("returnSave");
+        const QString name = QString::fromLatin1(c.field);
+        auto *error = get<QLabel>(errorName(name));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), L10n::t(QString::fromLatin1(c.key)));
+        EXPECT_EQ(screen->window()->focusWidget(), field(name));
+        EXPECT_FALSE(screen->saving());
+        EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(count("1"), 1) << "only the sale";
+        EXPECT_EQ(settings.nextNumber, 2);
+        // Editing the field takes its message away.
+        QTest::keyClicks(field(name), "1");
+        EXPECT_FALSE(error->isVisible());
+    }
+
+    // The exchange's price "1e999" no longer gives the item away: switched off, the hidden row
+    // refuses nothing and the return alone is written.
+    type("returnQty_0", "1");
+    type("replacementQty_0", "1");
+    type("replacementPrice_0", "1e999");
+    click("returnSave");
+    EXPECT_TRUE(get("replacementPriceError_0")->isVisible());
+    EXPECT_EQ(count("1"), 1);
+    click("returnExchange");
+    click("returnSave");
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(count("doc_type='return'"), 1);
+    EXPECT_EQ(count("doc_type='receipt'"), 1) << "only the sale";
 }

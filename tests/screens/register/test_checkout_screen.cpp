@@ -1,3 +1,4 @@
+#include "answers_delivered.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -7,9 +8,13 @@
 #include "widgets/gift_card_lookup.h"
 #include "widgets/numpad.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -42,7 +47,7 @@ public:
         for (QChar c : text)
             pad->tap(QString(c));
         ASSERT_TRUE(clickChild(pad, "numpadSave"));
-        ASSERT_TRUE(windowGone("numpadDialog"));
+        ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     }
     // Looks the card up and uses it; answers the keypad that follows.
     NumpadDialog *useCard(const QString &code)
@@ -201,7 +206,9 @@ TEST_F(CheckoutScreenTest, AMessageNeverCoversConfirm)
         }));
         auto *confirm = screen->findChild<QPushButton *>("checkoutConfirm");
         ASSERT_TRUE(confirm->isEnabled());
-        auto rectIn = [&](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+        auto rectIn = [&](QWidget *w) {
+            return QRect(w->mapTo(screen, QPoint(0, 0)), w->size());
+        };
         EXPECT_FALSE(rectIn(toast).intersects(rectIn(confirm)));
         EXPECT_TRUE(screen->rect().contains(rectIn(toast)));
         EXPECT_GT(rectIn(toast).bottom(), screen->height() / 2) << "still near the bottom";
@@ -227,46 +234,52 @@ TEST_F(CheckoutScreenTest, BackAnswersNone)
 TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
 {
     open(42.30);
-    auto enterOn = [&](const QString &name) {
+    // Enter on the button named `name`; a failure when there is no such button to press, so the
+    // test stops where it is called.
+    auto enterOn = [&](const QString &name) -> ::testing::AssertionResult {
         auto *b = screen->findChild<QAbstractButton *>(name);
-        ASSERT_NE(b, nullptr) << name.toStdString();
-        ASSERT_TRUE(waitFor([&] { return b->isVisible(); }));
+        if (!b)
+            return ::testing::AssertionFailure() << "no button " << name.toStdString();
+        if (!waitFor([&] { return b->isVisible(); }))
+            return ::testing::AssertionFailure() << name.toStdString() << " is not shown";
         b->setFocus();
-        ASSERT_EQ(b->window()->focusWidget(), b);
+        if (b->window()->focusWidget() != b)
+            return ::testing::AssertionFailure() << name.toStdString() << " takes no focus";
         QTest::keyClick(b, Qt::Key_Return);
+        return ::testing::AssertionSuccess();
     };
 
     // Cash 20 typed on the keypad and taken with Enter in it.
-    enterOn("checkoutMethod_cash");
+    ASSERT_TRUE(enterOn("checkoutMethod_cash"));
     NumpadDialog *pad = numpad();
     ASSERT_NE(pad, nullptr);
     while (!pad->buffer().isEmpty())
         QTest::keyClick(pad, Qt::Key_Backspace);
     QTest::keyClicks(pad, "20");
     QTest::keyClick(pad, Qt::Key_Enter);
-    ASSERT_TRUE(windowGone("numpadDialog"));
+    ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     ASSERT_EQ(screen->pending().size(), 1);
     EXPECT_EQ(pending(0), 20);
 
     // Each method button opens its own step; Escape leaves it without a payment.
     for (const char *method : {"card", "mobile_wallet", "other"}) {
-        enterOn(QString("checkoutMethod_") + method);
+        ASSERT_TRUE(enterOn(QString("checkoutMethod_") + method));
         pad = numpad();
         ASSERT_NE(pad, nullptr) << method;
         EXPECT_EQ(pad->windowTitle(), paymentMethodLabel(QString::fromLatin1(method)));
         QTest::keyClick(pad, Qt::Key_Escape);
-        ASSERT_TRUE(windowGone("numpadDialog"));
+        ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     }
-    enterOn("checkoutMethod_gift_card");
+    ASSERT_TRUE(enterOn("checkoutMethod_gift_card"));
     QWidget *lookup = waitForWindow("giftCardLookupDialog");
     ASSERT_NE(lookup, nullptr);
     QTest::keyClick(lookup, Qt::Key_Escape);
-    ASSERT_TRUE(windowGone("giftCardLookupDialog"));
-    enterOn("checkoutTip");
+    ASSERT_TRUE(closedAndAnswered("giftCardLookupDialog"));
+    ASSERT_TRUE(enterOn("checkoutTip"));
     QWidget *tips = waitForWindow("tipSheet");
     ASSERT_NE(tips, nullptr);
     QTest::keyClick(tips, Qt::Key_Escape);
-    ASSERT_TRUE(windowGone("tipSheet"));
+    ASSERT_TRUE(closedAndAnswered("tipSheet"));
     EXPECT_FALSE(result.isFinished()) << "no button but Confirm confirms";
     EXPECT_EQ(screen->pending().size(), 1);
 
@@ -276,7 +289,7 @@ TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
     EXPECT_FALSE(result.isFinished());
 
     // The remove button removes its payment; Space presses a button as well.
-    enterOn("checkoutRemove_0");
+    ASSERT_TRUE(enterOn("checkoutRemove_0"));
     ASSERT_TRUE(waitFor([&] { return screen->pending().isEmpty(); }));
     auto *cash = screen->findChild<QAbstractButton *>("checkoutMethod_cash");
     cash->setFocus();
@@ -285,11 +298,126 @@ TEST_F(CheckoutScreenTest, EnterPressesTheFocusedButtonAndOnlyConfirmConfirms)
     ASSERT_EQ(screen->pending().size(), 1);
     EXPECT_FALSE(result.isFinished());
 
-    enterOn("checkoutConfirm");
+    ASSERT_TRUE(enterOn("checkoutConfirm"));
     ASSERT_TRUE(waitFor([&] { return result.isFinished(); }));
     const auto r = result.result();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->payments.size(), 1);
     EXPECT_EQ(r->payments[0].method, "cash");
     EXPECT_EQ(r->payments[0].amount, 20);
+}
+
+// However a sheet over the checkout is closed (Save, Escape, Cancel, a choice), the keyboard is
+// back on the control that opened it, so a stray Enter or Space opens that sheet again and
+// never stores the sale with an amount still to collect. Confirm gets the keyboard only when
+// the cashier moves to it, and then shows that it has it.
+TEST_F(CheckoutScreenTest, AClosedSheetHandsTheKeyboardBackToWhatOpenedIt)
+{
+    await(db.issueGiftCard(QStringLiteral("GC5"), {}, QString(), 5));
+    open(11.72, true, {{1, 6.0}, {2, 5.72}});
+    auto focused = [&] {
+        return screen->window()->focusWidget();
+    };
+    auto escape = [](QWidget *w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+    };
+    auto keypad = [&](const std::function<void(NumpadDialog *)> &close) {
+        return [this, close](QWidget *) {
+            NumpadDialog *pad = numpad();
+            ASSERT_NE(pad, nullptr);
+            close(pad);
+        };
+    };
+    auto saveKeypad = [&](const QString &typed) {
+        return keypad([&, typed](NumpadDialog *p) { answer(p, typed); });
+    };
+    auto click = [](const char *name) {
+        return [name](QWidget *w) {
+            ASSERT_TRUE(clickChild(w, QString::fromLatin1(name)));
+        };
+    };
+    auto then = [](std::function<void(QWidget *)> a, std::function<void(QWidget *)> b) {
+        return [a, b](QWidget *w) {
+            a(w);
+            b(w);
+        };
+    };
+    auto useCard = [&](QWidget *lookup) {
+        typeInto(lookup, "giftCardCodeField", "GC5", true);
+        ASSERT_TRUE(waitFor([&] { return lookup->findChild<QLabel *>("giftCardBalance")->isVisible(); }));
+        ASSERT_TRUE(clickChild(lookup, "giftCardAction"));
+    };
+    const struct
+    {
+        const char *opener;
+        const char *sheet;
+        const char *how;
+        std::function<void(QWidget *)> close;
+    } steps[] = {
+        // Card 5.00 of 11.72: Confirm can be pressed from here on, with 6.72 still to collect.
+        {"checkoutMethod_card", "numpadDialog", "saved", saveKeypad("5")},
+        {"checkoutMethod_other", "numpadDialog", "escaped", escape},
+        {"checkoutMethod_cash", "numpadDialog", "cancelled", click("numpadCancel")},
+        {"checkoutTip", "tipSheet", "escaped", escape},
+        {"checkoutTip", "tipSheet", "no tip chosen", click("tipOption_0")},
+        {"checkoutTip", "tipSheet", "custom keypad cancelled",
+         then(click("tipCustom"),
+              keypad([](NumpadDialog *p) { ASSERT_TRUE(clickChild(p, "numpadCancel")); }))},
+        {"checkoutTip", "tipSheet", "custom keypad escaped",
+         then(click("tipCustom"), keypad([](NumpadDialog *p) { QTest::keyClick(p, Qt::Key_Escape); }))},
+        {"checkoutMethod_gift_card", "giftCardLookupDialog", "escaped", escape},
+        {"checkoutMethod_gift_card", "giftCardLookupDialog", "cancelled", click("giftCardCancel")},
+        {"checkoutMethod_gift_card", "giftCardLookupDialog", "card keypad saved",
+         then(useCard, saveKeypad("5"))},
+        {"checkoutSplit", "splitDialog", "escaped", escape},
+        {"checkoutSplit", "splitDialog", "evenly keypad cancelled",
+         then(click("splitEvenly"),
+              keypad([](NumpadDialog *p) { ASSERT_TRUE(clickChild(p, "numpadCancel")); }))},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.opener) + ", " + step.how);
+        auto *opener = screen->findChild<QAbstractButton *>(QString::fromLatin1(step.opener));
+        ASSERT_NE(opener, nullptr);
+        ASSERT_TRUE(clickChild(screen, QString::fromLatin1(step.opener)));
+        QWidget *sheet = waitForWindow(QString::fromLatin1(step.sheet));
+        ASSERT_NE(sheet, nullptr);
+        step.close(sheet);
+        ASSERT_TRUE(windowGone(QString::fromLatin1(step.sheet)));
+        ASSERT_TRUE(waitFor([&] { return focused() == opener; }))
+            << "focus on " << (focused() ? qPrintable(focused()->objectName()) : "nothing");
+        // A stray key presses the opener again, whose sheet then goes with Escape.
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            SCOPED_TRACE(key);
+            QTest::keyClick(focused(), key);
+            QWidget *again = waitForWindow(QString::fromLatin1(step.sheet));
+            ASSERT_NE(again, nullptr);
+            QTest::keyClick(again, Qt::Key_Escape);
+            ASSERT_TRUE(windowGone(QString::fromLatin1(step.sheet)));
+            ASSERT_TRUE(waitFor([&] { return focused() == opener; }));
+            EXPECT_FALSE(result.isFinished()) << "no sale stored";
+        }
+    }
+    ASSERT_EQ(screen->pending().size(), 2);
+    EXPECT_TRUE(screen->findChild<QLabel *>("checkoutRemaining")->isVisible());
+
+    // Moving to Confirm with Tab shows a focus frame on it; Enter there confirms.
+    auto *confirm = screen->findChild<QPushButton *>("checkoutConfirm");
+    ASSERT_TRUE(confirm->isEnabled());
+    screen->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == screen->window(); }));
+    const QImage unfocused = confirm->grab().toImage();
+    for (int i = 0; i < 20 && QApplication::focusWidget() != confirm; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), confirm);
+    EXPECT_NE(confirm->grab().toImage(), unfocused) << "Confirm shows that it has the keyboard";
+    EXPECT_FALSE(result.isFinished());
+    QTest::keyClick(confirm, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return result.isFinished(); }));
+    const auto r = result.result();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->payments.size(), 2);
+    EXPECT_EQ(r->payments[0].method, "card");
+    EXPECT_DOUBLE_EQ(r->payments[0].amount, 5);
+    EXPECT_EQ(r->payments[1].method, "gift_card");
+    EXPECT_DOUBLE_EQ(r->payments[1].amount, 5);
 }

@@ -1,3 +1,4 @@
+#include "answers_delivered.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -171,7 +172,7 @@ public:
         for (QChar c : text)
             pad->tap(QString(c));
         ASSERT_TRUE(clickChild(pad, "numpadSave"));
-        ASSERT_TRUE(windowGone("numpadDialog"));
+        ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     }
     QWidget *checkout() const { return shell->findChild<QWidget *>("checkoutScreen"); }
     qint64 invoiceCount() { return testsupport::await(db.invoices()).size(); }
@@ -205,7 +206,7 @@ TEST_F(PosScreenTest, BarcodeFieldFindsTrimsAndClears)
     // Blank text looks nothing up: itemByBarcode("") would find an item without a barcode.
     ASSERT_TRUE(await(db.itemByBarcode(QString())).has_value());
     scan("   ");
-    QTest::qWait(100);
+    ASSERT_TRUE(workerAnswered(db));
     EXPECT_EQ(p->cart().lineCount(), 1);
     EXPECT_TRUE(barcode()->text().isEmpty());
 
@@ -232,6 +233,66 @@ TEST_F(PosScreenTest, BarcodeFieldFindsTrimsAndClears)
     ASSERT_TRUE(waitFor([&] { return barcodeHasFocus(); })) << "the focus comes back after the scanner";
 }
 
+// The worker busy longer than the gap between two scans (a sale being written, a photo read, a
+// file held by another program): the codes still go into the cart in the order scanned, each
+// after the one before, with its quantity.
+TEST_F(PosScreenTest, ScansBehindABusyWorkerGoInInTheOrderScanned)
+{
+    PosScreen *p = open();
+    struct Case
+    {
+        QStringList codes;
+        QList<std::pair<qint64, double>> lines;
+    };
+    const Case cases[] = {
+        {{"111", "222", "444"}, {{tea, 1}, {cake, 1}, {shirtM, 1}}},
+        {{"222", "111", "222"}, {{cake, 2}, {tea, 1}}},
+        {{"444", "999", "111"}, {{shirtM, 1}, {tea, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codes.join(' ').toStdString());
+        p->resetSale();
+        ASSERT_TRUE(waitFor([&] { return p->cart().isEmpty(); }));
+        db.run([](SqlConn &) { QThread::msleep(80); });
+        for (int i = 0; i < c.codes.size(); ++i) {
+            if (i > 0)
+                QTest::qWait(30);
+            scan(c.codes[i]);
+        }
+        ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == c.lines.size(); }));
+        ASSERT_TRUE(workerAnswered(db));
+        ASSERT_EQ(p->cart().lineCount(), c.lines.size());
+        for (int i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(p->cart().line(i).item.id, OptId(c.lines[i].first)) << "line " << i;
+            EXPECT_EQ(p->cart().line(i).qty, c.lines[i].second) << "line " << i;
+        }
+    }
+
+    // An item with variants scanned first: its picker holds the scans after it until it is
+    // answered, and the variant chosen comes first.
+    sqlExec(dbPath(), QString("UPDATE items SET barcode='555' WHERE id=%1").arg(shirt));
+    p->resetSale();
+    ASSERT_TRUE(waitFor([&] { return p->cart().isEmpty(); }));
+    db.run([](SqlConn &) { QThread::msleep(80); });
+    scan("555");
+    QTest::qWait(30);
+    scan("111");
+    QTest::qWait(30);
+    scan("222");
+    QWidget *picker = waitForWindow("pickerSheet");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(workerAnswered(db));
+    EXPECT_TRUE(p->cart().isEmpty()) << "the later scans wait behind the picker";
+    auto *list = picker->findChild<QListWidget *>("pickerList");
+    ASSERT_EQ(list->count(), 1);
+    emit list->itemClicked(list->item(0));
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 3; }));
+    EXPECT_EQ(p->cart().line(0).item.id, OptId(shirtM));
+    EXPECT_EQ(p->cart().line(1).item.id, OptId(tea));
+    EXPECT_EQ(p->cart().line(2).item.id, OptId(cake));
+    ASSERT_TRUE(waitFor([&] { return barcodeHasFocus(); }));
+}
+
 TEST_F(PosScreenTest, TilesAddMergeAndDimmedTilesIgnoreClicks)
 {
     PosScreen *p = open();
@@ -240,7 +301,7 @@ TEST_F(PosScreenTest, TilesAddMergeAndDimmedTilesIgnoreClicks)
     ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1 && p->cart().line(0).qty == 3; }));
     EXPECT_EQ(p->cart().line(0).taxPercent, 22) << "Italy's first rate for an item without its own";
     clickTile(soldOut);
-    QTest::qWait(100);
+    ASSERT_TRUE(workerAnswered(db));
     EXPECT_EQ(p->cart().lineCount(), 1) << "a dimmed tile ignores clicks";
     EXPECT_TRUE(barcodeHasFocus()) << "tiles take no focus";
 
@@ -250,7 +311,7 @@ TEST_F(PosScreenTest, TilesAddMergeAndDimmedTilesIgnoreClicks)
     QWidget *picker = waitForWindow("pickerSheet");
     ASSERT_NE(picker, nullptr);
     QTest::keyClick(picker, Qt::Key_Escape);
-    ASSERT_TRUE(windowGone("pickerSheet"));
+    ASSERT_TRUE(closedAndAnswered("pickerSheet"));
     EXPECT_EQ(p->cart().lineCount(), 1);
     ASSERT_TRUE(waitFor([&] { return barcodeHasFocus(); }));
     clickTile(shirt);
@@ -310,6 +371,42 @@ TEST_F(PosScreenTest, CartRowsKeypadsAndOneRowRedrawn)
     EXPECT_TRUE(p->cart().isEmpty());
     EXPECT_TRUE(shell->findChild<QLabel *>("posEmptyCart")->isVisible());
     EXPECT_FALSE(button("posCharge")->isEnabled()) << "Charge needs a line";
+}
+
+// A quantity too long for the cart's narrow column ends in "…" with the whole figure as its
+// tooltip, instead of showing only the digits that happen to fit.
+TEST_F(PosScreenTest, AQuantityThatDoesNotFitIsElidedWithTheWholeValueAsTooltip)
+{
+    PosScreen *p = open();
+    scan("111");
+    ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; }));
+    auto *lines = shell->findChild<CartLinesView *>("posCartLines");
+    ASSERT_TRUE(waitFor([&] { return lines->row(0)->isVisible(); }));
+    auto qtyButton = [&] {
+        return lines->row(0)->findChild<ElidingButton *>("posLineQty");
+    };
+    ASSERT_NE(qtyButton(), nullptr);
+    const struct
+    {
+        const char *typed;
+        bool elided;
+    } cases[] = {{"12", false}, {"999999999999", true}, {"1.5", false}, {"123456.5", true}, {"7", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::mouseClick(qtyButton(), Qt::LeftButton);
+        answerNumpad(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(waitFor([&] { return qtyButton()->text() == QString::fromLatin1(c.typed); }));
+        ElidingButton *b = qtyButton();
+        EXPECT_EQ(b->isElided(), c.elided) << b->displayedText().toStdString();
+        if (c.elided) {
+            EXPECT_TRUE(b->displayedText().endsWith(QStringLiteral("…")));
+            EXPECT_EQ(b->toolTip(), QString::fromLatin1(c.typed));
+        } else {
+            EXPECT_EQ(b->displayedText(), QString::fromLatin1(c.typed));
+            EXPECT_TRUE(b->toolTip().isEmpty());
+        }
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->displayedText()), b->width());
+    }
 }
 
 TEST_F(PosScreenTest, DiscountPromotionAndTotals)
@@ -409,7 +506,7 @@ TEST_F(PosScreenTest, CustomerSheetLoyaltySwitchesAndClear)
     QWidget *box = waitForWindow("confirmDialog");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(clickChild(box, "confirmNo"));
-    ASSERT_TRUE(windowGone("confirmDialog"));
+    ASSERT_TRUE(closedAndAnswered("confirmDialog"));
     EXPECT_EQ(p->cart().lineCount(), 1);
     QTest::mouseClick(clear, Qt::LeftButton);
     ASSERT_TRUE(clickChild(waitForWindow("confirmDialog"), "confirmYes"));
@@ -436,7 +533,7 @@ TEST_F(PosScreenTest, SaleWithTipAndTwoPayments)
     QWidget *tips = waitForWindow("tipSheet");
     ASSERT_NE(tips, nullptr);
     ASSERT_TRUE(clickChild(tips, "tipOption_1"));
-    ASSERT_TRUE(windowGone("tipSheet"));
+    ASSERT_TRUE(closedAndAnswered("tipSheet"));
     EXPECT_EQ(c->findChild<QPushButton *>("checkoutTip")->text(), L10n::t("tip") + ": " + money(0.763));
     EXPECT_EQ(c->findChild<QLabel *>("checkoutGrandTotal")->text(), money(7.63 * 1.1));
 
@@ -486,6 +583,10 @@ TEST_F(PosScreenTest, CheckoutBackChangesNothingAndChargeOpensOneCheckout)
     QTest::qWait(50);
     EXPECT_EQ(shell->findChildren<QWidget *>("checkoutScreen").size(), 1);
     pay("cash", "5");
+    // Escape is a shortcut of the active window; the offscreen platform gives no window its
+    // activation back once the keypad has closed, as a desktop does.
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
     QTest::keyClick(checkout(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return checkout() == nullptr; }));
     ASSERT_TRUE(waitFor([&] { return barcodeHasFocus(); })) << "the focus comes back after the checkout";
@@ -600,7 +701,10 @@ TEST_F(PosScreenTest, FailedTabCloseStoresNoSaleAndKeepsTheTab)
     EXPECT_TRUE(toast().contains("tab locked"));
     EXPECT_EQ(invoiceCount(), 0);
     EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM invoice_payments").first().value("n").toInt(), 0);
-    EXPECT_DOUBLE_EQ(rows(QString("SELECT inventory FROM items WHERE id=%1").arg(tea)).first().value("inventory").toDouble(),
+    EXPECT_DOUBLE_EQ(rows(QString("SELECT inventory FROM items WHERE id=%1").arg(tea))
+                         .first()
+                         .value("inventory")
+                         .toDouble(),
                      teaStock);
     EXPECT_EQ(p->cart().lineCount(), 1) << "the cart stays, to be charged again";
     ASSERT_TRUE(p->cart().currentTab());
@@ -618,7 +722,10 @@ TEST_F(PosScreenTest, FailedTabCloseStoresNoSaleAndKeepsTheTab)
     ASSERT_TRUE(clickChild(checkout(), "checkoutConfirm"));
     ASSERT_TRUE(waitFor([&] { return invoiceCount() == 1; }));
     const qint64 invoiceId = rows("SELECT id FROM invoices").first().value("id").toLongLong();
-    EXPECT_EQ(rows(QString("SELECT invoice_id FROM tabs WHERE id=%1").arg(tabId)).first().value("invoice_id").toLongLong(),
+    EXPECT_EQ(rows(QString("SELECT invoice_id FROM tabs WHERE id=%1").arg(tabId))
+                  .first()
+                  .value("invoice_id")
+                  .toLongLong(),
               invoiceId);
 }
 
@@ -669,7 +776,7 @@ TEST_F(PosScreenTest, ScansThroughTheSearchFieldAreNotLost)
     search->setFocus();
     QTest::keyClicks(search, "Tea");
     QTest::keyClick(search, Qt::Key_Return);
-    QTest::qWait(100);
+    ASSERT_TRUE(workerAnswered(db));
     EXPECT_EQ(search->text(), "Tea");
     EXPECT_EQ(p->cart().lineCount(), 1);
 
@@ -820,7 +927,7 @@ TEST_F(PosScreenTest, FromScanToReceipt)
     charge();
     ASSERT_TRUE(clickChild(checkout(), "checkoutTip"));
     ASSERT_TRUE(clickChild(waitForWindow("tipSheet"), "tipOption_1"));
-    ASSERT_TRUE(windowGone("tipSheet"));
+    ASSERT_TRUE(closedAndAnswered("tipSheet"));
     pay("card", "2");
     pay("cash", "20");
     ASSERT_TRUE(clickChild(checkout(), "checkoutConfirm"));

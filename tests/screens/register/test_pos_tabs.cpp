@@ -1,3 +1,4 @@
+#include "answers_delivered.h"
 #include "byte_sink.h"
 #include "db.h"
 #include "format.h"
@@ -352,7 +353,7 @@ TEST_F(PosTabsTest, LoadingUsesTheTabsPricesDropsGoneItemsAndResetsTheExtras)
     EXPECT_EQ(confirm->windowTitle(), L10n::t("clearCartQ"));
     EXPECT_EQ(confirm->findChild<QPushButton *>("confirmYes")->text(), L10n::t("open"));
     ASSERT_TRUE(clickChild(confirm, "confirmNo"));
-    ASSERT_TRUE(windowGone("confirmDialog"));
+    ASSERT_TRUE(closedAndAnswered("confirmDialog"));
     QTest::qWait(50);
     EXPECT_EQ(shell->findChild<FloorPlanScreen *>(), nullptr);
     EXPECT_EQ(p->cart().lineCount(), 1);
@@ -434,7 +435,7 @@ TEST_F(PosTabsTest, NotesAndSeatDialog)
     EXPECT_TRUE(waitFor([&] { return d->focusWidget() == d->findChild<QWidget *>("notesSeatNotes"); }));
     d->findChild<QLineEdit *>("notesSeatNotes")->setText("  no sugar  ");
     ASSERT_TRUE(clickChild(d, "notesSeatSave"));
-    ASSERT_TRUE(windowGone("notesSeatDialog"));
+    ASSERT_TRUE(closedAndAnswered("notesSeatDialog"));
     EXPECT_EQ(p->cart().line(0).notes, "no sugar");
     EXPECT_EQ(p->cart().line(0).seat, 3);
 
@@ -444,7 +445,7 @@ TEST_F(PosTabsTest, NotesAndSeatDialog)
     EXPECT_EQ(d->findChild<QLineEdit *>("notesSeatNotes")->text(), "no sugar");
     ASSERT_TRUE(clickChild(d, "notesSeatMinus"));
     ASSERT_TRUE(clickChild(d, "notesSeatCancel"));
-    ASSERT_TRUE(windowGone("notesSeatDialog"));
+    ASSERT_TRUE(closedAndAnswered("notesSeatDialog"));
     EXPECT_EQ(p->cart().line(0).seat, 3);
 
     saveTab();
@@ -558,7 +559,7 @@ TEST_F(PosTabsTest, LeavingDuringANewTabSaveLeavesNoEmptyTab)
     // The worker is busy, so the tab is still being written when the register goes.
     db.run([](SqlConn &) { QThread::msleep(300); });
     ASSERT_TRUE(typeInto(dialog, "tabNameField", "Patio", true));
-    ASSERT_TRUE(windowGone("tabNameDialog"));
+    ASSERT_TRUE(closedAndAnswered("tabNameDialog"));
     QTest::qWait(20); // the name's answer reaches the register, which asks for the write
     shell->selectSection(HomeShell::Items);
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
@@ -621,7 +622,7 @@ TEST_F(PosTabsTest, ChargeWaitsWhileATabLoads)
     EXPECT_EQ(checkout->findChild<QLabel *>("checkoutGrandTotal")->text(), money(charged));
     ASSERT_TRUE(clickChild(checkout, "checkoutMethod_card"));
     ASSERT_TRUE(clickChild(waitForWindow("numpadDialog"), "numpadSave"));
-    ASSERT_TRUE(windowGone("numpadDialog"));
+    ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     ASSERT_TRUE(clickChild(checkout, "checkoutConfirm"));
     ASSERT_TRUE(waitFor([&] { return count("SELECT COUNT(*) FROM invoices") == 1; }));
     const qint64 invoiceId = rows("SELECT id FROM invoices").first()["id"].toLongLong();
@@ -630,8 +631,9 @@ TEST_F(PosTabsTest, ChargeWaitsWhileATabLoads)
     EXPECT_EQ(doc.lines[0].itemId, OptId(cake));
     EXPECT_DOUBLE_EQ(doc.lines[0].qty, 3);
     EXPECT_DOUBLE_EQ(doc.total, charged);
-    EXPECT_EQ(rows(QString("SELECT invoice_id FROM tabs WHERE id=%1").arg(id)).first()["invoice_id"].toLongLong(),
-              invoiceId);
+    EXPECT_EQ(
+        rows(QString("SELECT invoice_id FROM tabs WHERE id=%1").arg(id)).first()["invoice_id"].toLongLong(),
+        invoiceId);
 }
 
 // The whole evening: a table clicked on the plan, items with a note and seats, the tab saved
@@ -668,7 +670,7 @@ TEST_F(PosTabsTest, FromTableToKitchenTicket)
         for (int i = 0; i < plusses; ++i)
             ASSERT_TRUE(clickChild(d, "notesSeatPlus"));
         ASSERT_TRUE(clickChild(d, "notesSeatSave"));
-        ASSERT_TRUE(windowGone("notesSeatDialog"));
+        ASSERT_TRUE(closedAndAnswered("notesSeatDialog"));
     };
     notesOf(0, "no sugar", 1);
     notesOf(1, "", 2);
@@ -768,7 +770,7 @@ TEST_F(PosTabsTest, ASaleWithoutATabSendsNoKitchenTicket)
     // Paid by card, the keypad's amount as it opens.
     ASSERT_TRUE(clickChild(checkout, "checkoutMethod_card"));
     ASSERT_TRUE(clickChild(waitForWindow("numpadDialog"), "numpadSave"));
-    ASSERT_TRUE(windowGone("numpadDialog"));
+    ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     ASSERT_TRUE(clickChild(checkout, "checkoutConfirm"));
     ASSERT_TRUE(waitFor([&] { return count("SELECT COUNT(*) FROM invoices") == 1; }))
         << toast().toStdString();

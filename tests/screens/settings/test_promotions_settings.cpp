@@ -328,6 +328,7 @@ TEST_F(PromotionsSettingsTest, AFailingItemListLeavesNoHalfWrittenPromotion)
             list->item(i)->setCheckState(Qt::Checked);
     QTest::mouseClick(sheet->findChild<QPushButton *>("pickerSave"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !dialog->findChild<PickerSheet *>() || !sheet->isVisible(); }));
+    ASSERT_TRUE(testsupport::answersDelivered());
     ASSERT_TRUE(clickChild(dialog, "promoSave"));
     ASSERT_TRUE(waitFor([this] { return !screen->busy(); }));
     const QList<QLabel *> toasts = screen->window()->findChildren<QLabel *>("toast");

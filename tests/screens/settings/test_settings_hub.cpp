@@ -259,8 +259,9 @@ TEST_F(SettingsHubTest, APrefixWithAControlCharacterIsRefused)
 {
     open(addMember("Ada", "1111", {"manageBusinessSettings"}));
     type("settingsBizName", "Cafe Aurora");
-    // Pasted, as such a character comes: an escape and a delete that no key types.
-    for (const QString &pasted : {QStringLiteral("SH\x1bOP"), QStringLiteral("SHOP\x7f")}) {
+    // Pasted, as such a character comes: an escape, a delete and a C1 control that no key types.
+    for (const QString &pasted :
+         {QStringLiteral("SH\x1bOP"), QStringLiteral("SHOP\x7f"), QStringLiteral("SHOP\u0090")}) {
         SCOPED_TRACE(pasted.toStdString());
         QLineEdit *prefix = get<QLineEdit>("settingsPrefix");
         prefix->setFocus();
@@ -358,6 +359,7 @@ TEST_F(SettingsHubTest, TheLogoFromTheFileChooserAndItsRemoval)
 
     const QString logo = pngText(120, 60);
     nextLogo = logo;
+    ASSERT_TRUE(testsupport::answersDelivered());
     QTest::mouseClick(get<QPushButton>("settingsChooseLogo"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return shown("settingsLogo"); }));
     EXPECT_EQ(stored("bizLogoBase64").toString(), logo);
@@ -392,6 +394,44 @@ TEST_F(SettingsHubTest, AnUnreadableLogoFileSaysSoAndKeepsTheLogo)
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(shell->findChildren<QLabel *>("toast"), before) << "no new message replaced it";
     EXPECT_EQ(stored("bizLogoBase64").toString(), logo);
+}
+
+// The message of an unreadable logo file stands clear of the profile's Save, wherever the page
+// has scrolled Save to, at the small and the common window size.
+TEST_F(SettingsHubTest, TheLogoMessageKeepsClearOfSave)
+{
+    open(addMember("Ada", "1111", {"manageBusinessSettings"}));
+    for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+        for (int fromBottom : {4, 24, 60}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " +
+                         std::to_string(fromBottom));
+            shell->resize(size);
+            auto *scroll = hub()->findChild<QScrollArea *>("settingsScroll");
+            ASSERT_NE(scroll, nullptr);
+            QTest::qWait(0);
+            QPushButton *save = get<QPushButton>("settingsSave");
+            ASSERT_NE(save, nullptr);
+            // Save just above the window's lower edge.
+            const int bottom = save->mapTo(scroll->widget(), QPoint(0, save->height())).y();
+            scroll->verticalScrollBar()->setValue(bottom - scroll->viewport()->height() + fromBottom);
+            QTest::qWait(0);
+            const QRect saveRect(save->mapTo(shell.get(), QPoint(0, 0)), save->size());
+            ASSERT_TRUE(shell->rect().contains(saveRect)) << "Save is in view";
+            nextUnreadable = true;
+            get<QPushButton>("settingsChooseLogo")->click();
+            QLabel *toastLabel = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                const QList<QLabel *> all = shell->findChildren<QLabel *>("toast");
+                toastLabel = all.isEmpty() ? nullptr : all.last();
+                return toastLabel && toastLabel->isVisible() &&
+                       toastLabel->text() == L10n::t("pictureUnreadable");
+            }));
+            const QRect toastRect(toastLabel->mapTo(shell.get(), QPoint(0, 0)), toastLabel->size());
+            EXPECT_FALSE(toastRect.intersects(saveRect));
+            EXPECT_TRUE(shell->rect().contains(toastRect));
+            delete toastLabel;
+        }
+    }
 }
 
 // Scrolling the hub with the wheel over its drop-downs scrolls the page and changes nothing: not

@@ -1,4 +1,5 @@
 #include "l10n.h"
+#include "on_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/sections.h"
 #include "screens/settings/security_screen.h"
@@ -11,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace testsupport;
 
@@ -424,4 +427,29 @@ TEST_F(StaffSettingsTest, ThePermissionCountIsSecondaryText)
     auto *count = r->findChild<QLabel *>("staffRowSubtitle");
     EXPECT_LT(count->font().pointSizeF(), name->font().pointSizeF());
     EXPECT_NE(count->palette().color(QPalette::WindowText), name->palette().color(QPalette::WindowText));
+}
+
+// The staff dialog scrolls on a window of common height; the part of its scroll bar that reads
+// as the thumb stands where the form does: at the top while the name shows, at the bottom once
+// the last permission shows.
+TEST_F(StaffSettingsTest, TheStaffDialogsScrollBarShowsWhereTheFormStands)
+{
+    openShell(admin);
+    StaffSettingsScreen *list = openStaffList();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(rowWidget(list, *cashier.id), Qt::LeftButton);
+    QWidget *dialog = waitForWindow("staffDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->resize(dialog->width(), 420);
+    QScrollArea *scroll = dialog->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitFor([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), 0);
+    const double top = shownThumbCentre(bar);
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, 0.4);
+    scrollToEnd(scroll);
+    EXPECT_GT(shownThumbCentre(bar), 0.6);
+    ASSERT_TRUE(clickChild(dialog, "staffCancel"));
 }

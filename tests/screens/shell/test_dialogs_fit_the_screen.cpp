@@ -8,6 +8,7 @@
 #include "l10n.h"
 #include "modal_helpers.h"
 #include "pin_hash.h"
+#include "sales/checkout_math.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/gift_cards_screen.h"
@@ -178,6 +179,7 @@ void closeDialog(QDialog *dialog)
     QPointer<QDialog> d(dialog);
     d->reject();
     waitFor([&] { return !d || !d->isVisible(); });
+    testsupport::answersDelivered();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -269,6 +271,7 @@ TEST_F(DialogsFitTheScreen, TheItemDialogKeepsSaveCancelAndDeleteInView)
     EXPECT_FALSE(body->horizontalScrollBar()->isVisible());
     ASSERT_TRUE(clickChild(dialog, QStringLiteral("itemCancel")));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(answersDelivered());
 
     // With larger text (a screen set to 150 %) the fields no longer fit: they scroll, and the
     // buttons stay where they can be reached.
@@ -326,6 +329,48 @@ TEST_F(DialogsFitTheScreen, ThePromotionDialogAndItsItemListFit)
     closeDialog(dialog);
 }
 
+// The checkout's keypad with four quick amounts once cut its right column (the last quick
+// amount, 9, 6, 3 and the backspace key) here: every key and both buttons show whole, with no
+// scrolling, and each quick amount's label fits its button.
+TEST_F(DialogsFitTheScreen, TheCheckoutKeypadShowsEveryKeyWithFourQuickAmounts)
+{
+    if (ranOnSmallScreen())
+        return;
+    QWidget *on = shell->currentSection();
+    ASSERT_NE(on, nullptr);
+    for (const QString &lang : L10n::languages()) {
+        L10n::setLanguage(lang);
+        for (double due : {23.40, 4321.09, 98761.23}) {
+            const QList<double> quick = sales::quickAmounts(due);
+            ASSERT_EQ(quick.size(), 4);
+            const QString what = lang + QStringLiteral(" ") + QString::number(due);
+            showNumpad(on, L10n::t(QStringLiteral("paymentCash")), due, quick);
+            QDialog *dialog = openDialog();
+            expectFits(dialog, what);
+            ASSERT_NE(dialog, nullptr);
+            auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBody"));
+            ASSERT_NE(body, nullptr);
+            EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << qPrintable(what);
+            const QRect shown(body->viewport()->mapToGlobal(QPoint(0, 0)), body->viewport()->size());
+            const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+            EXPECT_GE(buttons.size(), 12 + 4 + 2);
+            for (QPushButton *b : buttons) {
+                const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_TRUE(dialog->geometry().contains(r)) << qPrintable(what + " " + b->objectName());
+                if (insideBody(b, dialog)) {
+                    EXPECT_TRUE(shown.contains(r)) << qPrintable(what + " " + b->objectName());
+                }
+                if (b->objectName().startsWith(QStringLiteral("numpadQuick_"))) {
+                    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 8)
+                        << qPrintable(what + " " + b->text());
+                }
+            }
+            closeDialog(dialog);
+        }
+    }
+    L10n::setLanguage(QStringLiteral("en"));
+}
+
 // Every other dialog the screens open, over the shell on the small screen.
 TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
 {
@@ -361,12 +406,9 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
     range.names = QStringLiteral("range");
     range.minDay = QDate(2020, 1, 1);
     range.maxDay = QDate(2100, 1, 1);
-    TillAmountDialog::Texts till{QStringLiteral("closeTillDialog"),
-                                 QStringLiteral("closeTill"),
-                                 QStringLiteral("Expected cash: 150"),
-                                 QStringLiteral("actualCountedAmount"),
-                                 QStringLiteral("150.00"),
-                                 false};
+    TillAmountDialog::Texts till{QStringLiteral("closeTillDialog"), QStringLiteral("closeTill"),
+                                 QStringLiteral("Expected cash: 150"), QStringLiteral("actualCountedAmount"),
+                                 QStringLiteral("150.00")};
     QImage code(240, 240, QImage::Format_RGB32);
     code.fill(Qt::white);
 
