@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QTemporaryFile>
 
 QString DatabaseLock::lockPathFor(const QString &dbPath)
 {
@@ -31,6 +32,12 @@ bool DatabaseLock::removeOwnerless()
     return false;
 }
 
+bool DatabaseLock::folderTakesNewFiles() const
+{
+    QTemporaryFile probe(QFileInfo(_path).absolutePath() + QStringLiteral("/.tillora-probe-XXXXXX"));
+    return probe.open();
+}
+
 void DatabaseLock::tryToTake()
 {
     _otherComputer.clear();
@@ -43,6 +50,17 @@ void DatabaseLock::tryToTake()
         }
         switch (_file.error()) {
         case QLockFile::LockFailedError: {
+            // Where no new file can be made, a lock can't be taken over either; nor can SQLite
+            // make its journal, so this program could write nothing to the database anyway. The
+            // start goes on without a lock, as where none can be made, and the strip says that
+            // the file takes no write: a lock left there by a program that ended must not keep
+            // the till out until the folder is mended.
+            if (!folderTakesNewFiles()) {
+                qWarning("The database lock %s can't be taken over in a folder that may not be written",
+                         qUtf8Printable(_path));
+                _state = State::Unavailable;
+                return;
+            }
             qint64 pid = 0;
             QString host;
             QString app;

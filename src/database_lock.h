@@ -17,7 +17,8 @@ public:
         Held,          // this program works with the database
         InUse,         // another running program on this computer holds it
         OtherComputer, // a program on another computer holds it, or held it when that one stopped
-        Unavailable    // the lock file can't be made (a folder that may not be written): no lock
+        Unavailable    // no lock file can be made or taken over (a folder that may not be
+                       // written, where the database takes no write either): no lock
     };
 
     // Tries once, at once, for the database at `dbPath` (its folder is made when missing).
@@ -39,6 +40,8 @@ private:
     // Removes a lock file that names no owner. A program still making its lock holds it, so
     // such a lock stays.
     bool removeOwnerless();
+    // Whether a new file can be made beside the database (the probe is removed at once).
+    bool folderTakesNewFiles() const;
 
     QString _path;
     QLockFile _file;

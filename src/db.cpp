@@ -801,6 +801,10 @@ const SpeedIndex kSpeedIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_invoices_promotions ON invoices(date) WHERE promotion_id IS NOT NULL"},
     {"idx_invoices_loyalty_discounts",
      "CREATE INDEX IF NOT EXISTS idx_invoices_loyalty_discounts ON invoices(date) WHERE loyalty_discount_amount > 0"},
+    // The highest document number of a prefix, read inside every numbered write, found by length
+    // and text rather than by passing every document.
+    {"idx_invoices_number_length",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_number_length ON invoices(length(number), number)"},
     {"idx_loyalty_ledger_created",
      "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_created ON loyalty_ledger(created_at, kind, points_delta, "
      "punch_delta)"},

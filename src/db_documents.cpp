@@ -238,11 +238,11 @@ namespace {
 
 constexpr qint64 kLargestCounter = std::numeric_limits<qint64>::max();
 
-// The highest counter among the stored numbers "<prefix>-<digits>" whose digits a counter can
-// hold, or none when no number has that form.
-std::optional<qint64> highestNumberOnFile(SqlConn &c, const QString &prefix)
+// The highest counter among the stored numbers "<head><digits>", read over every document: for
+// a file without the index of numbers by length (an open that found the file held by another
+// program makes it next time).
+std::optional<qint64> highestNumberByScan(SqlConn &c, const QString &head)
 {
-    const QString head = prefix + QLatin1Char('-');
     // Digits past what a counter holds are no number this program gave; compared as texts of
     // equal length, so SQLite's conversion never caps them to the largest counter.
     const QVariant v =
@@ -256,6 +256,61 @@ std::optional<qint64> highestNumberOnFile(SqlConn &c, const QString &prefix)
     if (!v.isValid())
         return std::nullopt;
     return v.toLongLong();
+}
+
+bool allDigits(QStringView s)
+{
+    for (QChar ch : s)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The highest counter among the stored numbers "<prefix>-<digits>" whose digits a counter can
+// hold, or none when no number has that form. It is read inside every numbered write, so on a
+// year's file it must not pass every document: among digits of one length, text order is number
+// order, and the index of numbers by length gives the highest text of each length at once. The
+// lengths are tried from the longest down, until no shorter digits can hold a higher number.
+std::optional<qint64> highestNumberOnFile(SqlConn &c, const QString &prefix)
+{
+    const QString head = prefix + QLatin1Char('-');
+    if (!c.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"),
+                  {QStringLiteral("idx_invoices_number_length")})
+             .isValid())
+        return highestNumberByScan(c, head);
+    static const QString first = QStringLiteral(
+        "SELECT number FROM invoices WHERE length(number) = length(?1) AND number >= ?1 AND number <= ?2 "
+        "ORDER BY number DESC LIMIT 1");
+    static const QString below = QStringLiteral(
+        "SELECT number FROM invoices WHERE length(number) = length(?1) AND number >= ?1 AND number < ?2 "
+        "ORDER BY number DESC LIMIT 1");
+    std::optional<qint64> best;
+    qint64 largestOfLength = 999999999999999999; // 18 nines, below 19 digits
+    for (int digits = 19; digits >= 1; --digits) {
+        if (digits < 19) {
+            // No number of `digits` digits is above the best one found.
+            if (best && *best >= largestOfLength)
+                break;
+            if (digits < 18)
+                largestOfLength /= 10;
+        }
+        const QString lowest = head + QString(digits, QLatin1Char('0'));
+        const QString highest = digits == 19 ? head + QStringLiteral("9223372036854775807")
+                                             : head + QString(digits, QLatin1Char('9'));
+        QVariant at = c.scalar(first, {lowest, highest});
+        // Texts of that length with other characters among the digits are passed over.
+        while (at.isValid()) {
+            const QString number = at.toString();
+            const QStringView tail = QStringView(number).right(digits);
+            if (at.metaType().id() == QMetaType::QString && allDigits(tail)) {
+                const qint64 n = tail.toLongLong();
+                best = best ? std::max(*best, n) : n;
+                break;
+            }
+            at = c.scalar(below, {lowest, number});
+        }
+    }
+    return best;
 }
 
 [[noreturn]] void numbersUsedUp()

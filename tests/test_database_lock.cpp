@@ -164,3 +164,48 @@ TEST(DatabaseLockTest, ALockOfAnotherComputerIsNamedAndTakenOverOnlyWhenAsked)
     DatabaseLock second(db);
     EXPECT_EQ(second.state(), DatabaseLock::State::InUse);
 }
+
+// A lock left in a folder that has since been made read-only can't be taken over, nor can the
+// database be written there: whoever it names, the start goes on without a lock (the file then
+// shows that it takes no write), and the lock stays as it was.
+TEST(DatabaseLockTest, ALockInAFolderThatMayNotBeWrittenNeverKeepsTheTillOut)
+{
+    TempDir tmp;
+    const QString folder = tmp.path("databases");
+    QDir().mkpath(folder);
+    const QString db = folder + "/korvanta.db";
+    const QString lockPath = DatabaseLock::lockPathFor(db);
+    const qint64 dead = deadProcess();
+    ASSERT_GT(dead, 0);
+    const struct
+    {
+        const char *why;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"a process that ended",
+         QByteArray::number(dead) + "\ntillora\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+        {"another computer", QByteArray("4242\ntillora\nother-till\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        writeLock(lockPath, c.bytes);
+        {
+            UnwritableFolder blocked(folder);
+            if (!blocked.locked())
+                GTEST_SKIP() << "this machine can't make a folder unwritable for the test's user";
+            DatabaseLock lock(db);
+            EXPECT_EQ(lock.state(), DatabaseLock::State::Unavailable);
+        }
+        QFile f(lockPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"korvanta.db.lock"})
+            << "no probe left behind";
+    }
+    // Once the folder may be written again, the lock is taken over as anywhere.
+    writeLock(lockPath,
+              QByteArray::number(dead) + "\ntillora\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    DatabaseLock lock(db);
+    EXPECT_EQ(lock.state(), DatabaseLock::State::Held);
+}

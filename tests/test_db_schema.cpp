@@ -99,6 +99,7 @@ const QStringList kExpectedIndexes = {
     "idx_invoices_date CREATE INDEX idx_invoices_date ON invoices(date)",
     "idx_invoices_loyalty_discounts CREATE INDEX idx_invoices_loyalty_discounts ON invoices(date) WHERE "
     "loyalty_discount_amount > 0",
+    "idx_invoices_number_length CREATE INDEX idx_invoices_number_length ON invoices(length(number), number)",
     "idx_invoices_promotions CREATE INDEX idx_invoices_promotions ON invoices(date) WHERE promotion_id IS NOT NULL",
     "idx_invoices_returns CREATE INDEX idx_invoices_returns ON invoices(date) WHERE doc_type = 'return'",
     "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)",
@@ -512,7 +513,8 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
                                "idx_invoices_date",         "idx_loyalty_ledger_invoice",
                                "idx_invoice_lines_item",    "idx_invoices_returns",
                                "idx_invoices_promotions",   "idx_invoices_loyalty_discounts",
-                               "idx_loyalty_ledger_created", "idx_invoice_lines_figures"};
+                               "idx_loyalty_ledger_created", "idx_invoice_lines_figures",
+                               "idx_invoices_number_length"};
     auto dropSpeedIndexes = [&] {
         for (const QString &name : speed)
             sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
@@ -568,7 +570,8 @@ TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilN
     for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
                              "idx_loyalty_ledger_invoice", "idx_invoice_lines_item", "idx_invoices_returns",
                              "idx_invoices_promotions", "idx_invoices_loyalty_discounts",
-                             "idx_loyalty_ledger_created", "idx_invoice_lines_figures"})
+                             "idx_loyalty_ledger_created", "idx_invoice_lines_figures",
+                             "idx_invoices_number_length"})
         sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
     // Another connection holds the write lock: reading works, creating the indexes can't.
     sqlite3 *other = nullptr;

@@ -444,3 +444,41 @@ TEST_F(SettingsTest, TheWindowPlaceOutlivesEverySave)
     EXPECT_EQ(again.nextNumber, 2);
 }
 
+// The highest number on file is found through the index of numbers by length; without the index
+// (a file another program held at open) every document is passed. Both find the same.
+TEST_F(NumberingTest, TheIndexedLookupFindsWhatAPassOverEveryDocumentFinds)
+{
+    const struct
+    {
+        const char *why;
+        QStringList onFile;
+        const char *want;
+    } cases[] = {
+        {"padded", {"INV-0001", "INV-0002", "INV-0003"}, "INV-0004"},
+        {"longer is higher", {"INV-9999", "INV-10000", "INV-0500"}, "INV-10001"},
+        {"leading zeros", {"INV-00099", "INV-1000", "INV-000000000000000000012"}, "INV-1001"},
+        {"no digits in the highest text", {"INV-0009", "INV-00x9", "INV-0zzz", "INV-99a9"}, "INV-0010"},
+        {"other prefixes around", {"INU-9999", "INV-0010", "INW-9999", "INV.9999", "INV-"}, "INV-0011"},
+        {"the largest counter and one past it",
+         {"INV-9223372036854775806", "INV-9223372036854775808"},
+         "INV-9223372036854775807"},
+        {"only texts of other forms", {"INV-12 ", "INV-+123", "INV--5"}, "INV-0001"},
+    };
+    const auto run = [&](bool withIndex) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.why) + (withIndex ? " (indexed)" : " (every document)"));
+            testsupport::sqlExec(dbPath(), "DELETE FROM invoices");
+            file(c.onFile);
+            storeCounter(1);
+            AppSettings s(store());
+            s.load();
+            EXPECT_EQ(numbered(s, db), c.want);
+        }
+    };
+    ASSERT_FALSE(testsupport::sqlQuery(dbPath(), "SELECT name FROM sqlite_master WHERE name = "
+                                                 "'idx_invoices_number_length'")
+                     .isEmpty());
+    run(true);
+    testsupport::sqlExec(dbPath(), "DROP INDEX idx_invoices_number_length");
+    run(false);
+}

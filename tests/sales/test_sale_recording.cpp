@@ -8,8 +8,8 @@
 #include "l10n.h"
 
 #include <QDir>
-#include <QTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

@@ -382,8 +382,10 @@ void GiftCardsScreen::viewLedger(const GiftCard &card)
             if (!isVisible())
                 return;
             auto *sheet = new GiftCardLedgerSheet(card, entries, this);
-            if (QPushButton *b = sheet->deactivateButton())
+            if (QPushButton *b = sheet->deactivateButton()) {
                 connect(b, &QPushButton::clicked, this, [this, card, sheet] { deactivate(card, sheet); });
+                offerOnlyWhenWritable(b, _db);
+            }
             openForResult<int>(sheet, [](QDialog *, int result) { return result; });
         },
         [this](const std::exception &e) {

@@ -681,6 +681,7 @@ void PurchaseOrderDetailScreen::showOrder()
         cancel->setMinimumHeight(40);
         cancel->setStyleSheet(QStringLiteral("color: #c62828;"));
         connect(cancel, &QPushButton::clicked, this, &PurchaseOrderDetailScreen::cancelOrder);
+        offerOnlyWhenWritable(cancel, _db);
         _contentLayout->addWidget(cancel);
     }
     _contentLayout->addStretch();

@@ -748,7 +748,9 @@ QWidget *ReturnEditorScreen::defaultFocusTarget() const
 
 void ReturnEditorScreen::save()
 {
-    if (_saving)
+    // Enter in a number field saves too, but only what the save buttons offer: not while the
+    // file takes no write.
+    if (_saving || !_saveTop->isEnabled())
         return;
     const ReturnDraft d = draft();
     // Before "no line": a quantity that reads as no number is a line the user has to mend.

@@ -225,10 +225,10 @@ FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget
 
     connect(_arrange, &QToolButton::clicked, this, &FloorPlanScreen::toggleArranging);
     connect(_openTabs, &QToolButton::clicked, this, &FloorPlanScreen::openTabsList);
-    // The first table in name order, or the open-tabs button while there is none.
+    // The first table in name order that takes a tap, or the open-tabs button while there is none.
     setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
                         for (const RestaurantTable &t : _tables)
-                            if (TableTile *tile = _tiles.value(t.id.value_or(0)))
+                            if (TableTile *tile = _tiles.value(t.id.value_or(0)); tile && tile->isEnabled())
                                 return tile;
                         return _openTabs;
                     }));
@@ -292,6 +292,10 @@ void FloorPlanScreen::showTables()
             persistPosition(id);
         };
         connect(tile, &QAbstractButton::clicked, this, [this, id] { tapTable(id); });
+        // A free table opens a tab when tapped, which the file may not take; a table with a tab
+        // only loads it.
+        if (!_tabsByTable.contains(id))
+            offerOnlyWhenWritable(tile, _db);
         _tiles.insert(id, tile);
         tile->show();
     }

@@ -244,13 +244,14 @@ void ManageTablesScreen::edit(const std::optional<RestaurantTable> &table)
                    qint64 seats = 4;
                    bool active = true;
                };
-               const auto edited =
-                   openForResult<Answer>(new TableEditDialog(table, this), [](QDialog *d, int r) {
-                       auto *dlg = static_cast<TableEditDialog *>(d);
-                       if (r != QDialog::Accepted)
-                           return Answer{};
-                       return Answer{true, dlg->name(), dlg->seats(), dlg->active()};
-                   });
+               auto *dialog = new TableEditDialog(table, this);
+               offerOnlyWhenWritable(dialog->findChild<QPushButton *>(QStringLiteral("tableSave")), _db);
+               const auto edited = openForResult<Answer>(dialog, [](QDialog *d, int r) {
+                   auto *dlg = static_cast<TableEditDialog *>(d);
+                   if (r != QDialog::Accepted)
+                       return Answer{};
+                   return Answer{true, dlg->name(), dlg->seats(), dlg->active()};
+               });
                settle(edited, this, [this, table](const Answer &a) {
                    if (!a.save || a.name.isEmpty()) {
                        _busy = false;

@@ -16,6 +16,7 @@
 #include "widgets/pin_field.h"
 #include "widgets/screen_header.h"
 #include "widgets/toast.h"
+#include "widgets/write_actions.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -106,6 +107,7 @@ SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &se
     _changePin = new NavEntry(appIcon(QStringLiteral("key")), L10n::t(QStringLiteral("changeMyPin")), this);
     _changePin->setObjectName(QStringLiteral("securityChangePin"));
     connect(_changePin, &QPushButton::clicked, this, &SecuritySettingsScreen::changeMyPin);
+    offerOnlyWhenWritable(_changePin, _db);
     layout->addWidget(_changePin);
     layout->addStretch();
     setDefaultFocus(this, first ? first : _changePin);

@@ -248,6 +248,8 @@ void StaffSettingsScreen::edit(const std::optional<Staff> &member)
                    return;
                }
                auto *dialog = new StaffEditDialog(member, this);
+               for (const char *writes : {"staffSave", "staffDeactivate"})
+                   offerOnlyWhenWritable(dialog->findChild<QPushButton *>(QString::fromLatin1(writes)), _db);
                struct Answer
                {
                    StaffEditDialog::Choice choice = StaffEditDialog::Choice::None;

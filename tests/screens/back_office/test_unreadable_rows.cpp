@@ -19,8 +19,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
-#include <sqlite3.h>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace testsupport;
 

@@ -4,9 +4,9 @@
 #include "format.h"
 #include "l10n.h"
 #include "return_reasons.h"
+#include "screens/documents/return_editor.h"
 #include "screens/shell/document_routes.h"
 #include "screens/shell/home_shell.h"
-#include "screens/documents/return_editor.h"
 #include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/item_picker.h"
@@ -736,4 +736,34 @@ TEST_F(ReturnEditorTest, NumberFieldsSayWhatIsWrongAndNothingIsStored)
     ASSERT_TRUE(closed());
     EXPECT_EQ(count("doc_type='return'"), 1);
     EXPECT_EQ(count("doc_type='receipt'"), 1) << "only the sale";
+}
+
+// While the file takes no write, neither Save nor Enter in a quantity writes or tries to: no
+// number is taken and no failure is shown for a save that was never offered.
+TEST_F(ReturnEditorTest, OnAFileThatTakesNoWriteEnterInAQuantitySavesNothing)
+{
+    if (!setFileReadOnly(path, true))
+        GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
+    struct Writable
+    {
+        QString file;
+        ~Writable() { setFileReadOnly(file, false); }
+    } restore{path};
+    AppDb readOnly(path);
+    auto *s = new ReturnEditorScreen(readOnly, session, settings, sale, [this] { return now; });
+    screen = s;
+    HomeShell::pushScreen(shell.get(), s);
+    ASSERT_TRUE(waitFor([&] { return !s->loading(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return !get("returnSaveTop")->isEnabled() && !get("returnSave")->isEnabled(); }));
+    type("returnQty_0", "1");
+    QTest::keyClick(field("returnQty_0"), Qt::Key_Return);
+    EXPECT_FALSE(s->saving());
+    ASSERT_TRUE(answersDelivered());
+    QTest::qWait(50);
+    EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
+    EXPECT_FALSE(screen.isNull()) << "the editor stays open";
+    EXPECT_EQ(count("1"), 1) << "only the sale";
+    EXPECT_EQ(settings.nextNumber, 2);
+    delete screen.data(); // before the database it works on
 }
