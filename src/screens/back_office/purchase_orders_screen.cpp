@@ -4,6 +4,7 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "sales/line_amount.h"
 #include "screens/back_office/number_fields.h"
 #include "screens/back_office/scrolled_rows.h"
 #include "screens/settings/settings_form.h"
@@ -96,7 +97,7 @@ double purchaseOrderTotal(const PurchaseOrder &order)
 {
     double total = 0;
     for (const PurchaseOrderLine &l : order.lines)
-        total += l.qtyOrdered * l.unitCost;
+        total += sales::lineAmount(l.qtyOrdered, l.unitCost);
     return total;
 }
 

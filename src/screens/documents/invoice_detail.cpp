@@ -8,6 +8,7 @@
 #include "payment_method.h"
 #include "payment_qr_choice.h"
 #include "return_reasons.h"
+#include "sales/line_amount.h"
 #include "screens/documents/document_list_model.h"
 #include "settings.h"
 #include "widgets/app_icons.h"
@@ -473,7 +474,8 @@ void InvoiceDetailScreen::rebuildInfo()
         detail->setFont(sized(base, base.pointSizeF() * 0.85));
         texts->addWidget(detail);
         rl->addLayout(texts, 1);
-        QLabel *amount = label(money(line.qty * line.price), row, QStringLiteral("lineAmount"));
+        QLabel *amount =
+            label(money(sales::lineAmount(line.qty, line.price)), row, QStringLiteral("lineAmount"));
         amount->setWordWrap(false);
         amount->setFont(sized(base, base.pointSizeF(), QFont::DemiBold));
         rl->addWidget(amount, 0, Qt::AlignTop);
