@@ -10,6 +10,7 @@
 #include "staff_session.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/write_actions.h"
 
 #include <QComboBox>
@@ -79,7 +80,7 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     QFont small = optional->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     optional->setFont(small);
-    optional->setStyleSheet(QStringLiteral("color: gray;"));
+    optional->setStyleSheet(theme::textStyle(theme::grey));
     body()->addWidget(optional);
 
     auto *form = new QFormLayout;
@@ -158,7 +159,7 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("customerFormError"));
-    _error->setStyleSheet(QStringLiteral("color: #b00020;"));
+    _error->setStyleSheet(theme::textStyle(theme::fieldError));
     _error->setWordWrap(true);
     _error->hide();
     body()->addWidget(_error);

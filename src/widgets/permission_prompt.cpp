@@ -11,6 +11,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QDialogButtonBox>
@@ -139,7 +140,7 @@ StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(p
     layout->addWidget(_pin);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("pinDialogError"));
-    _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _error->setStyleSheet(theme::textStyle(theme::error));
     layout->addWidget(_error);
 
     auto *buttons = new DialogButtons(this);

@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "l10n.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QLabel>
@@ -50,7 +51,7 @@ QLabel *addListReadFailurePage(QStackedWidget *stack, const QString &name)
     page->setWordWrap(true);
     page->setTextFormat(Qt::PlainText);
     page->setContentsMargins(24, 0, 24, 0);
-    page->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    page->setStyleSheet(theme::textStyle(theme::error));
     stack->addWidget(page);
     return page;
 }

@@ -23,6 +23,7 @@
 #include "widgets/numpad.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -244,7 +245,7 @@ void PosScreen::buildCatalogPane(QWidget *pane)
     _noItems = new QLabel(L10n::t(QStringLiteral("noItems")), pane);
     _noItems->setObjectName(QStringLiteral("posNoItems"));
     _noItems->setAlignment(Qt::AlignCenter);
-    _noItems->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _noItems->setStyleSheet(theme::textStyle(theme::muted));
     _catalogStack->addWidget(_noItems);
     _tiles = new CatalogGrid(pane);
     _tiles->setObjectName(QStringLiteral("posTiles"));
@@ -317,8 +318,8 @@ void PosScreen::buildCartPane(QWidget *pane)
         _tabBadge->setAlignment(Qt::AlignCenter);
         _tabBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
         _tabBadge->setStyleSheet(
-            QStringLiteral("QLabel { background: #b3261e; color: white; border-radius: 8px; "
-                           "font-size: 7pt; font-weight: bold; padding: 0 3px; }"));
+            theme::sheet(QStringLiteral("QLabel { background: @error; color: @onPrimary; border-radius: 8px; "
+                                        "font-size: 7pt; font-weight: bold; padding: 0 3px; }")));
         _tabBadge->hide();
         header->addWidget(_floorPlanButton);
         connect(_floorPlanButton, &QToolButton::clicked, this, &PosScreen::openTabsPicker);

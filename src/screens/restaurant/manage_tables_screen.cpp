@@ -16,6 +16,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -204,7 +205,7 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
         row->setAutoDefault(true); // Enter edits the focused table
         ElidedLabel *name = addRowTitle(listRow, t.name, QStringLiteral("tableRowName"));
         if (!t.active)
-            name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+            name->setStyleSheet(theme::textStyle(theme::muted));
         addRowSubtitle(listRow, tables::rowSubtitle(t), QStringLiteral("tableRowSubtitle"));
         QHBoxLayout *rowLayout = listRow.layout;
         if (t.active) {

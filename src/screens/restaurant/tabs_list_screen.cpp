@@ -14,6 +14,7 @@
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
 #include "widgets/tab_name_dialog.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -57,10 +58,10 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _new->setObjectName(QStringLiteral("tabsListNew"));
     _new->setMinimumHeight(48);
     _new->setAutoDefault(true);
-    _new->setStyleSheet(
-        QStringLiteral("QPushButton { border-radius: 24px; background: #0f766e; color: white; "
+    _new->setStyleSheet(theme::sheet(
+        QStringLiteral("QPushButton { border-radius: 24px; background: @primary; color: @onPrimary; "
                        "font-weight: 600; padding: 0 24px; }"
-                       "QPushButton:focus { border: 2px solid #0b3d39; }"));
+                       "QPushButton:focus { border: 2px solid @focusRing; }")));
     auto *bottom = new QHBoxLayout();
     bottom->addStretch();
     bottom->addWidget(_new, 2);

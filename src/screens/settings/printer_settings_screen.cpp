@@ -8,6 +8,7 @@
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppSettings &settings, Clock clock,
         auto *line = new QFrame(content);
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Plain);
-        line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
+        line->setStyleSheet(theme::textStyle(theme::divider));
         column->addWidget(line);
         column->addWidget(heading(t("kitchenPrinter"), content));
         _kotEnabled = new QCheckBox(mnemonicSafe(t("kotEnabled")), content);

@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "settings.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QButtonGroup>
@@ -47,7 +48,7 @@ QLabel *note(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    l->setStyleSheet(theme::textStyle(theme::muted));
     return l;
 }
 
@@ -56,7 +57,7 @@ QLabel *errorLine(const QString &name, QWidget *parent)
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    l->setStyleSheet(theme::textStyle(theme::error));
     l->hide();
     return l;
 }
