@@ -1,5 +1,6 @@
 #include "customer_form.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "country_codes.h"
 #include "db.h"
@@ -217,7 +218,7 @@ void CustomerForm::save()
     auto failed = [this](const std::exception &e) {
         _saving = false;
         _saveButton->setEnabled(true);
-        _error->setText(QString::fromUtf8(e.what()));
+        _error->setText(errorText(e));
         _error->show();
     };
     if (!c.id) {

@@ -1,5 +1,6 @@
 #include "widgets/permission_prompt.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "pin_hash.h"
@@ -212,7 +213,7 @@ QFuture<std::optional<Staff>> pickActiveStaff(QWidget *screen, AppDb &db, Active
         [guard, none](const std::exception &e) {
             // The protected action does not go on, and the reason is shown.
             if (stillShown(guard))
-                showToast(guard, QString::fromUtf8(e.what()));
+                showToast(guard, errorText(e));
             none();
         });
     return promise->future();

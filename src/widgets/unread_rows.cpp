@@ -1,5 +1,6 @@
 #include "widgets/unread_rows.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "widgets/theme.h"
@@ -37,7 +38,7 @@ QString listReadFailureText(const std::exception &e)
     case DbProblem::Other:
         // Said in general words; SQLite's own text follows for whoever looks into it.
         why = L10n::t(QStringLiteral("readProblemOther")) + QStringLiteral("\n") +
-              L10n::t(QStringLiteral("errorDetails")) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+              withError(QStringLiteral("errorDetails"), errorText(e));
         break;
     }
     return L10n::t(QStringLiteral("listNotRead")) + QLatin1Char('\n') + why;

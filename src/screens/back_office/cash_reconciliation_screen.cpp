@@ -426,6 +426,6 @@ void CashReconciliationScreen::setRequireSession(bool on)
             const QSignalBlocker block(box);
             box->setChecked(before);
         }
-        showToast(this, QString::fromUtf8(e.what()));
+        showToast(this, errorText(e));
     }
 }

@@ -334,7 +334,7 @@ CustomerDetailScreen::CustomerDetailScreen(AppDb &db, ActiveStaffSession &sessio
 
 void CustomerDetailScreen::failed(const std::exception &e)
 {
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void CustomerDetailScreen::load()

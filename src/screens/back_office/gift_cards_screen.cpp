@@ -39,11 +39,6 @@ QString grey()
     return theme::textStyle(theme::muted);
 }
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 QString giftCardLedgerKindLabel(const QString &kind)

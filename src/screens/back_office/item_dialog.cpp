@@ -293,7 +293,7 @@ void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving,
     auto failed = [dialog, save, &saving](const std::exception &e) {
         saving = false;
         save->setEnabled(true);
-        showToast(dialog, QString::fromUtf8(e.what()));
+        showToast(dialog, errorText(e));
     };
     auto done = [&saving, saved = std::move(saved)] {
         saving = false;

@@ -62,11 +62,6 @@ QFrame *card(QWidget *parent, const QString &name)
     return f;
 }
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 QString orderTitle(const PurchaseOrder &order)
 {
     const QString supplier = order.supplierName.trimmed();

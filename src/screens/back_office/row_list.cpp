@@ -337,7 +337,7 @@ void deleteListed(QWidget *screen, AppDb &db, ActiveStaffSession &session, const
     bool *flag = &busy;
     auto failed = [screen, flag](const std::exception &e) {
         *flag = false;
-        showToast(screen, QString::fromUtf8(e.what()));
+        showToast(screen, errorText(e));
     };
     auto run = [screen, flag, remove, reload, failed] {
         settle(

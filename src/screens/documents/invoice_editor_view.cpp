@@ -1,5 +1,6 @@
 #include "screens/documents/invoice_editor.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "customer_display/customer_display.h"
 #include "db.h"
@@ -601,7 +602,7 @@ void InvoiceEditorScreen::refreshTotals()
     const double typedDiscount = _draft.discount.value();
     showNote(_discountNote, typedDiscount < 0 ? t("discountBelowZero")
                             : typedDiscount > a.manualDiscount
-                                ? withError("discountCapped", money(a.manualDiscount))
+                                ? withError(QStringLiteral("discountCapped"), money(a.manualDiscount))
                                 : QString());
     showNote(_tipNote, _draft.tip.value() < 0 ? t("tipBelowZero") : QString());
 

@@ -1,5 +1,6 @@
 #include "screens/register/pos_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -133,11 +134,6 @@ QPushButton *footerButton(const QString &name, QWidget *parent)
     b->setFocusPolicy(Qt::TabFocus);
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return b;
-}
-
-QString withError(const QString &key, const QString &error)
-{
-    return L10n::t(key) + QStringLiteral(": ") + error;
 }
 
 } // namespace
@@ -910,27 +906,27 @@ void PosScreen::completeSale(const sales::CheckoutResult &result)
                }
                const sales::SaleSnapshot sale = *_charged;
                _charged.reset();
-               whenAnswered(sales::recordSale(_db, _settings, _session, sale, result, _clock), this,
-                            [this](QFuture<sales::RecordedSale> f) {
-                                _selling = false;
-                                sales::RecordedSale done;
-                                try {
-                                    f.waitForFinished();
-                                    if (f.resultCount() == 0) {
-                                        refreshFooter();
-                                        return;
-                                    }
-                                    done = f.result();
-                                } catch (...) {
-                                    // The cart stays as it was, so the sale can be charged again.
-                                    refreshFooter();
-                                    showToast(this, withError(QStringLiteral("saleNotRecorded"),
-                                                              sales::errorMessage(std::current_exception())));
-                                    return;
-                                }
-                                resetSale();
-                                openDocumentDetail(this, _db, _session, done.invoiceId);
-                            });
+               whenAnswered(
+                   sales::recordSale(_db, _settings, _session, sale, result, _clock), this,
+                   [this](QFuture<sales::RecordedSale> f) {
+                       _selling = false;
+                       sales::RecordedSale done;
+                       try {
+                           f.waitForFinished();
+                           if (f.resultCount() == 0) {
+                               refreshFooter();
+                               return;
+                           }
+                           done = f.result();
+                       } catch (...) {
+                           // The cart stays as it was, so the sale can be charged again.
+                           refreshFooter();
+                           showToast(this, withError(QStringLiteral("saleNotRecorded"), caughtErrorText()));
+                           return;
+                       }
+                       resetSale();
+                       openDocumentDetail(this, _db, _session, done.invoiceId);
+                   });
            });
 }
 

@@ -1,5 +1,6 @@
 #include "screens/restaurant/floor_plan_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -246,7 +247,7 @@ QFuture<std::optional<SaleTab>> FloorPlanScreen::open(QWidget *from, AppDb &db, 
 
 void FloorPlanScreen::failed(const std::exception &e)
 {
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void FloorPlanScreen::load()

@@ -1,5 +1,6 @@
 #include "screens/restaurant/manage_tables_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "screens/back_office/number_fields.h"
@@ -176,7 +177,7 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
 void ManageTablesScreen::failed(const std::exception &e)
 {
     _busy = false;
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void ManageTablesScreen::load()

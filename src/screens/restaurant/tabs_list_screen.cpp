@@ -1,5 +1,6 @@
 #include "screens/restaurant/tabs_list_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -90,7 +91,7 @@ void TabsListScreen::load()
 void TabsListScreen::failed(const std::exception &e)
 {
     _busy = false;
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void TabsListScreen::showTabs(const QList<SaleTab> &tabs)

@@ -355,7 +355,7 @@ void PromotionsSettingsScreen::load()
 void PromotionsSettingsScreen::failed(const std::exception &e)
 {
     _busy = false;
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void PromotionsSettingsScreen::redraw()

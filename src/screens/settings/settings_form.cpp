@@ -1,5 +1,6 @@
 #include "screens/settings/settings_form.h"
 
+#include "answer.h"
 #include "l10n.h"
 #include "settings.h"
 #include "widgets/mnemonic_text.h"
@@ -105,7 +106,7 @@ bool saveSettings(QWidget *screen, AppSettings &settings, const std::function<vo
         settings.save();
     } catch (const std::exception &e) {
         undo();
-        showToast(screen, QString::fromUtf8(e.what()));
+        showToast(screen, errorText(e));
         return false;
     }
     if (toastOnSuccess)

@@ -284,7 +284,7 @@ void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDia
         if (dynamic_cast<const StaffLockoutError *>(&e))
             showToast(this, L10n::t(QStringLiteral("staffLockout")));
         else
-            showToast(this, QString::fromUtf8(e.what()));
+            showToast(this, errorText(e));
     };
     if (choice == StaffEditDialog::Choice::Deactivate && member && member->id) {
         // The session is left alone, also for the active member: they stay signed in.
