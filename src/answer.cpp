@@ -1,11 +1,31 @@
 #include "answer.h"
 
+#include "l10n.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
 #include <utility>
 #include <vector>
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return errorText(e);
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error");
+}
+
+QString withError(const QString &key, const QString &error)
+{
+    const QString text = L10n::t(key);
+    return text + (text.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral(": ")) + error;
+}
 
 namespace answer_detail {
 

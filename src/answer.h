@@ -33,18 +33,25 @@
 // lock. A continuation (`then`, even a synchronous one) is not used there: attached while a
 // worker is finishing the same future, Qt 6.4 may run it twice.
 
-// The text of the exception being handled, for the user: its message, whatever was thrown.
-// Call it only inside a catch block.
+// The one way from a failure to the text the user is shown: the exception's own message.
+inline QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// The same for a failure held as a pointer (a future's error): its message, whatever was
+// thrown; "Unknown error" for anything that is no exception, or for no error at all.
+QString errorText(const std::exception_ptr &error);
+
+// The text of the exception being handled. Call it only inside a catch block.
 inline QString caughtErrorText()
 {
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return errorText(std::current_exception());
 }
+
+// The interface text of `key` followed by what failed: "<text>: <error>". A text that ends with
+// its own colon takes only a blank before the error.
+QString withError(const QString &key, const QString &error);
 
 namespace answer_detail {
 
@@ -79,7 +86,7 @@ template <class Fail> void callFail(Fail &fail, const std::exception_ptr &error)
             if constexpr (std::is_invocable_v<Fail &, const std::exception &>)
                 fail(e);
             else
-                fail(QString::fromUtf8(e.what()));
+                fail(errorText(e));
         } catch (...) {
             if constexpr (std::is_invocable_v<Fail &, const std::exception &>)
                 fail(std::runtime_error("Unknown error"));

@@ -14,6 +14,7 @@
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/staff_gate.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,19 +24,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-StartArguments StartArguments::parse(const QStringList &args)
-{
-    StartArguments a;
-    if (!args.isEmpty()) {
-        bool ok = false;
-        const qint64 id = args.first().toLongLong(&ok);
-        a.windowId = ok ? id : 0;
-    }
-    if (args.size() > 1)
-        a.displayCurrency = args.at(1);
-    return a;
-}
 
 AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session)
 {
@@ -57,47 +45,6 @@ AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session)
         }
         return new QWidget(parent);
     };
-}
-
-namespace {
-QColor tone(const QColor &seed, double lightness, double saturationScale = 1.0)
-{
-    float h, s, l;
-    seed.getHslF(&h, &s, &l);
-    return QColor::fromHslF(h < 0 ? 0 : h, std::clamp(s * saturationScale, 0.0, 1.0), lightness);
-}
-} // namespace
-
-QPalette paletteFromSeed(QColor seed)
-{
-    // Tones of the seed's hue, as a Material-style light scheme lays them out: a strong primary
-    // for accents, a pale tinted surface, near-neutral text.
-    const QColor primary = tone(seed, 0.30);
-    const QColor onPrimary = Qt::white;
-    const QColor surface = tone(seed, 0.975, 0.25);
-    const QColor surfaceHigh = tone(seed, 0.93, 0.25);
-    const QColor container = tone(seed, 0.88, 0.6);
-    const QColor onSurface = tone(seed, 0.10, 0.15);
-    const QColor outline = tone(seed, 0.55, 0.1);
-
-    QPalette p;
-    p.setColor(QPalette::Window, surface);
-    p.setColor(QPalette::WindowText, onSurface);
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, surfaceHigh);
-    p.setColor(QPalette::Text, onSurface);
-    p.setColor(QPalette::Button, surfaceHigh);
-    p.setColor(QPalette::ButtonText, onSurface);
-    p.setColor(QPalette::Highlight, primary);
-    p.setColor(QPalette::HighlightedText, onPrimary);
-    p.setColor(QPalette::Link, primary);
-    p.setColor(QPalette::ToolTipBase, container);
-    p.setColor(QPalette::ToolTipText, onSurface);
-    p.setColor(QPalette::PlaceholderText, outline);
-    p.setColor(QPalette::Disabled, QPalette::Text, outline);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, outline);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, outline);
-    return p;
 }
 
 InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, QWidget *parent)
@@ -146,7 +93,7 @@ void InvoiceApp::rebuild()
     if (L10n::language() == QStringLiteral("bn"))
         registerBengaliFonts();
     setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
-    setPalette(paletteFromSeed(QColor::fromRgba(kSeedColour)));
+    setPalette(theme::palette());
     setAutoFillBackground(true);
 }
 
@@ -180,7 +127,7 @@ DatabaseInUseWindow::DatabaseInUseWindow(const QString &dbPath, const QString &o
 {
     setObjectName(QStringLiteral("databaseInUse"));
     setWindowTitle(QStringLiteral("Tillora – Invoice & POS"));
-    setPalette(paletteFromSeed(QColor::fromRgba(InvoiceApp::kSeedColour)));
+    setPalette(theme::palette());
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "start_arguments.h"
 #include "widgets/staff_gate.h"
+#include "widgets/theme.h"
 
 #include <QPalette>
 #include <QStringList>
@@ -12,24 +14,9 @@ class AppSettings;
 class ActiveStaffSession;
 class QLabel;
 
-// What the start arguments say: the first is the window id (0, missing or not a whole
-// number: the main window), the second the currency symbol of the customer display.
-struct StartArguments
-{
-    qint64 windowId = 0;
-    QString displayCurrency = QStringLiteral("$");
-
-    bool isMainWindow() const { return windowId == 0; }
-    // `args` without the program name.
-    static StartArguments parse(const QStringList &args);
-};
-
 // The program's screens behind the gate: the first-run set-up, the staff login, the lock screen
 // and the shell with its sections.
 AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session);
-
-// A light colour scheme generated from one seed colour.
-QPalette paletteFromSeed(QColor seed);
 
 // The application root: the window with its title and theme, re-applied after every settings
 // save. The gate below it keeps its state across those rebuilds.
@@ -37,7 +24,7 @@ class InvoiceApp : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr quint32 kSeedColour = 0xFF0F766E;
+    static constexpr quint32 kSeedColour = theme::kSeedColour;
 
     InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, QWidget *parent = nullptr);
 

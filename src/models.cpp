@@ -1,5 +1,7 @@
 #include "models.h"
 
+#include "sales/line_amount.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -277,7 +279,7 @@ QVariant optDateValue(const std::optional<QDateTime> &v)
 // qty × price × rate ÷ 100, multiplied left to right so that sums match the stored totals.
 double lineTax(double qty, double price, double ratePercent)
 {
-    return qty * price * ratePercent / 100;
+    return sales::lineAmount(qty, price) * ratePercent / 100;
 }
 
 } // namespace
@@ -640,7 +642,7 @@ double SaleTab::total() const
 {
     double sum = 0;
     for (const SaleTabLine &l : lines)
-        sum += l.qty * l.price;
+        sum += sales::lineAmount(l.qty, l.price);
     return sum;
 }
 

@@ -6,6 +6,7 @@
 #include "l10n.h"
 #include "models.h"
 #include "pdf_layout.h"
+#include "sales/line_amount.h"
 #include "settings.h"
 
 #include <QPromise>
@@ -72,9 +73,12 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
     QList<QStringList> rows;
     for (qsizetype i = 0; i < inv.lines.size(); ++i) {
         const InvoiceLine &l = inv.lines.at(i);
-        rows << QStringList{
-            QString::number(i + 1), l.name, qtyStr(l.qty), money_(l.price), qtyStr(l.taxPercent) + u'%',
-            money_(l.qty * l.price)};
+        rows << QStringList{QString::number(i + 1),
+                            l.name,
+                            qtyStr(l.qty),
+                            money_(l.price),
+                            qtyStr(l.taxPercent) + u'%',
+                            money_(sales::lineAmount(l.qty, l.price))};
     }
     doc.table(table, {u"SL"_s, u"Description"_s, u"Qty"_s, u"Unit Price"_s, u"VAT %"_s, u"Value"_s}, rows);
     doc.space(14);

@@ -7,6 +7,7 @@
 #include "models.h"
 #include "payment_method.h"
 #include "pdf_layout.h"
+#include "sales/line_amount.h"
 #include "settings.h"
 
 #include <QPromise>
@@ -102,7 +103,7 @@ QByteArray render(const Invoice &inv, const std::optional<Customer> &customer, c
         if (!l.unit.isEmpty() && l.unit != u"pc"_s)
             qty += u' ' + l.unit;
         const QString rate = inv.reverseCharge ? u"—"_s : qtyStr(l.taxPercent) + u'%';
-        rows << QStringList{name, qty, money_(l.price), rate, money_(l.qty * l.price)};
+        rows << QStringList{name, qty, money_(l.price), rate, money_(sales::lineAmount(l.qty, l.price))};
     }
     doc.table(table,
               {L10n::t(u"itemName"_s), L10n::t(u"qty"_s), L10n::t(u"price"_s), L10n::t(u"vatRate"_s),

@@ -1,5 +1,6 @@
 #include "answer.h"
 #include "db.h"
+#include "l10n.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -188,4 +189,71 @@ TEST(AnswerPath, AfterAnswersWaitsForTheAnswersPassedOn)
     EXPECT_EQ(order, (QStringList{QStringLiteral("3"), QStringLiteral("after")}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(reached);
+}
+
+// A failure reads as its own message, whichever way it arrives; what is no exception, or no
+// error at all, reads "Unknown error".
+TEST(AnswerPath, AFailureReadsAsItsMessage)
+{
+    EXPECT_EQ(errorText(std::runtime_error("disk I/O error")), QStringLiteral("disk I/O error"));
+    EXPECT_EQ(errorText(DbError("database is locked")), QStringLiteral("database is locked"));
+    EXPECT_EQ(errorText(std::make_exception_ptr(std::logic_error("Not connected"))),
+              QStringLiteral("Not connected"));
+    EXPECT_EQ(errorText(std::make_exception_ptr(42)), QStringLiteral("Unknown error"));
+    EXPECT_EQ(errorText(std::exception_ptr()), QStringLiteral("Unknown error"));
+    try {
+        throw std::runtime_error("ü in UTF-8");
+    } catch (const std::exception &) {
+        EXPECT_EQ(caughtErrorText(), QStringLiteral("ü in UTF-8"));
+    }
+    try {
+        throw 7;
+    } catch (...) {
+        EXPECT_EQ(caughtErrorText(), QStringLiteral("Unknown error"));
+    }
+    EXPECT_EQ(
+        failureOf(QtFuture::makeExceptionalFuture<int>(std::make_exception_ptr(std::runtime_error("full")))),
+        std::optional<QString>(QStringLiteral("full")));
+    EXPECT_EQ(failureOf(ready(1)), std::nullopt);
+}
+
+// A message followed by its error: after a colon, or after a blank where the text ends with one.
+TEST(AnswerPath, AMessageWithItsError)
+{
+    L10n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(withError(QStringLiteral("tabNotSaved"), QStringLiteral("disk full")),
+              QStringLiteral("The tab was not saved: disk full"));
+    EXPECT_EQ(withError(QStringLiteral("editorSaveFailed"), QStringLiteral("disk full")),
+              QStringLiteral("The document could not be saved: disk full"));
+    L10n::setLanguage(QStringLiteral("it"));
+    EXPECT_EQ(withError(QStringLiteral("editorSaveFailed"), QStringLiteral("x")),
+              QStringLiteral("Impossibile salvare il documento: x"));
+    L10n::setLanguage(QStringLiteral("en"));
+}
+
+// A failure becomes text in one place: nothing else in the program turns an exception's
+// message into a text of its own.
+TEST(AnswerPath, NoFailureIsTurnedIntoTextOutsideTheAnswerPath)
+{
+    const QRegularExpression inline_(QStringLiteral(R"(QString::from\w+\(\s*[\w.>-]*what\(\)\s*\))"));
+    QStringList found;
+    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QStringLiteral("/src/answer.h")))
+            continue;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        auto matches = inline_.globalMatch(text);
+        while (matches.hasNext()) {
+            const auto m = matches.next();
+            const int line = text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
+            found << path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1) + QLatin1Char(':') +
+                         QString::number(line);
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,8 +1,8 @@
 #include "customer_display/customer_display.h"
 
-#include "app_root.h"
 #include "customer_display/customer_display_screen.h"
 #include "customer_display/display_messages.h"
+#include "start_arguments.h"
 
 #include <QApplication>
 #include <QGuiApplication>

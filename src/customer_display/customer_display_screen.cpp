@@ -1,5 +1,7 @@
 #include "customer_display/customer_display_screen.h"
 
+#include "widgets/theme.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
@@ -39,19 +41,18 @@ CustomerDisplayScreen::CustomerDisplayScreen(const QString &currencySymbol, QWid
     setFocusPolicy(Qt::NoFocus);
     // The display's own dark scheme, whatever the system's.
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(0x12, 0x14, 0x16));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Window, theme::displayBackground);
+    dark.setColor(QPalette::WindowText, theme::displayText);
     setPalette(dark);
     setAutoFillBackground(true);
 
-    const QColor grey(0x9E, 0x9E, 0x9E);
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    _thanks = centred(this, QStringLiteral("displayThankYou"), 3.0, false, QColor(0xEE, 0xEE, 0xEE));
+    _thanks = centred(this, QStringLiteral("displayThankYou"), 3.0, false, theme::displayText);
     _thanks->setText(QStringLiteral("Thank you!"));
-    _count = centred(this, QStringLiteral("displayCount"), 1.8, false, grey);
-    _total = centred(this, QStringLiteral("displayTotal"), 5.0, true, QColor(0xFF, 0xFF, 0xFF));
-    _subtotal = centred(this, QStringLiteral("displaySubtotal"), 1.8, false, grey);
+    _count = centred(this, QStringLiteral("displayCount"), 1.8, false, theme::displayMuted);
+    _total = centred(this, QStringLiteral("displayTotal"), 5.0, true, theme::displayTotal);
+    _subtotal = centred(this, QStringLiteral("displaySubtotal"), 1.8, false, theme::displayMuted);
     layout->addWidget(_thanks);
     layout->addWidget(_count);
     layout->addWidget(_total);

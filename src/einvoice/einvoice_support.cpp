@@ -2,6 +2,7 @@
 
 #include "country_codes.h"
 #include "models.h"
+#include "sales/line_amount.h"
 
 #include <QHash>
 #include <QLocale>
@@ -395,7 +396,7 @@ EInvoiceAmounts computeAmounts(const Invoice &invoice)
     EInvoiceAmounts out;
     QList<qint64> rateKeys; // the written percent in hundredths, which groups the lines
     for (const InvoiceLine &l : invoice.lines) {
-        const qint64 amount = toCents(l.qty * l.price);
+        const qint64 amount = toCents(sales::lineAmount(l.qty, l.price));
         const double rate = invoice.reverseCharge ? 0.0 : l.taxPercent;
         const qint64 key = toCents(rate);
         out.lineAmounts << amount;

@@ -4,6 +4,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "payment_method.h"
+#include "sales/line_amount.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -306,8 +307,8 @@ QByteArray buildReceiptBytes(const Invoice &inv, const std::optional<Customer> &
         g.text(_esc(l.name));
         if (!l.variantLabel.isEmpty())
             g.text(_esc(l.variantLabel));
-        amountRow(g, quantityText(l) + QStringLiteral(" x ") + money(l.price), money(l.qty * l.price), {},
-                  kRight, true);
+        amountRow(g, quantityText(l) + QStringLiteral(" x ") + money(l.price),
+                  money(sales::lineAmount(l.qty, l.price)), {}, kRight, true);
     }
     g.rule();
 

@@ -114,17 +114,23 @@ void printKitchen(const std::shared_ptr<Run> &run)
 
 } // namespace
 
+QString printerErrorText(const std::exception &error)
+{
+    if (dynamic_cast<const PosStateError *>(&error))
+        return QStringLiteral("Bad state: ") + errorText(error);
+    return errorText(error);
+}
+
 QString printerErrorText(const std::exception_ptr &error)
 {
     try {
-        std::rethrow_exception(error);
-    } catch (const PosStateError &e) {
-        return QStringLiteral("Bad state: ") + QString::fromStdString(e.what());
+        if (error)
+            std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
+        return printerErrorText(e);
     } catch (...) {
-        return QStringLiteral("Unknown error");
     }
+    return errorText(error);
 }
 
 ReceiptPrintRun printDocumentReceipt(AppDb &db, const AppSettings &settings, const Invoice &doc,

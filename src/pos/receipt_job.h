@@ -30,4 +30,5 @@ ReceiptPrintRun printDocumentReceipt(AppDb &db, const AppSettings &settings, con
 
 // The text of a printer failure as the screens show it: a transport used out of order reads
 // "Bad state: " and its message, any other failure its own message.
+QString printerErrorText(const std::exception &error);
 QString printerErrorText(const std::exception_ptr &error);

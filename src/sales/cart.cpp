@@ -232,7 +232,7 @@ QMap<qint64, double> Cart::seatTotals() const
     for (const CartLine &l : _lines) {
         if (!l.seat)
             continue;
-        totals[*l.seat] += l.qty * l.price + l.qty * l.price * l.taxPercent / 100;
+        totals[*l.seat] += lineAmount(l.qty, l.price) + lineAmount(l.qty, l.price) * l.taxPercent / 100;
     }
     return totals;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "sales/line_amount.h"
 #include "sales/pricing.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ struct CartLine
     QString notes;
     std::optional<qint64> seat;
 
-    double amount() const { return qty * price; }
+    double amount() const { return lineAmount(qty, price); }
 };
 
 // A cart line from a line of a stored tab: the tab's quantity, price, rate, notes and seat

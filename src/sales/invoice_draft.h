@@ -2,6 +2,7 @@
 
 #include "models.h"
 #include "sales/checkout_math.h"
+#include "sales/line_amount.h"
 #include "sales/pricing.h"
 #include "sales/typed_number.h"
 
@@ -53,7 +54,7 @@ struct DraftRow
     // The notes of a stored line (kitchen notes of a restaurant sale); new rows have none.
     QString notes;
 
-    double amount() const { return qty.value() * price.value(); }
+    double amount() const { return lineAmount(qty.value(), price.value()); }
     // Saved as a line: a name once trimmed and a quantity above 0.
     bool isKept() const;
     // Has an amount but would not be saved as a line, so the totals would count what no line

@@ -1,5 +1,6 @@
 #include "sales/pricing.h"
 
+#include "sales/line_amount.h"
 #include "vat_rates.h"
 
 #include <QLocale>
@@ -15,7 +16,7 @@ double subtotalOf(const QList<PriceLine> &lines)
 {
     double sum = 0.0;
     for (const PriceLine &l : lines)
-        sum += l.qty * l.price;
+        sum += lineAmount(l.qty, l.price);
     return sum;
 }
 
@@ -26,7 +27,7 @@ QList<QPair<double, double>> taxByRateOf(const QList<PriceLine> &lines)
     for (const PriceLine &l : lines) {
         if (!(l.taxPercent > 0))
             continue;
-        byRate[l.taxPercent] += l.qty * l.price * l.taxPercent / 100;
+        byRate[l.taxPercent] += lineAmount(l.qty, l.price) * l.taxPercent / 100;
     }
     QList<QPair<double, double>> out;
     out.reserve(byRate.size());
@@ -54,7 +55,7 @@ double eligibleSubtotalOf(const QList<PriceLine> &lines, const QList<qint64> &el
     double sum = 0.0;
     for (const PriceLine &l : lines)
         if (isEligible(l, eligibleItemIds))
-            sum += l.qty * l.price;
+            sum += lineAmount(l.qty, l.price);
     return sum;
 }
 
@@ -168,7 +169,7 @@ PricingResult computePricing(const PricingInput &in)
             // A row at a negative custom rate lowers the tax total without a breakdown entry.
             double sum = 0.0;
             for (const PriceLine &l : in.lines)
-                sum += l.qty * l.price * l.taxPercent / 100;
+                sum += lineAmount(l.qty, l.price) * l.taxPercent / 100;
             r.taxTotal = sum;
         } else {
             double sum = 0.0;

@@ -84,7 +84,7 @@ ReturnTotals returnTotals(const QList<ReturnLineDraft> &lines,
 {
     ReturnTotals t;
     for (const ReturnLineDraft &r : lines) {
-        const double amount = r.qtyVal() * r.line.price;
+        const double amount = sales::lineAmount(r.qtyVal(), r.line.price);
         t.refundSubtotal += amount;
         t.refundTax += amount * r.line.taxPercent / 100;
     }

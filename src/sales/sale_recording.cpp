@@ -40,18 +40,6 @@ Invoice saleInvoice(const SaleSnapshot &sale, const CheckoutResult &checkout, co
     return doc;
 }
 
-QString errorMessage(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown error");
-}
-
 QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSession &session,
                                  const SaleSnapshot &sale, const CheckoutResult &checkout, const Clock &clock)
 {

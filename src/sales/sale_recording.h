@@ -38,7 +38,4 @@ QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSe
                                  const SaleSnapshot &sale, const CheckoutResult &checkout,
                                  const Clock &clock = {});
 
-// The message of a failure caught as `error`.
-QString errorMessage(const std::exception_ptr &error);
-
 } // namespace sales

@@ -1,7 +1,7 @@
 #include "widgets/best_sellers_chart.h"
 
-#include "app_root.h"
 #include "bar_chart_geometry.h"
+#include "widgets/theme.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -45,7 +45,7 @@ void BestSellersChart::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // The theme's primary colour; a card with a style sheet does not pass the window's palette on.
-    p.setBrush(paletteFromSeed(QColor::fromRgba(InvoiceApp::kSeedColour)).color(QPalette::Highlight));
+    p.setBrush(theme::palette().color(QPalette::Highlight));
     for (const QRectF &bar : g.bars) {
         if (bar.height() > 0)
             p.drawRoundedRect(bar, barchart::kBarRadius, barchart::kBarRadius);

@@ -1,5 +1,6 @@
 #include "widgets/centered_column.h"
 #include "widgets/app_icons.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -69,7 +70,7 @@ QFont CenteredColumn::titleFont(QFont base)
 QLabel *CenteredColumn::grey(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    label->setStyleSheet(theme::textStyle(theme::muted));
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     return label;
@@ -78,7 +79,7 @@ QLabel *CenteredColumn::grey(const QString &text, QWidget *parent)
 QLabel *CenteredColumn::error(QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    label->setStyleSheet(theme::textStyle(theme::error));
     label->setWordWrap(true);
     return label;
 }

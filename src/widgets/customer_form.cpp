@@ -1,5 +1,6 @@
 #include "customer_form.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "country_codes.h"
 #include "db.h"
@@ -10,6 +11,7 @@
 #include "staff_session.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/write_actions.h"
 
 #include <QComboBox>
@@ -79,7 +81,7 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
     QFont small = optional->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     optional->setFont(small);
-    optional->setStyleSheet(QStringLiteral("color: gray;"));
+    optional->setStyleSheet(theme::textStyle(theme::grey));
     body()->addWidget(optional);
 
     auto *form = new QFormLayout;
@@ -158,7 +160,7 @@ CustomerForm::CustomerForm(AppDb &db, const std::optional<Customer> &existing,
 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("customerFormError"));
-    _error->setStyleSheet(QStringLiteral("color: #b00020;"));
+    _error->setStyleSheet(theme::textStyle(theme::fieldError));
     _error->setWordWrap(true);
     _error->hide();
     body()->addWidget(_error);
@@ -216,7 +218,7 @@ void CustomerForm::save()
     auto failed = [this](const std::exception &e) {
         _saving = false;
         _saveButton->setEnabled(true);
-        _error->setText(QString::fromUtf8(e.what()));
+        _error->setText(errorText(e));
         _error->show();
     };
     if (!c.id) {

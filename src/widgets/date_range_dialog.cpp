@@ -4,6 +4,7 @@
 #include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/theme.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -80,7 +81,7 @@ DateRangeDialog::DateRangeDialog(const QDate &first, const QDate &last, const Op
     _reason = new QLabel(L10n::t(QStringLiteral("lastDayBeforeFirst")), this);
     _reason->setObjectName(QStringLiteral("dateRangeReason"));
     _reason->setWordWrap(true);
-    _reason->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _reason->setStyleSheet(theme::textStyle(theme::error));
     layout->addWidget(_reason);
 
     auto *buttons = new DialogButtons(this);

@@ -1,5 +1,7 @@
 #include "widgets/editor_icons.h"
 
+#include "widgets/theme.h"
+
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -57,7 +59,7 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor colour = mode == QIcon::Disabled ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x30, 0x33, 0x36);
+        QColor colour = mode == QIcon::Disabled ? theme::iconDisabled : theme::icon;
         const QByteArray svg =
             QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
                               "fill=\"") +

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_root.h"
+#include "widgets/theme.h"
 
 #include <QColor>
 #include <QString>
@@ -10,7 +10,7 @@
 // first styled, before it joins the window whose palette carries the program's colours.
 inline QString filledButtonStyle(int radius)
 {
-    const QPalette p = paletteFromSeed(QColor::fromRgba(InvoiceApp::kSeedColour));
+    const QPalette p = theme::palette();
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; "
                           "padding: 0 20px; font-weight: 600; }"
                           "QPushButton:pressed { background: %4; }"

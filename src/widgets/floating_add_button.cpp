@@ -1,6 +1,7 @@
 #include "widgets/floating_add_button.h"
 
 #include "widgets/app_icons.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QEvent>
@@ -16,9 +17,9 @@ FloatingAddButton::FloatingAddButton(QWidget *over, const QString &iconName, con
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
     // The theme's primary colour; a style sheet does not see the palette of its window.
-    setStyleSheet(QStringLiteral("QToolButton { border-radius: 16px; background: #0f766e; } "
-                                 "QToolButton:hover { background: #0d6961; } "
-                                 "QToolButton:focus { border: 2px solid #073b37; }"));
+    setStyleSheet(theme::sheet(QStringLiteral("QToolButton { border-radius: 16px; background: @primary; } "
+                                              "QToolButton:hover { background: @primaryHover; } "
+                                              "QToolButton:focus { border: 2px solid @focusRingDeep; }")));
     keepClearOfToasts(this);
     over->installEventFilter(this);
     place();

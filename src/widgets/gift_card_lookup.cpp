@@ -6,6 +6,7 @@
 #include "l10n.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ GiftCardLookupDialog::GiftCardLookupDialog(AppDb &db, QWidget *parent) : QDialog
 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("giftCardError"));
-    _error->setStyleSheet(QStringLiteral("color: #b00020;"));
+    _error->setStyleSheet(theme::textStyle(theme::fieldError));
     layout->addWidget(_error);
 
     _balance = new QLabel(this);

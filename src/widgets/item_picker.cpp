@@ -7,6 +7,7 @@
 #include "promotion_summary.h"
 #include "widgets/app_icons.h"
 #include "widgets/item_picture.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QAction>
@@ -118,7 +119,7 @@ PickerSheet::PickerSheet(Kind kind, double heightShare, const QString &title, QW
     _empty = new QLabel(L10n::t(QStringLiteral("noItems")), this);
     _empty->setObjectName(QStringLiteral("pickerEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: gray;"));
+    _empty->setStyleSheet(theme::textStyle(theme::grey));
     _stack = new QStackedWidget(this);
     _stack->addWidget(_list);
     _stack->addWidget(_empty);

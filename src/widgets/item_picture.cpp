@@ -1,5 +1,7 @@
 #include "widgets/item_picture.h"
 
+#include "widgets/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,12 +48,12 @@ QPixmap itemPicture(const Item &item, int size)
         p.drawImage(QPoint(0, 0), scaled,
                     QRect((scaled.width() - size) / 2, (scaled.height() - size) / 2, size, size));
     } else {
-        p.fillPath(circle, QColor(0xE0, 0xE0, 0xE0));
+        p.fillPath(circle, theme::placeholder);
         QFont f = p.font();
         f.setPixelSize(size / 2);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(QColor(0x42, 0x42, 0x42));
+        p.setPen(theme::onPlaceholder);
         p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, letterOf(item.name));
     }
     return round;

@@ -2,6 +2,7 @@
 
 #include "widgets/app_icons.h"
 #include "widgets/elided_label.h"
+#include "widgets/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
+    line->setStyleSheet(theme::textStyle(theme::divider));
     return line;
 }
 
@@ -89,7 +90,7 @@ QLabel *addRowSubtitle(const ListRow &row, const QString &text, const QString &n
     QFont small = label->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     label->setFont(small);
-    label->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    label->setStyleSheet(theme::textStyle(theme::muted));
     row.texts->addWidget(label);
     return label;
 }

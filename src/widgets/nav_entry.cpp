@@ -1,6 +1,7 @@
 #include "widgets/nav_entry.h"
 
 #include "widgets/mnemonic_text.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ NavEntry::NavEntry(const QIcon &icon, const QString &text, QWidget *parent) : QP
     QFont f = _arrow->font();
     f.setPointSizeF(f.pointSizeF() * 1.4);
     _arrow->setFont(f);
-    _arrow->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _arrow->setStyleSheet(theme::textStyle(theme::muted));
     _arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(_arrow);
 }

@@ -4,6 +4,7 @@
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/theme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -23,7 +24,7 @@ QImage qrCodeImage(const QString &payload, int side, int padding)
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(theme::qrModule);
     const int n = code->width;
     const double area = side - 2 * padding;
     // Module edges on whole pixels, so neighbouring modules meet without seams.

@@ -1,5 +1,6 @@
 #include "widgets/permission_prompt.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "pin_hash.h"
@@ -11,6 +12,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QDialogButtonBox>
@@ -139,7 +141,7 @@ StaffPinDialog::StaffPinDialog(const Staff &member, QWidget *parent) : QDialog(p
     layout->addWidget(_pin);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("pinDialogError"));
-    _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _error->setStyleSheet(theme::textStyle(theme::error));
     layout->addWidget(_error);
 
     auto *buttons = new DialogButtons(this);
@@ -211,7 +213,7 @@ QFuture<std::optional<Staff>> pickActiveStaff(QWidget *screen, AppDb &db, Active
         [guard, none](const std::exception &e) {
             // The protected action does not go on, and the reason is shown.
             if (stillShown(guard))
-                showToast(guard, QString::fromUtf8(e.what()));
+                showToast(guard, errorText(e));
             none();
         });
     return promise->future();

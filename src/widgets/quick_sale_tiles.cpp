@@ -1,6 +1,7 @@
 #include "widgets/quick_sale_tiles.h"
 
 #include "format.h"
+#include "widgets/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -83,7 +84,7 @@ void QuickSaleTile::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawPath(clip);
     if (isDown())
-        p.fillPath(clip, QColor(0, 0, 0, 30));
+        p.fillPath(clip, theme::pressedShade);
 }
 
 QuickSaleTileGrid::QuickSaleTileGrid(QWidget *parent) : QWidget(parent)

@@ -1,22 +1,24 @@
 #include "widgets/report_colours.h"
 
+#include "widgets/theme.h"
+
 #include <QWidget>
 
 QColor toneColour(Tone tone, const QWidget *w)
 {
     switch (tone) {
     case Tone::Green:
-        return QColor(0x2e, 0x7d, 0x32);
+        return theme::positive;
     case Tone::Orange:
-        return QColor(0xe6, 0x51, 0x00);
+        return theme::caution;
     case Tone::Red:
-        return QColor(0xc6, 0x28, 0x28);
+        return theme::negative;
     case Tone::Amber:
-        return QColor(0xb2, 0x6a, 0x00);
+        return theme::amber;
     case Tone::Normal:
         break;
     }
-    return w ? w->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    return w ? w->palette().color(QPalette::WindowText) : theme::text;
 }
 
 void applyTone(QWidget *w, Tone tone)

@@ -3,6 +3,7 @@
 #include "format.h"
 #include "l10n.h"
 #include "widgets/app_icons.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -64,8 +65,9 @@ QToolButton *ScreenHeader::addRoundAddButton(const QString &objectName, const QS
     add->setFixedSize(48, 48);
     // The theme's primary colour (the seed's dark tone); a style sheet does not see the palette
     // of the window it is shown in.
-    add->setStyleSheet(QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: #0f766e; "
-                                      "color: white; }"));
+    add->setStyleSheet(theme::sheet(
+        QStringLiteral("QToolButton { border-radius: 24px; font-size: 22px; background: @primary; "
+                       "color: @onPrimary; }")));
     addAction(add);
     return add;
 }

@@ -1,5 +1,6 @@
 #include "widgets/staff_gate.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "staff_session.h"
@@ -136,8 +137,7 @@ void AppGate::showError(const std::exception &e)
     _error->setText(databaseProblemText(e) + QStringLiteral("\n\n") + L10n::t(QStringLiteral("dbFile")) +
                     QStringLiteral(": ") +
                     QDir::toNativeSeparators(QFileInfo(_db.path()).absoluteFilePath()));
-    _errorDetails->setText(L10n::t(QStringLiteral("errorDetails")) + QStringLiteral(": ") +
-                           QString::fromUtf8(e.what()));
+    _errorDetails->setText(withError(QStringLiteral("errorDetails"), ::errorText(e)));
     _stack->setCurrentWidget(_errorPage);
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/toast.h"
 
+#include "widgets/theme.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -63,8 +65,9 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
-        setStyleSheet(QStringLiteral("QLabel { background: #323232; color: white; border-radius: 4px; "
-                                     "padding: 10px 16px; }"));
+        setStyleSheet(
+            theme::sheet(QStringLiteral("QLabel { background: @toast; color: @onPrimary; border-radius: 4px; "
+                                        "padding: 10px 16px; }")));
         window->installEventFilter(this);
         place();
         show();

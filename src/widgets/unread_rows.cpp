@@ -1,7 +1,9 @@
 #include "widgets/unread_rows.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QLabel>
@@ -36,7 +38,7 @@ QString listReadFailureText(const std::exception &e)
     case DbProblem::Other:
         // Said in general words; SQLite's own text follows for whoever looks into it.
         why = L10n::t(QStringLiteral("readProblemOther")) + QStringLiteral("\n") +
-              L10n::t(QStringLiteral("errorDetails")) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+              withError(QStringLiteral("errorDetails"), errorText(e));
         break;
     }
     return L10n::t(QStringLiteral("listNotRead")) + QLatin1Char('\n') + why;
@@ -50,7 +52,7 @@ QLabel *addListReadFailurePage(QStackedWidget *stack, const QString &name)
     page->setWordWrap(true);
     page->setTextFormat(Qt::PlainText);
     page->setContentsMargins(24, 0, 24, 0);
-    page->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    page->setStyleSheet(theme::textStyle(theme::error));
     stack->addWidget(page);
     return page;
 }

@@ -17,6 +17,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/report_colours.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -38,7 +39,7 @@ QLabel *greyText(const QString &text, QWidget *parent, const QString &name)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    l->setStyleSheet(theme::textStyle(theme::muted));
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     return l;
@@ -130,7 +131,7 @@ CashReconciliationScreen::CashReconciliationScreen(AppDb &db, ActiveStaffSession
     _error->setObjectName(QStringLiteral("cashError"));
     _error->setWordWrap(true);
     _error->setTextFormat(Qt::PlainText);
-    _error->setStyleSheet(QStringLiteral("color: #b3261e; padding: 8px 0;"));
+    _error->setStyleSheet(theme::sheet(QStringLiteral("color: @error; padding: 8px 0;")));
     _error->hide();
     layout->addWidget(_error);
 
@@ -235,9 +236,9 @@ void CashReconciliationScreen::rebuild()
     } else {
         auto *card = new QFrame(_content);
         card->setObjectName(QStringLiteral("openSessionCard"));
-        card->setStyleSheet(
-            QStringLiteral("QFrame#openSessionCard { background: white; border: 1px solid #d5dcdb; "
-                           "border-radius: 12px; }"));
+        card->setStyleSheet(theme::sheet(
+            QStringLiteral("QFrame#openSessionCard { background: @card; border: 1px solid @cardBorder; "
+                           "border-radius: 12px; }")));
         auto *c = new QVBoxLayout(card);
         c->setContentsMargins(16, 12, 16, 12);
         c->addWidget(
@@ -277,7 +278,7 @@ void CashReconciliationScreen::rebuild()
     auto *line = new QFrame(_content);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: #d5dcdb;"));
+    line->setStyleSheet(theme::textStyle(theme::cardBorder));
     layout->addWidget(line);
     auto *heading = new QLabel(L10n::t(QStringLiteral("history")), _content);
     heading->setFont(scaled(heading->font(), 1.1, QFont::Bold));
@@ -425,6 +426,6 @@ void CashReconciliationScreen::setRequireSession(bool on)
             const QSignalBlocker block(box);
             box->setChecked(before);
         }
-        showToast(this, QString::fromUtf8(e.what()));
+        showToast(this, errorText(e));
     }
 }

@@ -14,6 +14,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -34,9 +35,6 @@
 
 namespace {
 
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
-const QColor kGrey(0x6b, 0x72, 0x80);
 // The red of returns in the document list, so a return reads the same on both.
 const QColor kReturnRed(0xB3, 0x26, 0x1E);
 
@@ -45,9 +43,10 @@ QFrame *card(QWidget *parent, const QString &name)
     auto *f = new QFrame(parent);
     f->setObjectName(name);
     f->setFrameShape(QFrame::StyledPanel);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(base); border: 1px solid #d0d5d4; "
-                                    "border-radius: 10px; }")
-                         .arg(name));
+    f->setStyleSheet(
+        theme::sheet(QStringLiteral("QFrame#%1 { background: palette(base); border: 1px solid @divider; "
+                                    "border-radius: 10px; }"))
+            .arg(name));
     return f;
 }
 
@@ -78,7 +77,7 @@ QLabel *small(const QString &text, const QString &name, QWidget *parent)
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 0.9);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    l->setStyleSheet(theme::textStyle(theme::muted));
     return l;
 }
 
@@ -169,11 +168,11 @@ protected:
         p.drawText(QRect(r.left(), top, textWidth, bm.height()), Qt::AlignLeft,
                    bm.elidedText(_number, Qt::ElideRight, textWidth));
         p.setFont(font());
-        p.setPen(kGrey);
+        p.setPen(theme::muted);
         p.drawText(QRect(r.left(), top + bm.height() + 2, textWidth, fontMetrics().height()), Qt::AlignLeft,
                    _date);
         if (_divider) {
-            p.setPen(QColor(0xd0, 0xd5, 0xd4));
+            p.setPen(theme::divider);
             p.drawLine(dividerLeft, height() - 1, r.right(), height() - 1);
         }
     }
@@ -335,7 +334,7 @@ CustomerDetailScreen::CustomerDetailScreen(AppDb &db, ActiveStaffSession &sessio
 
 void CustomerDetailScreen::failed(const std::exception &e)
 {
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void CustomerDetailScreen::load()
@@ -447,7 +446,7 @@ QWidget *CustomerDetailScreen::loyaltyCard(const Page &page, QWidget *parent)
                                 mnemonicSafe(L10n::t(QStringLiteral("addPoints"))), box);
     add->setObjectName(QStringLiteral("addPoints"));
     add->setFlat(true);
-    add->setStyleSheet(QStringLiteral("QPushButton { color: #0f766e; padding: 4px 8px; }"));
+    add->setStyleSheet(theme::sheet(QStringLiteral("QPushButton { color: @primary; padding: 4px 8px; }")));
     connect(add, &QPushButton::clicked, this, &CustomerDetailScreen::adjustPoints);
     offerOnlyWhenWritable(add, _db);
     top->addWidget(add);
@@ -488,7 +487,7 @@ QWidget *CustomerDetailScreen::loyaltyCard(const Page &page, QWidget *parent)
         auto *amount = new QLabel(ledgerAmountText(e), box);
         amount->setObjectName(QStringLiteral("ledgerAmount_%1").arg(i));
         amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
-                                  .arg((ledgerAmount(e) >= 0 ? kGreen : kRed).name()));
+                                  .arg((ledgerAmount(e) >= 0 ? theme::positive : theme::negative).name()));
         row->addWidget(amount);
         layout->addLayout(row);
     }

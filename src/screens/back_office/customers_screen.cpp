@@ -10,6 +10,7 @@
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
 #include "widgets/floating_add_button.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ QPixmap rowIcon(const QString &name)
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE0, 0xF2, 0xF1));
+    p.setBrush(theme::avatar);
     p.drawEllipse(0, 0, s, s);
     appIcon(name).paint(&p, QRect(8, 8, s - 16, s - 16));
     return out;

@@ -16,6 +16,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -30,21 +31,12 @@
 
 namespace {
 
-const char *const kGrey = "color: #6b7280;";
-const char *const kGreen = "#2e7d32";
-const char *const kRed = "#c62828";
-
 // SQLite's primary result code for a refused constraint (a unique index among them).
 constexpr int kSqliteConstraint = 19;
 
 QString grey()
 {
-    return QString::fromLatin1(kGrey);
-}
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
+    return theme::textStyle(theme::muted);
 }
 
 } // namespace
@@ -181,7 +173,7 @@ GiftCardLedgerSheet::GiftCardLedgerSheet(const GiftCard &card, const QList<GiftC
             QFont semi = amount->font();
             semi.setWeight(QFont::DemiBold);
             amount->setFont(semi);
-            amount->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(up ? kGreen : kRed)));
+            amount->setStyleSheet(theme::textStyle(up ? theme::positive : theme::negative));
             rowLayout->addWidget(amount);
             rowsLayout->addWidget(row);
         }
@@ -194,7 +186,7 @@ GiftCardLedgerSheet::GiftCardLedgerSheet(const GiftCard &card, const QList<GiftC
     if (card.active) {
         _deactivate = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("deactivateStaff"))), this);
         _deactivate->setObjectName(QStringLiteral("ledgerDeactivate"));
-        _deactivate->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(kRed)));
+        _deactivate->setStyleSheet(theme::textStyle(theme::negative));
         _deactivate->setMinimumHeight(40);
         // There is no way back from it, so a stray Enter never presses it.
         _deactivate->setAutoDefault(false);

@@ -12,6 +12,7 @@
 #include "widgets/field_check.h"
 #include "widgets/item_photo_picker.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/vat_rate_field.h"
 #include "widgets/write_actions.h"
@@ -33,7 +34,7 @@ QLabel *caption(const QString &key, QWidget *parent)
 QLabel *note(const QString &key, QWidget *parent)
 {
     auto *l = new QLabel(L10n::t(key), parent);
-    l->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    l->setStyleSheet(theme::textStyle(theme::muted));
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 0.9);
     l->setFont(f);
@@ -172,7 +173,7 @@ ItemDialog::ItemDialog(AppDb &db, ActiveStaffSession &session, AppSettings &sett
         QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
                                               QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("itemDelete"));
-        del->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        del->setStyleSheet(theme::textStyle(theme::error));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
         offerOnlyWhenWritable(del, _db);
     }
@@ -292,7 +293,7 @@ void saveItemRecord(AppDb &db, QDialog *dialog, QPushButton *save, bool &saving,
     auto failed = [dialog, save, &saving](const std::exception &e) {
         saving = false;
         save->setEnabled(true);
-        showToast(dialog, QString::fromUtf8(e.what()));
+        showToast(dialog, errorText(e));
     };
     auto done = [&saving, saved = std::move(saved)] {
         saving = false;

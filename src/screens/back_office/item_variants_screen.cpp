@@ -14,6 +14,7 @@
 #include "widgets/floating_add_button.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -60,7 +61,7 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
     layout->addWidget(_inventory);
     _inventoryError = errorUnder(_inventory, QStringLiteral("variantInventoryError"), this, layout);
     auto *hint = new QLabel(L10n::t(QStringLiteral("inventoryHint")), this);
-    hint->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    hint->setStyleSheet(theme::textStyle(theme::muted));
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
@@ -75,7 +76,7 @@ VariantDialog::VariantDialog(AppDb &db, const Item &parent, const std::optional<
         QPushButton *del = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("delete"))),
                                               QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("variantDelete"));
-        del->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        del->setStyleSheet(theme::textStyle(theme::error));
         connect(del, &QPushButton::clicked, this, [this] { finish(Outcome::Delete); });
         offerOnlyWhenWritable(del, _db);
     }

@@ -14,6 +14,7 @@
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/item_picture.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QLabel>
@@ -40,13 +41,13 @@ QColor ItemsScreen::toneColor(StockTone tone)
 {
     switch (tone) {
     case StockTone::NotTracked:
-        return QColor(0x75, 0x75, 0x75);
+        return theme::neutral;
     case StockTone::Negative:
-        return QColor(0xF4, 0x43, 0x36);
+        return theme::stockNegative;
     case StockTone::Zero:
-        return QColor(0xFF, 0x98, 0x00);
+        return theme::stockZero;
     case StockTone::Low:
-        return QColor(0xFF, 0x8F, 0x00);
+        return theme::stockLow;
     case StockTone::Normal:
         break;
     }

@@ -4,6 +4,7 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "sales/line_amount.h"
 #include "screens/back_office/number_fields.h"
 #include "screens/back_office/scrolled_rows.h"
 #include "screens/settings/settings_form.h"
@@ -21,6 +22,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -39,11 +41,9 @@
 
 namespace {
 
-const char *const kGrey = "color: #6b7280;";
-
 QString grey()
 {
-    return QString::fromLatin1(kGrey);
+    return theme::textStyle(theme::muted);
 }
 
 QString colourCss(const QColor &c)
@@ -57,13 +57,9 @@ QFrame *card(QWidget *parent, const QString &name)
     f->setObjectName(name);
     f->setFrameShape(QFrame::StyledPanel);
     f->setStyleSheet(
-        QStringLiteral("QFrame#%1 { border: 1px solid #d0d5d4; border-radius: 8px; }").arg(name));
+        theme::sheet(QStringLiteral("QFrame#%1 { border: 1px solid @divider; border-radius: 8px; }"))
+            .arg(name));
     return f;
-}
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 QString orderTitle(const PurchaseOrder &order)
@@ -86,17 +82,17 @@ QString statusLabel(const QString &status)
 QColor statusColor(const QString &status)
 {
     if (status == QLatin1String("received"))
-        return QColor(0x2e, 0x7d, 0x32); // green
+        return theme::positive;
     if (status == QLatin1String("cancelled"))
-        return QColor(0x75, 0x75, 0x75); // grey
-    return QColor(0xef, 0x6c, 0x00);     // orange
+        return theme::neutral;
+    return theme::pending;
 }
 
 double purchaseOrderTotal(const PurchaseOrder &order)
 {
     double total = 0;
     for (const PurchaseOrderLine &l : order.lines)
-        total += l.qtyOrdered * l.unitCost;
+        total += sales::lineAmount(l.qtyOrdered, l.unitCost);
     return total;
 }
 
@@ -281,9 +277,9 @@ NewPurchaseOrderScreen::NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &se
     _save = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), form);
     _save->setObjectName(QStringLiteral("poSave"));
     _save->setMinimumHeight(40);
-    _save->setStyleSheet(
-        QStringLiteral("QPushButton { background: #0f766e; color: white; border-radius: 6px; } "
-                       "QPushButton:disabled { background: #9ca3af; }"));
+    _save->setStyleSheet(theme::sheet(
+        QStringLiteral("QPushButton { background: @primary; color: @onPrimary; border-radius: 6px; } "
+                       "QPushButton:disabled { background: @disabled; }")));
     formLayout->addWidget(_save);
     formLayout->addStretch();
     layout->addWidget(scrollOver(this, form, QStringLiteral("newPurchaseOrderScroll")), 1);
@@ -665,9 +661,9 @@ void PurchaseOrderDetailScreen::showOrder()
             auto *button = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("receive"))), box);
             button->setObjectName(QStringLiteral("poLineReceive"));
             button->setFlat(true);
-            button->setStyleSheet(
-                QStringLiteral("QPushButton { color: #0f766e; font-weight: 600; padding: 6px 12px; } "
-                               "QPushButton:disabled { color: #9ca3af; }"));
+            button->setStyleSheet(theme::sheet(
+                QStringLiteral("QPushButton { color: @primary; font-weight: 600; padding: 6px 12px; } "
+                               "QPushButton:disabled { color: @disabled; }")));
             button->setEnabled(!cancelled);
             connect(button, &QPushButton::clicked, this, [this, line] { receive(line); });
             offerOnlyWhenWritable(button, _db);
@@ -679,7 +675,7 @@ void PurchaseOrderDetailScreen::showOrder()
         auto *cancel = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("cancelOrder"))), _content);
         cancel->setObjectName(QStringLiteral("poCancelOrder"));
         cancel->setMinimumHeight(40);
-        cancel->setStyleSheet(QStringLiteral("color: #c62828;"));
+        cancel->setStyleSheet(theme::textStyle(theme::negative));
         connect(cancel, &QPushButton::clicked, this, &PurchaseOrderDetailScreen::cancelOrder);
         offerOnlyWhenWritable(cancel, _db);
         _contentLayout->addWidget(cancel);

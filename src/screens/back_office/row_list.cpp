@@ -1,6 +1,7 @@
 #include "screens/back_office/row_list.h"
 #include "answer.h"
 #include "db.h"
+#include "widgets/theme.h"
 #include "widgets/unread_rows.h"
 #include "widgets/write_actions.h"
 
@@ -104,12 +105,12 @@ public:
             p->drawText(QRect(left, top, width, tfm.height()), Qt::AlignLeft,
                         tfm.elidedText(title, Qt::ElideRight, width));
             p->setFont(sf);
-            p->setPen(QColor(0x6b, 0x72, 0x80));
+            p->setPen(theme::muted);
             p->drawText(QRect(left, top + tfm.height() + 2, width, sfm.height()), Qt::AlignLeft,
                         sfm.elidedText(subtitle, Qt::ElideRight, width));
         }
         if (index.row() < index.model()->rowCount() - 1) {
-            p->setPen(QColor(0xd0, 0xd5, 0xd4));
+            p->setPen(theme::divider);
             p->drawLine(r.left() + kMargin, r.bottom(), r.right() - kMargin, r.bottom());
         }
         p->restore();
@@ -293,7 +294,7 @@ RowListArea addRowListArea(QWidget *screen, QVBoxLayout *layout, const QString &
     parts.empty = new QLabel(emptyText, parts.stack);
     parts.empty->setObjectName(emptyName);
     parts.empty->setAlignment(Qt::AlignCenter);
-    parts.empty->setStyleSheet(QStringLiteral("color: gray;"));
+    parts.empty->setStyleSheet(theme::textStyle(theme::grey));
     parts.stack->addWidget(parts.list);
     parts.stack->addWidget(parts.empty);
     parts.failed = addListReadFailurePage(parts.stack, listName + QStringLiteral("ReadFailed"));
@@ -336,7 +337,7 @@ void deleteListed(QWidget *screen, AppDb &db, ActiveStaffSession &session, const
     bool *flag = &busy;
     auto failed = [screen, flag](const std::exception &e) {
         *flag = false;
-        showToast(screen, QString::fromUtf8(e.what()));
+        showToast(screen, errorText(e));
     };
     auto run = [screen, flag, remove, reload, failed] {
         settle(

@@ -2,6 +2,7 @@
 
 #include "widgets/floating_add_button.h"
 #include "widgets/list_rows.h"
+#include "widgets/theme.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -14,7 +15,7 @@ EmptyAndRows addEmptyAndRows(QWidget *screen, QVBoxLayout *layout, const QString
     parts.empty = plainLabel(emptyText, screen, emptyName);
     parts.empty->setAlignment(Qt::AlignCenter);
     parts.empty->setWordWrap(true);
-    parts.empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    parts.empty->setStyleSheet(theme::textStyle(theme::muted));
     parts.empty->hide();
     layout->addWidget(parts.empty, 1);
 

@@ -8,6 +8,7 @@
 #include "payment_method.h"
 #include "payment_qr_choice.h"
 #include "return_reasons.h"
+#include "sales/line_amount.h"
 #include "screens/documents/document_list_model.h"
 #include "settings.h"
 #include "widgets/app_icons.h"
@@ -16,6 +17,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -33,17 +35,15 @@
 
 namespace {
 
-const char *kGrey = "color: gray;";
-
-QLabel *label(const QString &text, QWidget *parent, const QString &name = {}, const char *style = nullptr)
+QLabel *label(const QString &text, QWidget *parent, const QString &name = {}, const QColor *colour = nullptr)
 {
     auto *l = new QLabel(shownText(text), parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     if (!name.isEmpty())
         l->setObjectName(name);
-    if (style)
-        l->setStyleSheet(QString::fromLatin1(style));
+    if (colour)
+        l->setStyleSheet(theme::textStyle(*colour));
     return l;
 }
 
@@ -178,7 +178,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     busy->setMaximumWidth(200);
     _busy = busy;
     loading->addWidget(busy, 0, Qt::AlignHCenter);
-    _loadError = label(QString(), _loadingPage, QStringLiteral("detailLoadError"), "color: #b3261e;");
+    _loadError = label(QString(), _loadingPage, QStringLiteral("detailLoadError"), &theme::error);
     _loadError->setAlignment(Qt::AlignCenter);
     _loadError->hide();
     loading->addWidget(_loadError);
@@ -390,9 +390,9 @@ void InvoiceDetailScreen::rebuildInfo()
     QLabel *kind = label(documentTypeLabel(d.docType), _info, QStringLiteral("detailKind"));
     kind->setFont(sized(base, 22, QFont::Normal));
     kindBox->addWidget(kind);
-    kindBox->addWidget(label(d.number, _info, QStringLiteral("detailNumber"), kGrey));
+    kindBox->addWidget(label(d.number, _info, QStringLiteral("detailNumber"), &theme::grey));
     head->addLayout(kindBox, 1);
-    QLabel *date = label(dateStr(d.date), _info, QStringLiteral("detailDate"), kGrey);
+    QLabel *date = label(dateStr(d.date), _info, QStringLiteral("detailDate"), &theme::grey);
     date->setWordWrap(false);
     head->addWidget(date, 0, Qt::AlignTop);
     col->addLayout(head);
@@ -401,23 +401,24 @@ void InvoiceDetailScreen::rebuildInfo()
     if (isReturn && !d.returnReason.isEmpty())
         col->addWidget(label(L10n::t(QStringLiteral("returnReason")) + QStringLiteral(": ") +
                                  returnReasonLabel(d.returnReason),
-                             _info, QStringLiteral("detailReason"), kGrey));
+                             _info, QStringLiteral("detailReason"), &theme::grey));
     if (!d.staffName.isEmpty())
         col->addWidget(label(L10n::t(QStringLiteral("servedBy")) + QStringLiteral(": ") + d.staffName, _info,
-                             QStringLiteral("detailServedBy"), kGrey));
+                             QStringLiteral("detailServedBy"), &theme::grey));
     if (!_returns.isEmpty()) {
         QLabel *returned = label(L10n::t(QStringLiteral("returned")) + QStringLiteral(": ") +
                                      QString::number(_returns.size()),
                                  _info, QStringLiteral("detailReturned"));
         returned->setStyleSheet(
-            QStringLiteral("background: #f9dedc; color: #410e0b; border-radius: 8px; padding: 8px 12px;"));
+            theme::sheet(QStringLiteral("background: @errorContainer; color: @onErrorContainer; "
+                                        "border-radius: 8px; padding: 8px 12px;")));
         col->addWidget(returned);
     }
 
     // 5. The buyer.
     QVBoxLayout *bill;
     col->addWidget(card(_info, QStringLiteral("detailBillTo"), &bill));
-    QLabel *billTitle = label(L10n::t(QStringLiteral("billTo")), _info, {}, kGrey);
+    QLabel *billTitle = label(L10n::t(QStringLiteral("billTo")), _info, {}, &theme::grey);
     bill->addWidget(billTitle);
     QLabel *buyer =
         label(d.customerName.isEmpty() ? L10n::t(QStringLiteral("walkingCustomer")) : d.customerName, _info,
@@ -461,19 +462,20 @@ void InvoiceDetailScreen::rebuildInfo()
         name->setFont(sized(base, base.pointSizeF(), QFont::Medium));
         texts->addWidget(name);
         if (!line.variantLabel.isEmpty()) {
-            QLabel *variant = label(line.variantLabel, row, QStringLiteral("lineVariant"), kGrey);
+            QLabel *variant = label(line.variantLabel, row, QStringLiteral("lineVariant"), &theme::grey);
             variant->setFont(sized(base, base.pointSizeF() * 0.85));
             texts->addWidget(variant);
         }
         QString qty = qtyStr(line.qty);
         if (!line.unit.isEmpty() && line.unit != QStringLiteral("pc"))
             qty += QLatin1Char(' ') + line.unit;
-        QLabel *detail =
-            label(qty + QStringLiteral(" × ") + money(line.price), row, QStringLiteral("lineQty"), kGrey);
+        QLabel *detail = label(qty + QStringLiteral(" × ") + money(line.price), row,
+                               QStringLiteral("lineQty"), &theme::grey);
         detail->setFont(sized(base, base.pointSizeF() * 0.85));
         texts->addWidget(detail);
         rl->addLayout(texts, 1);
-        QLabel *amount = label(money(line.qty * line.price), row, QStringLiteral("lineAmount"));
+        QLabel *amount =
+            label(money(sales::lineAmount(line.qty, line.price)), row, QStringLiteral("lineAmount"));
         amount->setWordWrap(false);
         amount->setFont(sized(base, base.pointSizeF(), QFont::DemiBold));
         rl->addWidget(amount, 0, Qt::AlignTop);
@@ -509,7 +511,7 @@ void InvoiceDetailScreen::rebuildInfo()
                                    QStringLiteral("amountToCollect"), _info));
     }
     if (!d.payments.isEmpty()) {
-        totals->addWidget(label(t("payment"), _info, QStringLiteral("detailPaymentTitle"), kGrey));
+        totals->addWidget(label(t("payment"), _info, QStringLiteral("detailPaymentTitle"), &theme::grey));
         for (int i = 0; i < d.payments.size(); ++i)
             totals->addWidget(totalRow(paymentMethodLabel(d.payments[i].method), money(d.payments[i].amount),
                                        false, QStringLiteral("payment_%1").arg(i), _info));

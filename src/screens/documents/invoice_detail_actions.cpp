@@ -2,6 +2,7 @@
 
 #include "screens/documents/invoice_detail.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "db.h"
 #include "document_file_name.h"
@@ -224,7 +225,7 @@ void InvoiceDetailScreen::print()
     try {
         dialog = newPrintDialog(this, QStringLiteral("Document"), printer);
     } catch (const std::exception &e) {
-        toast(QString::fromUtf8(e.what()));
+        toast(errorText(e));
         return;
     }
     dialog->setObjectName(QStringLiteral("printDialog"));
@@ -259,7 +260,7 @@ void InvoiceDetailScreen::printReceipt()
     try {
         run = printDocumentReceipt(_db, _settings, *_doc, _customer);
     } catch (const std::exception &e) {
-        toast(L10n::t(QStringLiteral("printFailed")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        toast(withError(QStringLiteral("printFailed"), errorText(e)));
         return;
     }
     // The kitchen's failure comes moments after the receipt's message and would replace it:

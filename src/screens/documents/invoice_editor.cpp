@@ -1,5 +1,6 @@
 #include "screens/documents/invoice_editor.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "customer_display/customer_display.h"
 #include "db.h"
@@ -94,7 +95,7 @@ InvoiceEditorScreen::InvoiceEditorScreen(AppDb &db, ActiveStaffSession &session,
             startStored(*doc);
         },
         [this](const QString &message) {
-            _note->setText(withError("editorDocumentReadFailed", message));
+            _note->setText(withError(QStringLiteral("editorDocumentReadFailed"), message));
             _note->show();
         });
 }
@@ -169,7 +170,7 @@ void InvoiceEditorScreen::startStored(const Invoice &doc)
                 refreshChrome();
             },
             [this](const QString &message) {
-                _note->setText(withError("editorCustomerReadFailed", message));
+                _note->setText(withError(QStringLiteral("editorCustomerReadFailed"), message));
                 _note->show();
             });
     }

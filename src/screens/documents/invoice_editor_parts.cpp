@@ -9,6 +9,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/payment_method_field.h"
 #include "widgets/quick_sale_tiles.h"
+#include "widgets/theme.h"
 #include "widgets/vat_rate_field.h"
 
 #include <QCalendarWidget>
@@ -53,7 +54,7 @@ QLabel *errorLine(const QString &name, QWidget *parent)
     l->setObjectName(name);
     l->setWordWrap(true);
     QPalette warn = l->palette();
-    warn.setColor(QPalette::WindowText, QColor(0xb3, 0x26, 0x1e));
+    warn.setColor(QPalette::WindowText, theme::error);
     l->setPalette(warn);
     l->hide();
     return l;

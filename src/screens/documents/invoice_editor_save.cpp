@@ -283,7 +283,7 @@ void InvoiceEditorScreen::writeDocument()
 
 void InvoiceEditorScreen::saveFailed(const QString &message)
 {
-    showToast(this, withError("editorSaveFailed", message));
+    showToast(this, withError(QStringLiteral("editorSaveFailed"), message));
     endSave();
     // Rows typed by hand whose items were made show as rows of those items now.
     rebuildRows();

@@ -2,6 +2,7 @@
 
 // Small pieces shared by the files of the invoice editor's screen.
 
+#include "answer.h"
 #include "l10n.h"
 #include "widgets/editor_icons.h"
 
@@ -18,12 +19,6 @@ inline const QString kGiftCard = QStringLiteral("gift_card");
 inline QString t(const char *key)
 {
     return L10n::t(QString::fromLatin1(key));
-}
-
-// The text of `key`, which ends with a colon, followed by the error's own message.
-inline QString withError(const char *key, const QString &error)
-{
-    return t(key) + QStringLiteral(" ") + error;
 }
 
 inline QLabel *sectionTitle(const QString &text, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "screens/documents/invoice_editor.h"
 
+#include "answer.h"
 #include "business_country.h"
 #include "customer_display/customer_display.h"
 #include "db.h"
@@ -26,6 +27,7 @@
 #include "widgets/quick_sale_tiles.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/vat_rate_field.h"
 #include "widgets/write_actions.h"
@@ -83,8 +85,9 @@ void InvoiceEditorScreen::build()
     _note = new QLabel(content);
     _note->setObjectName(QStringLiteral("editorNote"));
     _note->setWordWrap(true);
-    _note->setStyleSheet(QStringLiteral("QLabel { background: #fff4e5; color: #5f370e; padding: 10px; "
-                                        "border-radius: 6px; }"));
+    _note->setStyleSheet(theme::sheet(
+        QStringLiteral("QLabel { background: @warningContainer; color: @onWarningContainer; padding: 10px; "
+                       "border-radius: 6px; }")));
     _note->hide();
     column->addWidget(_note);
 
@@ -307,7 +310,7 @@ QLabel *fieldNote(const QString &name, QWidget *parent)
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette warn = l->palette();
-    warn.setColor(QPalette::WindowText, QColor(0xb3, 0x26, 0x1e));
+    warn.setColor(QPalette::WindowText, theme::error);
     l->setPalette(warn);
     l->hide();
     return l;
@@ -599,7 +602,7 @@ void InvoiceEditorScreen::refreshTotals()
     const double typedDiscount = _draft.discount.value();
     showNote(_discountNote, typedDiscount < 0 ? t("discountBelowZero")
                             : typedDiscount > a.manualDiscount
-                                ? withError("discountCapped", money(a.manualDiscount))
+                                ? withError(QStringLiteral("discountCapped"), money(a.manualDiscount))
                                 : QString());
     showNote(_tipNote, _draft.tip.value() < 0 ? t("tipBelowZero") : QString());
 

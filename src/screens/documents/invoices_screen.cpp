@@ -14,6 +14,7 @@
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -133,7 +134,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _empty->setObjectName(QStringLiteral("invoicesEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
-    _empty->setStyleSheet(QStringLiteral("color: gray;"));
+    _empty->setStyleSheet(theme::textStyle(theme::grey));
     _stack->addWidget(_empty);
     _list = new DocumentListView([this](const QModelIndex &i) { openDocument(i); }, this);
     _list->setObjectName(QStringLiteral("documentList"));
@@ -398,7 +399,7 @@ QPushButton *sheetEntry(const QString &name, const QString &icon, const QString 
     *value = new QLabel(b);
     (*value)->setObjectName(name + QStringLiteral("Value"));
     (*value)->setTextFormat(Qt::PlainText);
-    (*value)->setStyleSheet(QStringLiteral("color: gray;"));
+    (*value)->setStyleSheet(theme::textStyle(theme::grey));
     texts->addWidget(*value);
     row->addLayout(texts, 1);
     for (QLabel *l : {iconLabel, title, *value})

@@ -15,6 +15,7 @@
 #include "widgets/payment_method_field.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -39,7 +40,7 @@
 
 namespace {
 
-const QString kGrey = QStringLiteral("color: #6b7280;");
+const QString kGrey = theme::textStyle(theme::muted);
 
 // The check mark of the save actions, drawn here so it looks the same on every machine.
 QIcon checkIcon(const QColor &color)
@@ -133,7 +134,7 @@ QLabel *errorLine(QLineEdit *field, QWidget *parent)
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.9);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    label->setStyleSheet(theme::textStyle(theme::error));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->hide();
@@ -167,11 +168,11 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
     _result->start();
     setObjectName(QStringLiteral("returnEditorScreen"));
     setAutoFillBackground(true);
-    setStyleSheet(
-        QStringLiteral("QFrame[returnCard=\"true\"] { border: 1px solid #d0d5d4; border-radius: 8px; "
+    setStyleSheet(theme::sheet(
+        QStringLiteral("QFrame[returnCard=\"true\"] { border: 1px solid @divider; border-radius: 8px; "
                        "background: palette(base); }"
                        "QFrame[returnCard=\"true\"] QLabel { border: none; background: transparent; }"
-                       "QLineEdit[readOnly=\"true\"] { background: palette(window); color: #6b7280; }"));
+                       "QLineEdit[readOnly=\"true\"] { background: palette(window); color: @muted; }")));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
@@ -179,7 +180,7 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
         new ScreenHeader(L10n::t(QStringLiteral("returnRefund")), this, QStringLiteral("returnEditor"));
     _saveTop = new QToolButton(header);
     _saveTop->setObjectName(QStringLiteral("returnSaveTop"));
-    _saveTop->setIcon(checkIcon(QColor(0x0f, 0x76, 0x6e)));
+    _saveTop->setIcon(checkIcon(theme::primary));
     _saveTop->setIconSize(QSize(24, 24));
     _saveTop->setAutoRaise(true);
     _saveTop->setToolTip(L10n::t(QStringLiteral("save")));
@@ -201,7 +202,7 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
     _busy->setMaximumWidth(240);
     _loadError = new QLabel(busyPage);
     _loadError->setObjectName(QStringLiteral("returnLoadError"));
-    _loadError->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _loadError->setStyleSheet(theme::textStyle(theme::error));
     _loadError->setWordWrap(true);
     _loadError->setAlignment(Qt::AlignCenter);
     _loadError->setTextFormat(Qt::PlainText);
@@ -395,15 +396,15 @@ void ReturnEditorScreen::buildList()
     col->addWidget(total);
 
     // 7. Save.
-    _saveBottom =
-        new QPushButton(checkIcon(Qt::white), mnemonicSafe(L10n::t(QStringLiteral("save"))), columnWidget);
+    _saveBottom = new QPushButton(checkIcon(theme::onPrimary), mnemonicSafe(L10n::t(QStringLiteral("save"))),
+                                  columnWidget);
     _saveBottom->setObjectName(QStringLiteral("returnSave"));
     _saveBottom->setAutoDefault(false);
     _saveBottom->setMinimumHeight(48);
     _saveBottom->setIconSize(QSize(20, 20));
-    _saveBottom->setStyleSheet(
-        QStringLiteral("QPushButton { background: #0f766e; color: white; border-radius: 6px; "
-                       "font-weight: 600; } QPushButton:disabled { background: #9ca3af; }"));
+    _saveBottom->setStyleSheet(theme::sheet(
+        QStringLiteral("QPushButton { background: @primary; color: @onPrimary; border-radius: 6px; "
+                       "font-weight: 600; } QPushButton:disabled { background: @disabled; }")));
     connect(_saveBottom, &QPushButton::clicked, this, &ReturnEditorScreen::save);
     offerOnlyWhenWritable(_saveBottom, _db);
     col->addWidget(_saveBottom);

@@ -16,6 +16,7 @@
 #include "widgets/numpad.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QDialogButtonBox>
@@ -171,7 +172,7 @@ CheckoutScreen::CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<q
 
     auto *totalLabel = new QLabel(L10n::t(QStringLiteral("total")), columnWidget);
     totalLabel->setAlignment(Qt::AlignCenter);
-    totalLabel->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    totalLabel->setStyleSheet(theme::textStyle(theme::muted));
     column->addWidget(totalLabel);
     _grand = new QLabel(columnWidget);
     _grand->setObjectName(QStringLiteral("checkoutGrandTotal"));
@@ -225,18 +226,19 @@ CheckoutScreen::CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<q
     _noPayment = new QLabel(L10n::t(QStringLiteral("payment")), columnWidget);
     _noPayment->setObjectName(QStringLiteral("checkoutNoPayment"));
     _noPayment->setAlignment(Qt::AlignCenter);
-    _noPayment->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _noPayment->setStyleSheet(theme::textStyle(theme::muted));
     column->addWidget(_noPayment);
 
     _change = new QLabel(columnWidget);
     _change->setObjectName(QStringLiteral("checkoutChange"));
     _change->setAlignment(Qt::AlignCenter);
-    _change->setStyleSheet(QStringLiteral("color: #15803d; font-size: 18pt; font-weight: bold;"));
+    _change->setStyleSheet(
+        theme::sheet(QStringLiteral("color: @success; font-size: 18pt; font-weight: bold;")));
     column->addWidget(_change);
     _remaining = new QLabel(columnWidget);
     _remaining->setObjectName(QStringLiteral("checkoutRemaining"));
     _remaining->setAlignment(Qt::AlignCenter);
-    _remaining->setStyleSheet(QStringLiteral("color: #c2410c;"));
+    _remaining->setStyleSheet(theme::textStyle(theme::warning));
     column->addWidget(_remaining);
     column->addStretch(1);
 
@@ -464,7 +466,7 @@ void CheckoutScreen::redraw()
         text->addWidget(method);
         if (!p.label.isEmpty()) {
             auto *label = new QLabel(p.label, row);
-            label->setStyleSheet(QStringLiteral("color: #6b7280; font-size: 8pt;"));
+            label->setStyleSheet(theme::sheet(QStringLiteral("color: @muted; font-size: 8pt;")));
             text->addWidget(label);
         }
         layout->addLayout(text, 1);

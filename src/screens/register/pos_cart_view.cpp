@@ -7,6 +7,7 @@
 #include "screens/register/pos_catalog_tiles.h"
 #include "widgets/app_icons.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/theme.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,7 +46,7 @@ QPixmap roundedThumb(const QImage &photo, const QString &initial, const QString 
         f.setPixelSize(18);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(Qt::white);
+        p.setPen(theme::onPrimary);
         p.drawText(QRect(0, 0, kThumb, kThumb), Qt::AlignCenter, initial);
     }
     return pm;
@@ -209,7 +210,7 @@ CartLinesView::CartLinesView(sales::Cart &cart, sales::CatalogModel &photos, QWi
     _empty->setObjectName(QStringLiteral("posEmptyCart"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
-    _empty->setStyleSheet(QStringLiteral("color: #6b7280; padding: 24px;"));
+    _empty->setStyleSheet(theme::sheet(QStringLiteral("color: @muted; padding: 24px;")));
     _layout->addWidget(_empty, 1);
     _layout->addStretch(1);
     setWidget(_body);

@@ -2,6 +2,7 @@
 
 #include "format.h"
 #include "sales/catalog_model.h"
+#include "widgets/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -45,11 +47,7 @@ void drawTwoLines(QPainter *p, const QRect &rect, const QString &text, const QFo
 QColor CatalogTileDelegate::initialColour(const QString &name)
 {
     // Muted tones of a few hues, picked by the name so a tile keeps its colour.
-    static const QColor tones[] = {QColor(0x0F, 0x76, 0x6E), QColor(0x1D, 0x4E, 0xD8),
-                                   QColor(0x9D, 0x17, 0x4D), QColor(0xB4, 0x53, 0x09),
-                                   QColor(0x4D, 0x7C, 0x0F), QColor(0x6D, 0x28, 0xD9),
-                                   QColor(0x0E, 0x74, 0x90), QColor(0xBE, 0x12, 0x3C)};
-    return tones[qHash(name) % (sizeof(tones) / sizeof(tones[0]))];
+    return theme::tileTones[qHash(name) % std::size(theme::tileTones)];
 }
 
 QSize CatalogTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -99,7 +97,7 @@ void CatalogTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         initialFont.setPointSize(28);
         initialFont.setBold(true);
         p->setFont(initialFont);
-        p->setPen(Qt::white);
+        p->setPen(theme::onPrimary);
         p->drawText(picture, Qt::AlignCenter, index.data(sales::CatalogModel::InitialRole).toString());
     }
     p->restore();

@@ -1,5 +1,6 @@
 #include "screens/register/pos_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -23,6 +24,7 @@
 #include "widgets/numpad.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -134,11 +136,6 @@ QPushButton *footerButton(const QString &name, QWidget *parent)
     return b;
 }
 
-QString withError(const QString &key, const QString &error)
-{
-    return L10n::t(key) + QStringLiteral(": ") + error;
-}
-
 } // namespace
 
 PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent,
@@ -244,7 +241,7 @@ void PosScreen::buildCatalogPane(QWidget *pane)
     _noItems = new QLabel(L10n::t(QStringLiteral("noItems")), pane);
     _noItems->setObjectName(QStringLiteral("posNoItems"));
     _noItems->setAlignment(Qt::AlignCenter);
-    _noItems->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _noItems->setStyleSheet(theme::textStyle(theme::muted));
     _catalogStack->addWidget(_noItems);
     _tiles = new CatalogGrid(pane);
     _tiles->setObjectName(QStringLiteral("posTiles"));
@@ -317,8 +314,8 @@ void PosScreen::buildCartPane(QWidget *pane)
         _tabBadge->setAlignment(Qt::AlignCenter);
         _tabBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
         _tabBadge->setStyleSheet(
-            QStringLiteral("QLabel { background: #b3261e; color: white; border-radius: 8px; "
-                           "font-size: 7pt; font-weight: bold; padding: 0 3px; }"));
+            theme::sheet(QStringLiteral("QLabel { background: @error; color: @onPrimary; border-radius: 8px; "
+                                        "font-size: 7pt; font-weight: bold; padding: 0 3px; }")));
         _tabBadge->hide();
         header->addWidget(_floorPlanButton);
         connect(_floorPlanButton, &QToolButton::clicked, this, &PosScreen::openTabsPicker);
@@ -909,27 +906,27 @@ void PosScreen::completeSale(const sales::CheckoutResult &result)
                }
                const sales::SaleSnapshot sale = *_charged;
                _charged.reset();
-               whenAnswered(sales::recordSale(_db, _settings, _session, sale, result, _clock), this,
-                            [this](QFuture<sales::RecordedSale> f) {
-                                _selling = false;
-                                sales::RecordedSale done;
-                                try {
-                                    f.waitForFinished();
-                                    if (f.resultCount() == 0) {
-                                        refreshFooter();
-                                        return;
-                                    }
-                                    done = f.result();
-                                } catch (...) {
-                                    // The cart stays as it was, so the sale can be charged again.
-                                    refreshFooter();
-                                    showToast(this, withError(QStringLiteral("saleNotRecorded"),
-                                                              sales::errorMessage(std::current_exception())));
-                                    return;
-                                }
-                                resetSale();
-                                openDocumentDetail(this, _db, _session, done.invoiceId);
-                            });
+               whenAnswered(
+                   sales::recordSale(_db, _settings, _session, sale, result, _clock), this,
+                   [this](QFuture<sales::RecordedSale> f) {
+                       _selling = false;
+                       sales::RecordedSale done;
+                       try {
+                           f.waitForFinished();
+                           if (f.resultCount() == 0) {
+                               refreshFooter();
+                               return;
+                           }
+                           done = f.result();
+                       } catch (...) {
+                           // The cart stays as it was, so the sale can be charged again.
+                           refreshFooter();
+                           showToast(this, withError(QStringLiteral("saleNotRecorded"), caughtErrorText()));
+                           return;
+                       }
+                       resetSale();
+                       openDocumentDetail(this, _db, _session, done.invoiceId);
+                   });
            });
 }
 

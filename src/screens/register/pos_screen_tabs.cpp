@@ -1,5 +1,6 @@
 // The register's tabs of restaurant mode: saving the cart as a tab, the floor plan, loading a
 // tab into the cart, the open-tab badge and the notes and seat of a line.
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "screens/register/pos_cart_view.h"
@@ -17,11 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString withError(const QString &key, const std::exception &e)
-{
-    return L10n::t(key) + QStringLiteral(": ") + QString::fromUtf8(e.what());
-}
 
 QList<SaleTabLine> tabLinesOf(const sales::Cart &cart)
 {
@@ -70,7 +66,7 @@ void PosScreen::tabSaveFailed(const std::exception &e)
 {
     // The cart stays as it is.
     _savingTab = false;
-    showToast(this, withError(QStringLiteral("tabNotSaved"), e));
+    showToast(this, withError(QStringLiteral("tabNotSaved"), errorText(e)));
     emit tabSaveEnded();
 }
 
@@ -166,7 +162,7 @@ void PosScreen::loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList
         // The cart stays as it was.
         _pickingTab = false;
         setLoadingTab(false);
-        showToast(this, withError(QStringLiteral("tabNotLoaded"), e));
+        showToast(this, withError(QStringLiteral("tabNotLoaded"), errorText(e)));
         countOpenTabs(true);
         emit tabLoadEnded();
     };
@@ -197,7 +193,7 @@ void PosScreen::loadTabLines(const SaleTab &tab, int next, std::shared_ptr<QList
             [this](const std::exception &e) {
                 _pickingTab = false;
                 setLoadingTab(false);
-                showToast(this, withError(QStringLiteral("tabNotLoaded"), e));
+                showToast(this, withError(QStringLiteral("tabNotLoaded"), errorText(e)));
                 countOpenTabs(true);
                 emit tabLoadEnded();
             });
@@ -250,7 +246,7 @@ void PosScreen::countOpenTabs(bool forgetGone)
             emit openTabsCounted();
         },
         [this](const std::exception &e) {
-            showToast(this, withError(QStringLiteral("registerReadFailed"), e));
+            showToast(this, withError(QStringLiteral("registerReadFailed"), errorText(e)));
         });
 }
 

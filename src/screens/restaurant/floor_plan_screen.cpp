@@ -1,5 +1,6 @@
 #include "screens/restaurant/floor_plan_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -10,6 +11,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -71,16 +73,16 @@ void TableTile::paintEvent(QPaintEvent *)
     QColor fill, border;
     switch (_state) {
     case State::Free:
-        fill = QColor(0xe3, 0xf2, 0xef);
-        border = QColor(0x0f, 0x76, 0x6e);
+        fill = theme::tableFree;
+        border = theme::primary;
         break;
     case State::Occupied:
-        fill = QColor(0xfc, 0xe4, 0xe1);
-        border = QColor(0xb3, 0x26, 0x1e);
+        fill = theme::tableOccupied;
+        border = theme::error;
         break;
     case State::Arranging:
-        fill = QColor(0xfd, 0xf0, 0xd2);
-        border = QColor(0xa1, 0x62, 0x07);
+        fill = theme::tableArranging;
+        border = theme::tableArrangingBorder;
         break;
     }
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -90,14 +92,14 @@ void TableTile::paintEvent(QPaintEvent *)
 
     const Parts at = parts();
     p.setFont(nameFont());
-    p.setPen(QColor(0x1c, 0x1b, 0x1f));
+    p.setPen(theme::text);
     p.drawText(at.name, Qt::AlignLeft | Qt::AlignVCenter, shownName());
 
     p.setFont(font());
     appIcon(QStringLiteral("seat")).paint(&p, at.seatIcon);
     p.drawText(at.seats, Qt::AlignLeft | Qt::AlignVCenter, QString::number(_table.seats));
 
-    p.setPen(_state == State::Occupied ? border : QColor(0x49, 0x45, 0x4f));
+    p.setPen(_state == State::Occupied ? border : theme::textSecondary);
     const QFont amountFont = this->amountFont();
     p.setFont(amountFont);
     p.drawText(at.amount, Qt::AlignLeft | Qt::AlignVCenter,
@@ -213,14 +215,14 @@ FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget
     _board->setObjectName(QStringLiteral("floorPlanBoard"));
     _board->setAutoFillBackground(true);
     QPalette pal = _board->palette();
-    pal.setColor(QPalette::Window, QColor(0xf4, 0xf6, 0xf5));
+    pal.setColor(QPalette::Window, theme::floorBoard);
     _board->setPalette(pal);
     _board->hide();
     _empty = new QLabel(L10n::t(QStringLiteral("noTablesYet")), _room);
     _empty->setObjectName(QStringLiteral("floorPlanEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
-    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->setStyleSheet(theme::textStyle(theme::muted));
     _empty->hide();
 
     connect(_arrange, &QToolButton::clicked, this, &FloorPlanScreen::toggleArranging);
@@ -245,7 +247,7 @@ QFuture<std::optional<SaleTab>> FloorPlanScreen::open(QWidget *from, AppDb &db, 
 
 void FloorPlanScreen::failed(const std::exception &e)
 {
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void FloorPlanScreen::load()

@@ -1,5 +1,6 @@
 #include "screens/restaurant/manage_tables_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "l10n.h"
 #include "screens/back_office/number_fields.h"
@@ -16,6 +17,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -175,7 +177,7 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
 void ManageTablesScreen::failed(const std::exception &e)
 {
     _busy = false;
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void ManageTablesScreen::load()
@@ -204,7 +206,7 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
         row->setAutoDefault(true); // Enter edits the focused table
         ElidedLabel *name = addRowTitle(listRow, t.name, QStringLiteral("tableRowName"));
         if (!t.active)
-            name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+            name->setStyleSheet(theme::textStyle(theme::muted));
         addRowSubtitle(listRow, tables::rowSubtitle(t), QStringLiteral("tableRowSubtitle"));
         QHBoxLayout *rowLayout = listRow.layout;
         if (t.active) {

@@ -1,5 +1,6 @@
 #include "screens/restaurant/tabs_list_screen.h"
 
+#include "answer.h"
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
@@ -14,6 +15,7 @@
 #include "widgets/screen_header.h"
 #include "widgets/settle.h"
 #include "widgets/tab_name_dialog.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -57,10 +59,10 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     _new->setObjectName(QStringLiteral("tabsListNew"));
     _new->setMinimumHeight(48);
     _new->setAutoDefault(true);
-    _new->setStyleSheet(
-        QStringLiteral("QPushButton { border-radius: 24px; background: #0f766e; color: white; "
+    _new->setStyleSheet(theme::sheet(
+        QStringLiteral("QPushButton { border-radius: 24px; background: @primary; color: @onPrimary; "
                        "font-weight: 600; padding: 0 24px; }"
-                       "QPushButton:focus { border: 2px solid #0b3d39; }"));
+                       "QPushButton:focus { border: 2px solid @focusRing; }")));
     auto *bottom = new QHBoxLayout();
     bottom->addStretch();
     bottom->addWidget(_new, 2);
@@ -89,7 +91,7 @@ void TabsListScreen::load()
 void TabsListScreen::failed(const std::exception &e)
 {
     _busy = false;
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void TabsListScreen::showTabs(const QList<SaleTab> &tabs)

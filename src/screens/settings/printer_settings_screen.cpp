@@ -4,10 +4,12 @@
 #include "l10n.h"
 #include "pos/printer_transport_io.h"
 #include "pos/receipt_builder.h"
+#include "pos/receipt_job.h"
 #include "settings.h"
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -44,15 +46,6 @@ QWidget *labelled(const QString &label, QWidget *field, QWidget *parent)
     l->addWidget(caption);
     l->addWidget(field);
     return box;
-}
-
-// The message of a failed test: a transport used out of order reads "Bad state: ...".
-QString failureText(const std::exception &e)
-{
-    QString msg = QString::fromUtf8(e.what());
-    if (dynamic_cast<const PosStateError *>(&e))
-        msg = QStringLiteral("Bad state: ") + msg;
-    return t("printFailed") + QStringLiteral(": ") + msg;
 }
 
 } // namespace
@@ -112,7 +105,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppSettings &settings, Clock clock,
         auto *line = new QFrame(content);
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Plain);
-        line->setStyleSheet(QStringLiteral("color: #d0d5d4;"));
+        line->setStyleSheet(theme::textStyle(theme::divider));
         column->addWidget(line);
         column->addWidget(heading(t("kitchenPrinter"), content));
         _kotEnabled = new QCheckBox(mnemonicSafe(t("kotEnabled")), content);
@@ -323,7 +316,8 @@ void PrinterSettingsScreen::run(const QByteArray &bytes, std::unique_ptr<PosTran
         });
     };
     auto failed = [finish](const std::exception &e) {
-        finish(failureText(e));
+        // A transport used out of order reads "Bad state: ...".
+        finish(withError(QStringLiteral("printFailed"), printerErrorText(e)));
     };
     settle(
         transport->connect(), qApp,

@@ -15,6 +15,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -168,7 +169,7 @@ PromotionDialog::PromotionDialog(AppDb &db, const std::optional<Promotion> &exis
     if (existing) {
         auto *del = buttons->addButton(mnemonicSafe(t("delete")), QDialogButtonBox::DestructiveRole);
         del->setObjectName(QStringLiteral("promoDelete"));
-        del->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        del->setStyleSheet(theme::textStyle(theme::error));
         connect(del, &QPushButton::clicked, this, [this] { finishWith(QStringLiteral("delete")); });
         offerOnlyWhenWritable(del, _db);
     }
@@ -310,7 +311,7 @@ PromotionsSettingsScreen::PromotionsSettingsScreen(AppDb &db, ActiveStaffSession
     _empty = new QLabel(t("noPromotions"), this);
     _empty->setObjectName(QStringLiteral("noPromotions"));
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    _empty->setStyleSheet(theme::textStyle(theme::muted));
     _empty->hide();
     layout->addWidget(_empty, 1);
 
@@ -354,7 +355,7 @@ void PromotionsSettingsScreen::load()
 void PromotionsSettingsScreen::failed(const std::exception &e)
 {
     _busy = false;
-    showToast(this, QString::fromUtf8(e.what()));
+    showToast(this, errorText(e));
 }
 
 void PromotionsSettingsScreen::redraw()
@@ -374,7 +375,7 @@ void PromotionsSettingsScreen::redraw()
             auto *line = new QFrame(content);
             line->setFrameShape(QFrame::HLine);
             line->setFrameShadow(QFrame::Plain);
-            line->setStyleSheet(QStringLiteral("color: #e0e4e3;"));
+            line->setStyleSheet(theme::textStyle(theme::dividerLight));
             _rows->addWidget(line);
         }
         const QString state = promotionStateKey(p, now);
@@ -391,7 +392,7 @@ void PromotionsSettingsScreen::redraw()
         title->setObjectName(QStringLiteral("promotionName"));
         title->setTextFormat(Qt::PlainText);
         if (!state.isEmpty())
-            title->setStyleSheet(QStringLiteral("color: #6b7280;"));
+            title->setStyleSheet(theme::textStyle(theme::muted));
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
@@ -401,13 +402,13 @@ void PromotionsSettingsScreen::redraw()
         auto *sub = new QLabel(summary, row);
         sub->setObjectName(QStringLiteral("promotionSummary"));
         sub->setTextFormat(Qt::PlainText);
-        sub->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        sub->setStyleSheet(theme::textStyle(theme::muted));
         texts->addWidget(title);
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         auto *stateLabel = new QLabel(state.isEmpty() ? QString() : L10n::t(state), row);
         stateLabel->setObjectName(QStringLiteral("promotionState"));
-        stateLabel->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        stateLabel->setStyleSheet(theme::textStyle(theme::muted));
         h->addWidget(stateLabel);
         for (QLabel *l : {title, sub, stateLabel})
             l->setAttribute(Qt::WA_TransparentForMouseEvents);

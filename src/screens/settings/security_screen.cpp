@@ -15,6 +15,7 @@
 #include "widgets/nav_entry.h"
 #include "widgets/pin_field.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -42,7 +43,7 @@ ChangePinDialog::ChangePinDialog(const QString &pinHash, const QString &pinSalt,
     _confirm = addField("confirmPin", "changeConfirmPin");
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("changePinError"));
-    _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _error->setStyleSheet(theme::textStyle(theme::error));
     layout->addWidget(_error);
 
     auto *buttons = new DialogButtons(this);

@@ -1,8 +1,10 @@
 #include "screens/settings/settings_form.h"
 
+#include "answer.h"
 #include "l10n.h"
 #include "settings.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 
 #include <QButtonGroup>
@@ -47,7 +49,7 @@ QLabel *note(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    l->setStyleSheet(theme::textStyle(theme::muted));
     return l;
 }
 
@@ -56,7 +58,7 @@ QLabel *errorLine(const QString &name, QWidget *parent)
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    l->setStyleSheet(theme::textStyle(theme::error));
     l->hide();
     return l;
 }
@@ -104,7 +106,7 @@ bool saveSettings(QWidget *screen, AppSettings &settings, const std::function<vo
         settings.save();
     } catch (const std::exception &e) {
         undo();
-        showToast(screen, QString::fromUtf8(e.what()));
+        showToast(screen, errorText(e));
         return false;
     }
     if (toastOnSuccess)

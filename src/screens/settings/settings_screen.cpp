@@ -202,7 +202,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         } catch (const std::exception &e) {
             _settings.locale = before;
             L10n::setLanguage(before);
-            showToast(this, QString::fromUtf8(e.what()));
+            showToast(this, errorText(e));
             scheduleRedraw();
         }
     });

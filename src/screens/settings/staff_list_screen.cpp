@@ -15,6 +15,7 @@
 #include "widgets/permission_prompt.h"
 #include "widgets/pin_field.h"
 #include "widgets/screen_header.h"
+#include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
@@ -61,13 +62,13 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
     if (_editing) {
         auto *hint = new QLabel(L10n::t(QStringLiteral("leaveBlankToKeep")), form);
         hint->setObjectName(QStringLiteral("staffPinHint"));
-        hint->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        hint->setStyleSheet(theme::textStyle(theme::muted));
         hint->setWordWrap(true);
         layout->addWidget(hint);
     }
     _error = new QLabel(form);
     _error->setObjectName(QStringLiteral("staffError"));
-    _error->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    _error->setStyleSheet(theme::textStyle(theme::error));
     _error->setWordWrap(true);
     layout->addWidget(_error);
 
@@ -113,7 +114,7 @@ StaffEditDialog::StaffEditDialog(const std::optional<Staff> &member, QWidget *pa
         QPushButton *deactivate = buttons->addButton(mnemonicSafe(L10n::t(QStringLiteral("deactivateStaff"))),
                                                      QDialogButtonBox::DestructiveRole);
         deactivate->setObjectName(QStringLiteral("staffDeactivate"));
-        deactivate->setStyleSheet(QStringLiteral("color: #b3261e;"));
+        deactivate->setStyleSheet(theme::textStyle(theme::error));
         deactivate->setAutoDefault(false);
         connect(deactivate, &QPushButton::clicked, this, [this] {
             _choice = Choice::Deactivate;
@@ -217,7 +218,7 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
         row->setAutoDefault(true); // Enter opens the focused member
         ElidedLabel *name = addRowTitle(listRow, m.name, QStringLiteral("staffRowName"));
         if (!m.active)
-            name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+            name->setStyleSheet(theme::textStyle(theme::muted));
         addRowSubtitle(listRow,
                        QString::number(m.permissions.size()) + QLatin1Char(' ') +
                            L10n::t(QStringLiteral("permissions")).toLower(),
@@ -285,7 +286,7 @@ void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDia
         if (dynamic_cast<const StaffLockoutError *>(&e))
             showToast(this, L10n::t(QStringLiteral("staffLockout")));
         else
-            showToast(this, QString::fromUtf8(e.what()));
+            showToast(this, errorText(e));
     };
     if (choice == StaffEditDialog::Choice::Deactivate && member && member->id) {
         // The session is left alone, also for the active member: they stay signed in.

@@ -13,6 +13,7 @@
 #include "widgets/nav_entry.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_stack.h"
+#include "widgets/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -133,7 +134,8 @@ HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, Se
     _readOnlyBanner->setWordWrap(true);
     _readOnlyBanner->setTextFormat(Qt::PlainText);
     _readOnlyBanner->setContentsMargins(12, 8, 12, 8);
-    _readOnlyBanner->setStyleSheet(QStringLiteral("background: #f9dedc; color: #410e0b;"));
+    _readOnlyBanner->setStyleSheet(
+        theme::sheet(QStringLiteral("background: @errorContainer; color: @onErrorContainer;")));
     _readOnlyBanner->hide();
     mainLayout->addWidget(_readOnlyBanner);
     // A file that doesn't open says so at every operation; nothing to add here.

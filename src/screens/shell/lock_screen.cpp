@@ -10,6 +10,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
+#include "widgets/theme.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -50,7 +51,7 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
         auto *name = new ElidedLabel(_session.current()->name, this);
         name->setObjectName(QStringLiteral("lockMemberName"));
         name->setAlignment(Qt::AlignHCenter);
-        name->setStyleSheet(QStringLiteral("color: #6b7280;"));
+        name->setStyleSheet(theme::textStyle(theme::muted));
         col->addWidget(name);
     }
     col->addWidget(new QLabel(L10n::t(QStringLiteral("enterPin")), this));
