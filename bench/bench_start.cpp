@@ -11,6 +11,7 @@
 
 #include "sales_fixture.h"
 
+#include "network_module.h"
 #include "pos/printer_queue_module.h"
 #include "program_modules.h"
 #include "screens/register/camera_module.h"
@@ -30,8 +31,9 @@ constexpr double kGoalRatio = 1.5;
 constexpr double kGoalModuleMs = 100;
 
 // What the login must not have loaded: the program's modules and the libraries behind them.
-const char *const kLeftForLater[] = {"/libtillora_", "libQt6Multimedia", "libQt6Pdf", "libQt6PrintSupport",
-                                     "libcups",      "libZXing",         "libpulse"};
+const char *const kLeftForLater[] = {"/libtillora_",       "libQt6Multimedia", "libQt6Pdf",
+                                     "libQt6PrintSupport", "libcups",          "libZXing",
+                                     "libpulse",           "libQt6Network",    "libgssapi"};
 
 struct Start
 {
@@ -193,6 +195,7 @@ int main(int argc, char **argv)
         moduleLine<PrinterQueueModule>("queues", "printer queues");
         moduleLine<PdfPrintModule>("print", "PDF printing");
         moduleLine<CameraModule>("scanner", "camera scanner");
+        moduleLine<NetworkModule>("network", "network printers and VIES");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_start: %s\n", e.what());
         return 1;
