@@ -192,10 +192,11 @@ int main(int argc, char **argv)
         // maps and nothing of them.
         program_modules::setFolder(QStringLiteral(TILLORA_MODULE_DIR));
         std::printf("\nfirst use of each module (its load, once):\n");
+        // The network first: the queue library shares Kerberos with it, which then counts here.
+        moduleLine<NetworkModule>("network", "network printers and VIES");
         moduleLine<PrinterQueueModule>("queues", "printer queues");
         moduleLine<PdfPrintModule>("print", "PDF printing");
         moduleLine<CameraModule>("scanner", "camera scanner");
-        moduleLine<NetworkModule>("network", "network printers and VIES");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_start: %s\n", e.what());
         return 1;
