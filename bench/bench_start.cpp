@@ -11,6 +11,7 @@
 
 #include "sales_fixture.h"
 
+#include "network_module.h"
 #include "pos/printer_queue_module.h"
 #include "program_modules.h"
 #include "screens/register/camera_module.h"
@@ -30,8 +31,9 @@ constexpr double kGoalRatio = 1.5;
 constexpr double kGoalModuleMs = 100;
 
 // What the login must not have loaded: the program's modules and the libraries behind them.
-const char *const kLeftForLater[] = {"/libtillora_", "libQt6Multimedia", "libQt6Pdf", "libQt6PrintSupport",
-                                     "libcups",      "libZXing",         "libpulse"};
+const char *const kLeftForLater[] = {"/libtillora_",       "libQt6Multimedia", "libQt6Pdf",
+                                     "libQt6PrintSupport", "libcups",          "libZXing",
+                                     "libpulse",           "libQt6Network",    "libgssapi"};
 
 struct Start
 {
@@ -190,6 +192,8 @@ int main(int argc, char **argv)
         // maps and nothing of them.
         program_modules::setFolder(QStringLiteral(TILLORA_MODULE_DIR));
         std::printf("\nfirst use of each module (its load, once):\n");
+        // The network first: the queue library shares Kerberos with it, which then counts here.
+        moduleLine<NetworkModule>("network", "network printers and VIES");
         moduleLine<PrinterQueueModule>("queues", "printer queues");
         moduleLine<PdfPrintModule>("print", "PDF printing");
         moduleLine<CameraModule>("scanner", "camera scanner");

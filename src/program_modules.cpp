@@ -47,9 +47,12 @@ QObject *instance(const char *name)
     }
     QPluginLoader &loader = *found->second;
     QObject *root = loader.instance();
-    if (!root)
-        throw ModuleUnavailable(std::string("The module ") + name +
-                                " could not be loaded: " + loader.errorString().toStdString());
+    if (!root) {
+        const std::string why = loader.errorString().toStdString();
+        // Forgotten, so the next call looks for it again, in the folder chosen by then.
+        loaded.erase(found);
+        throw ModuleUnavailable(std::string("The module ") + name + " could not be loaded: " + why);
+    }
     // Made on whichever thread asked first; it belongs with the interface, which outlives
     // every worker.
     if (QCoreApplication *app = QCoreApplication::instance();

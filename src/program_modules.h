@@ -5,11 +5,12 @@
 #include <stdexcept>
 
 // Parts of the program that need large libraries the login doesn't (the camera, PDF pages,
-// the print dialog, the system's printer queues) live in modules of their own: Qt plugins in
-// the folder "modules" beside the executable, each loaded the first time it is used, so a
-// start maps none of those libraries. A module holds only code that needs nothing of the
-// program but Qt and its own libraries; the program sees it through an interface declared in
-// a header of its own, and the module's root object implements it.
+// the print dialog, the system's printer queues, the network printers and the VAT-number
+// check) live in modules of their own: Qt plugins in the folder "modules" beside the
+// executable, each loaded the first time it is used, so a start maps none of those libraries.
+// A module holds only code that needs nothing of the program but Qt and its own libraries; the
+// program sees it through an interface declared in a header of its own, and the module's root
+// object implements it.
 
 // A module that could not be loaded or that does not implement what the program asks of it;
 // the message names the module and says why.
@@ -28,7 +29,8 @@ QString folder();
 
 // The root object of module `name` (the file "tillora_<name>" in the folder, with the system's
 // prefix and suffix), loaded on the first call and kept for the life of the program. Safe to
-// call from any thread. Throws ModuleUnavailable when it can't be loaded.
+// call from any thread. Throws ModuleUnavailable when it can't be loaded; the next call then
+// looks for it again.
 QObject *instance(const char *name);
 
 } // namespace program_modules

@@ -1,14 +1,12 @@
 #include "vies_lookup.h"
 
+#include "network_module.h"
+#include "program_modules.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QTimer>
-#include <memory>
 
 QUrl viesDefaultService()
 {
@@ -26,13 +24,12 @@ QFuture<ViesResult> ready(const ViesResult &r)
     return p.future();
 }
 
-ViesResult readAnswer(QNetworkReply *reply)
+ViesResult readAnswer(const HttpAnswer &reply)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200)
+    if (!reply.ok || reply.status != 200)
         return ViesResult::unreachable();
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return ViesResult::unreachable();
     const QJsonObject answer = doc.object();
@@ -80,24 +77,15 @@ QFuture<ViesResult> checkVatId(const QString &countryCode, const QString &number
     if (!url.isValid() || url.host().isEmpty())
         return ready(ViesResult::unreachable());
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "application/json");
-
-    auto promise = std::make_shared<QPromise<ViesResult>>();
-    promise->start();
-    auto *manager = new QNetworkAccessManager;
-    QNetworkReply *reply = manager->get(request);
-    // The whole exchange is bounded, not only the silence between two packets.
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    timer->start(timeoutMs);
-    QObject::connect(reply, &QNetworkReply::finished, manager, [promise, reply, manager] {
-        promise->addResult(readAnswer(reply));
-        promise->finish();
-        reply->deleteLater();
-        manager->deleteLater();
+    NetworkModule *network = nullptr;
+    try {
+        network = &programModule<NetworkModule>("network");
+    } catch (const ModuleUnavailable &e) {
+        qWarning("%s", e.what());
+        return ready(ViesResult::unreachable());
+    }
+    // Read where the answer arrives; the reading touches nothing but the answer.
+    return network->get(url, {{"Accept", "application/json"}}, timeoutMs).then([](const HttpAnswer &reply) {
+        return readAnswer(reply);
     });
-    return promise->future();
 }

@@ -25,6 +25,8 @@ QUrl viesDefaultService();
 // redirects are not followed. The country code must be two letters and the number only
 // letters, digits, "+" and "*" (blanks are dropped first); anything else is answered
 // "malformed" without a request. Every failure, the time-out included, becomes a result: the
-// future never fails. Call it on a thread with an event loop (the interface thread).
+// future never fails. The request goes through the module "network", loaded by the first
+// check; without it the answer is "unreachable". Call it on a thread with an event loop (the
+// interface thread).
 QFuture<ViesResult> checkVatId(const QString &countryCode, const QString &number,
                                const QUrl &service = viesDefaultService(), int timeoutMs = 10000);

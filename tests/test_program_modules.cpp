@@ -1,6 +1,8 @@
+#include "network_module.h"
 #include "pos/printer_queue_module.h"
 #include "program_modules.h"
 #include "screens/register/camera_module.h"
+#include "test_support.h"
 #include "widgets/pdf_print_module.h"
 
 #include <QCoreApplication>
@@ -31,7 +33,7 @@ TEST(ProgramModules, TheProgramStartsWithoutTheModulesLibraries)
     const QStringList needed = neededLibraries(QStringLiteral(TILLORA_BINARY_DIR "/tillora"));
     ASSERT_FALSE(needed.isEmpty()) << "readelf could not read the program";
     EXPECT_TRUE(needed.contains(QStringLiteral("libQt6Widgets.so.6"))) << needed.join(u' ').toStdString();
-    for (const char *later : {"Multimedia", "Pdf", "PrintSupport", "Charts", "cups", "ZXing"}) {
+    for (const char *later : {"Multimedia", "Pdf", "PrintSupport", "Charts", "cups", "ZXing", "Network"}) {
         for (const QString &lib : needed)
             EXPECT_FALSE(lib.contains(QLatin1String(later))) << lib.toStdString();
     }
@@ -44,6 +46,7 @@ TEST(ProgramModules, EachModuleLoadsOnceAndGivesItsInterface)
     PdfPrintModule &print = programModule<PdfPrintModule>("print");
     EXPECT_EQ(&print, &programModule<PdfPrintModule>("print"));
     EXPECT_NO_THROW(programModule<CameraModule>("scanner"));
+    EXPECT_NO_THROW(programModule<NetworkModule>("network"));
     // The root object belongs with the interface, whichever thread loaded it.
     EXPECT_EQ(program_modules::instance("print")->thread(), QCoreApplication::instance()->thread());
 }
@@ -81,6 +84,16 @@ TEST(ProgramModules, WithoutAChosenFolderTheyAreLookedForBesideTheExecutable)
     const auto restore = qScopeGuard([&] { program_modules::setFolder(before); });
     program_modules::setFolder(QString());
     EXPECT_EQ(program_modules::folder(), QCoreApplication::applicationDirPath() + QStringLiteral("/modules"));
+}
+
+TEST(ProgramModules, AModuleNotFoundIsLookedForAgainInTheFolderChosenSince)
+{
+    {
+        const testsupport::NoModules none;
+        if (!none.missing("network"))
+            GTEST_SKIP() << "the network module was loaded before this test";
+    }
+    EXPECT_NO_THROW(programModule<NetworkModule>("network"));
 }
 
 } // namespace

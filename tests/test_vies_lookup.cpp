@@ -142,3 +142,15 @@ TEST(ViesLookup, DoesNotFollowARedirect)
     QCoreApplication::processEvents();
     EXPECT_EQ(elsewhere.connections(), 0);
 }
+
+TEST(ViesLookup, WithoutTheNetworkModuleTheAnswerIsUnreachable)
+{
+    CannedHttpServer server;
+    server.answer(200, R"({"isValid":true,"name":"ACME SRL"})");
+    const testsupport::NoModules none;
+    if (!none.missing("network"))
+        GTEST_SKIP() << "the network module was loaded before this test";
+    EXPECT_EQ(check(server, QStringLiteral("IT"), QStringLiteral("12345678901")), ViesResult::unreachable());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.connections(), 0);
+}

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QTcpSocket;
+class TcpPrinterLink;
 
 // A failure while reaching or feeding a printer; the message is shown to the user as it is.
 class PosTransportError : public std::runtime_error
@@ -40,7 +40,8 @@ public:
 };
 
 // A network printer (raw TCP, usually port 9100). Lives on the interface thread: the socket
-// waits through the event loop, so nothing blocks.
+// waits through the event loop, so nothing blocks. The socket comes from the module "network",
+// loaded by the first connect; a module that can't be loaded fails that connect.
 class NetworkPosTransport : public PosTransport
 {
 public:
@@ -54,12 +55,11 @@ public:
 
     const QString &host() const { return _host; }
     qint64 port() const { return _port; }
-    bool isConnected() const { return _socket != nullptr; }
+    bool isConnected() const;
 
 private:
     QString _host;
     qint64 _port;
-    // Set exactly while connected; a socket still connecting is kept in `_pending`.
-    std::unique_ptr<QTcpSocket> _socket;
-    std::unique_ptr<QTcpSocket> _pending;
+    // Made by the first connect that passes the port check, then kept.
+    std::unique_ptr<TcpPrinterLink> _link;
 };

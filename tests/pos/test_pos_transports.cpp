@@ -106,6 +106,21 @@ TEST(NetworkTransport, PeerThatGoesAwayFailsTheWrite)
     await(t.disconnect());
 }
 
+TEST(NetworkTransport, WithoutItsModuleTheConnectFailsAndSaysWhy)
+{
+    ByteSink sink;
+    const testsupport::NoModules none;
+    if (!none.missing("network"))
+        GTEST_SKIP() << "the network module was loaded before this test";
+    NetworkPosTransport t(QStringLiteral("127.0.0.1"), sink.serverPort());
+    const std::string err = failure(t.connect());
+    EXPECT_NE(err.find("network could not be loaded"), std::string::npos) << err;
+    EXPECT_FALSE(t.isConnected());
+    EXPECT_EQ("Not connected", failure<PosStateError>(t.write("x")));
+    await(t.disconnect());
+    EXPECT_EQ(0, sink.connections);
+}
+
 TEST(Transports, WriteBeforeConnectIsRefusedAndDisconnectDoesNothing)
 {
     NetworkPosTransport network(QStringLiteral("127.0.0.1"), 9100);

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "answer.h"
+#include "program_modules.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,26 @@ void UnwritableFolder::unlock()
         QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     _immutable = false;
     _locked = false;
+}
+
+NoModules::NoModules() : _before(program_modules::folder())
+{
+    program_modules::setFolder(_empty.path());
+}
+
+NoModules::~NoModules()
+{
+    program_modules::setFolder(_before);
+}
+
+bool NoModules::missing(const char *name) const
+{
+    try {
+        program_modules::instance(name);
+        return false;
+    } catch (const ModuleUnavailable &) {
+        return true;
+    }
 }
 
 } // namespace testsupport

@@ -72,4 +72,21 @@ private:
     bool _immutable = false;
 };
 
+// Points the program at an empty module folder for as long as it lives, so a module that this
+// process hasn't loaded yet can't be loaded. A module loaded before stays loaded: `missing()`
+// is false for it (the test then has nothing to check).
+class NoModules
+{
+public:
+    NoModules();
+    ~NoModules();
+    NoModules(const NoModules &) = delete;
+    NoModules &operator=(const NoModules &) = delete;
+    bool missing(const char *name) const;
+
+private:
+    QString _before;
+    QTemporaryDir _empty;
+};
+
 } // namespace testsupport
