@@ -277,7 +277,7 @@ int main(int argc, char **argv)
         const Figures floor = phases[0].reads[3];
         exec(raw, "DROP INDEX idx_invoices_date");
         runPhase("without invoices(date)", 1);
-        exec(raw, "DROP INDEX idx_invoice_lines_invoice; DROP INDEX idx_invoice_payments_invoice; "
+        exec(raw, "DROP INDEX idx_invoice_payments_invoice; "
                   "DROP INDEX idx_loyalty_ledger_invoice; DROP INDEX idx_invoices_returns; "
                   "DROP INDEX idx_invoices_promotions; DROP INDEX idx_invoices_loyalty_discounts; "
                   "DROP INDEX idx_loyalty_ledger_created; DROP INDEX idx_invoice_lines_figures");
