@@ -1,11 +1,13 @@
-// The dashboard's "This month" load, its custom range over the whole year and over the first
-// 36,000 documents, and the month statistics on a year of trading (the shared fixture: 100,000
-// documents of 5 lines and 2 payments, 1,000 items, 2,000 customers, loyalty in points mode),
-// with the indexes the database makes on open and again without them; then the reads and writes
-// of one document that the indexes are for: invoice(id), a return's insertInvoice (its loyalty
-// reversal) and deleteInvoice. The whole year is set beside a raw-SQLite floor measured in the
-// same run: one pass over the year's lines and one over its documents, the least any way of
-// working out the statistics must read.
+// The dashboard on a year of trading (the shared fixture: 100,000 documents of 5 lines and 2
+// payments, here with 20,000 items, and 2,000 customers, about 1,500 of whom buy in a month,
+// loyalty in points mode): first the month screen from the click on the shell's section to the
+// drawn screen, and the memory it adds; then its "This month" load, its custom range over the
+// whole year and over the first 36,000 documents, and the month statistics, with the indexes the
+// database makes and again without them; then the reads and writes of one document that the
+// indexes are for: invoice(id), a return's insertInvoice (its loyalty reversal) and
+// deleteInvoice. The whole year is set beside a raw-SQLite floor measured in the same run: one
+// pass over the year's lines and one over its documents, the least any way of working out the
+// statistics must read.
 //
 // Every figure is the median and 95th percentile of 10 runs after one warm-up run.
 //
@@ -13,15 +15,20 @@
 
 #include "dashboard_data.h"
 #include "sales_fixture.h"
+#include "screens/back_office/dashboard_screen.h"
+#include "screens/shell/home_shell.h"
+#include "staff_session.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace benchfixture;
 
 namespace {
 
 constexpr int kRuns = 10;
+const FixtureSize kSize{20000, kCustomers};
 
 // The last evening of the fixture's year: "This month" is December.
 const QDateTime kNow(QDate(2025, 12, 31), QTime(21, 0));
@@ -94,6 +101,73 @@ void rawYearPass(sqlite3 *raw, const AppDb::TextBounds &year)
         std::printf(" ");
 }
 
+// The month screen opened from the shell: the click on the section to the drawn screen, a fresh
+// screen each run, and the resident memory the first one added to the process.
+struct ScreenFigures
+{
+    Figures open;
+    double first = 0;
+    double addedMb = 0;
+    double beforeMb = 0;
+    qsizetype customers = 0;
+};
+
+ScreenFigures measureScreen(AppDb &db, AppSettings &settings, const Clock &clock)
+{
+    ActiveStaffSession session;
+    Staff member;
+    member.id = 1;
+    member.name = QStringLiteral("Ada");
+    member.permissions = permissionKeys();
+    session.set(member);
+    HomeShell shell(
+        db, session, nullptr,
+        [&settings, clock](int index, HomeShell *s) -> QWidget * {
+            if (index != HomeShell::Dashboard)
+                return nullptr;
+            return new DashboardScreen(s->db(), s->session(), settings, clock);
+        },
+        &settings);
+    shell.resize(1200, 800);
+    shell.show();
+    QCoreApplication::processEvents();
+    auto click = [&](int section) {
+        shell.findChild<QToolButton *>(QStringLiteral("navRail_%1").arg(section))->click();
+    };
+    DashboardScreen *screen = nullptr;
+    auto open = [&] {
+        click(HomeShell::Dashboard);
+        // The permission's answer, then the load, arrive through the event loop.
+        while (!(screen = shell.findChild<DashboardScreen *>()) || screen->loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        screen->repaint();
+    };
+    auto leave = [&] {
+        click(HomeShell::Invoices);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+
+    ScreenFigures f;
+    f.beforeMb = residentMb();
+    f.first = timeMs(open);
+    f.addedMb = residentMb() - f.beforeMb;
+    auto *list = screen->findChild<QWidget *>(QStringLiteral("customerRevenueList"));
+    if (!list)
+        throw std::runtime_error("the month screen shows no customers");
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i) {
+        leave();
+        ms.push_back(timeMs(open));
+    }
+    f.open = figures(ms);
+    f.customers = loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Month, {}, clock)
+                      .result()
+                      .customers.size();
+    leave();
+    return f;
+}
+
 Invoice returnOf(const Invoice &sale)
 {
     Invoice r = sale;
@@ -117,13 +191,15 @@ Invoice returnOf(const Invoice &sale)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
 
     try {
         std::mt19937 rng(20250101);
-        FixtureDb fixture(folder, QStringLiteral("bench_dashboard.db"), rng);
+        FixtureDb fixture(folder, QStringLiteral("bench_dashboard.db"), rng, kSize);
         const QString &path = fixture.path;
         AppDb &db = fixture.db();
 
@@ -133,6 +209,9 @@ int main(int argc, char **argv)
         const Clock clock = [] {
             return kNow;
         };
+        // The screen first, while the process holds nothing of the month yet.
+        const ScreenFigures screen = measureScreen(db, fixture.settings, clock);
+
         const AppDb::TextBounds month = periodBounds(DashboardPeriod::Month, {}, kNow);
         const AppDb::TextBounds year =
             periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, kNow);
@@ -277,12 +356,22 @@ int main(int argc, char **argv)
         const Figures floor = phases[0].reads[3];
         exec(raw, "DROP INDEX idx_invoices_date");
         runPhase("without invoices(date)", 1);
-        exec(raw, "DROP INDEX idx_invoice_lines_invoice; DROP INDEX idx_invoice_payments_invoice; "
+        exec(raw, "DROP INDEX idx_invoice_payments_invoice; "
                   "DROP INDEX idx_loyalty_ledger_invoice; DROP INDEX idx_invoices_returns; "
                   "DROP INDEX idx_invoices_promotions; DROP INDEX idx_invoices_loyalty_discounts; "
                   "DROP INDEX idx_loyalty_ledger_created; DROP INDEX idx_invoice_lines_figures");
         runPhase("without any of them", 2);
         sqlite3_close(raw);
+
+        std::printf(
+            "\nthe month screen, from the click on the section to drawn (%lld customers in the month; "
+            "median and p95 of %d runs, each a fresh screen):\n",
+            qlonglong(screen.customers), kRuns);
+        print("click to drawn", screen.open, 150);
+        std::printf("  %-30s %8.2f ms\n", "the first open of the process", screen.first);
+        std::printf("  %-30s %8.2f MB   (target: at most 15 MB; %.1f MB before)%s\n",
+                    "resident memory it added", screen.addedMb, screen.beforeMb,
+                    screen.addedMb > 15 ? "   MISSED" : "");
 
         std::printf("\n\"This month\" = from %s, no upper bound (%lld documents since Monday or the 1st)\n",
                     qPrintable(*month.fromText), qlonglong(monthDocs));
@@ -302,7 +391,8 @@ int main(int argc, char **argv)
         std::printf("\nthe whole year beside its raw-SQLite floor (one pass over the lines, one over the "
                     "documents):\n");
         print("raw SQLite floor", floor, 0);
-        std::printf("  %-30s %8.2f\n", "whole-year load / floor", yearLoad / floor.median);
+        std::printf("  %-30s %8.2f   (target: at most 2)%s\n", "whole-year load / floor",
+                    yearLoad / floor.median, yearLoad > 2 * floor.median ? "   MISSED" : "");
         std::printf("\nratios, without any index / with them (medians):\n");
         const Phase &with = phases[0], &without = phases[2], &noDate = phases[1];
         std::printf("  This month load                %6.2f   (without invoices(date) only: %.2f)\n",

@@ -1,5 +1,5 @@
 // The document list on a year of trading (100,000 documents of the shared fixture), read page by
-// page: the time from building InvoicesScreen to its first page drawn, the program's read of one
+// page: the time from the click on the shell's section to its first page drawn, the program's read of one
 // page beside the same query run straight on SQLite, one month and one item filtered, the
 // longest the interface waits while the view scrolls to the very end, and the memory the open
 // list holds.
@@ -10,6 +10,7 @@
 
 #include "format.h"
 #include "screens/documents/invoices_screen.h"
+#include "screens/shell/home_shell.h"
 #include "staff_session.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <unistd.h>
 
 using namespace benchfixture;
@@ -72,7 +74,28 @@ void waitDrawn(InvoicesScreen &screen, int loadsBefore)
     view->viewport()->repaint();
 }
 
-// From a change of the screen's filters (or its building) to the list drawn.
+// Clicks the shell's documents section and runs the event loop until its first page is in and
+// the whole screen has been drawn; answers the screen.
+InvoicesScreen *openFromShell(HomeShell &shell)
+{
+    shell.findChild<QToolButton *>(QStringLiteral("navRail_%1").arg(HomeShell::Invoices))->click();
+    auto *screen = shell.findChild<InvoicesScreen *>();
+    if (!screen)
+        throw std::runtime_error("the documents section did not open");
+    waitDrawn(*screen, 0);
+    screen->repaint();
+    return screen;
+}
+
+// Leaves the documents section for a blank one, and lets the list go.
+void leaveSection(HomeShell &shell)
+{
+    shell.findChild<QToolButton *>(QStringLiteral("navRail_%1").arg(HomeShell::Items))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// From a change of the screen's filters to the list drawn.
 double timeToDrawn(InvoicesScreen &screen, const std::function<void()> &change)
 {
     const int before = screen.loadCount();
@@ -80,15 +103,6 @@ double timeToDrawn(InvoicesScreen &screen, const std::function<void()> &change)
         change();
         waitDrawn(screen, before);
     });
-}
-
-double residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
 }
 
 // The list's page query straight on SQLite: the same statement, its rows stepped through and
@@ -157,32 +171,35 @@ int main(int argc, char **argv)
         exec(raw, "SELECT COUNT(*), SUM(total) FROM invoices");
         db.documentPage({}, {}, InvoicesScreen::kPageSize).result();
 
-        // Memory: the open list against the same process before it.
+        // The shell with the documents section, the others blank, as a signed-in member sees it.
         ActiveStaffSession session;
+        Staff member;
+        member.id = 1;
+        member.name = QStringLiteral("Ada");
+        member.permissions = {QStringLiteral("sell")};
+        session.set(member);
+        HomeShell shell(
+            db, session, nullptr,
+            [](int index, HomeShell *s) -> QWidget * {
+                return index == HomeShell::Invoices ? new InvoicesScreen(s->db(), s->session()) : nullptr;
+            },
+            &settings);
+        shell.resize(1000, 700);
+        shell.show();
+        QCoreApplication::processEvents();
+
+        // Memory: the open list against the same process before it.
         const double before = residentMb();
-        double firstMs = 0;
-        auto screen = std::make_unique<InvoicesScreen>(db, session);
-        {
-            QElapsedTimer t;
-            t.start();
-            screen->resize(1000, 700);
-            screen->show();
-            waitDrawn(*screen, 0);
-            firstMs = double(t.nsecsElapsed()) / 1e6;
-        }
+        InvoicesScreen *screen = nullptr;
+        const double firstMs = timeMs([&] { screen = openFromShell(shell); });
         const double after = residentMb();
         const qsizetype held = screen->documents().size();
 
-        // Opening: a fresh screen each run.
+        // Opening: a fresh screen each run, from the click.
         std::vector<double> opens{firstMs};
         for (int i = 1; i < kRuns; ++i) {
-            screen.reset();
-            opens.push_back(timeMs([&] {
-                screen = std::make_unique<InvoicesScreen>(db, session);
-                screen->resize(1000, 700);
-                screen->show();
-                waitDrawn(*screen, 0);
-            }));
+            leaveSection(shell);
+            opens.push_back(timeMs([&] { screen = openFromShell(shell); }));
         }
 
         // One page read by the program and straight on SQLite, one after the other, so both
@@ -235,7 +252,7 @@ int main(int argc, char **argv)
         const qsizetype seen = screen->documents().size();
 
         std::printf("the list (median of %d runs; the page reads of 50):\n", kRuns);
-        line("screen built to first page drawn", figures(opens).median, "ms", 100, "< 100 ms");
+        line("click on the section to first page drawn", figures(opens).median, "ms", 100, "< 100 ms");
         std::printf("  %-44s %8.3f ms   raw SQLite %.3f ms   ratio %.2f (target: at most 3)%s\n",
                     "program's read of one page", programPage, rawPage, programPage / rawPage,
                     programPage > 3 * rawPage ? "   MISSED" : "");

@@ -2,9 +2,11 @@
 // payments, 1,000 items, 2,000 customers, loyalty in points mode.
 //
 // Prints the median and 95th percentile of AppDb::insertInvoice over 1,000 sales beside a
-// minimal raw sqlite3 transaction writing the same rows (the floor on this disk), and of
-// AppDb::insertNumbered, which also takes the number inside the write, then the
-// document list for one day and one month and every statistic for one month.
+// minimal raw sqlite3 transaction writing the same rows (the floor on this disk), then the same
+// sales with the lines index that earlier versions made beside the figures index, which serves
+// its reads (the insert per line it cost), and AppDb::insertNumbered, which also takes the number
+// inside the write, then the document list for one day and one month and every statistic for one
+// month.
 //
 // Usage: bench_sales [folder]   (default: a temporary folder)
 
@@ -71,6 +73,29 @@ int main(int argc, char **argv)
                 }
             }
         }
+        // The same sales again, in blocks alternately with and without the lines index of
+        // earlier versions.
+        std::vector<double> withOld, withoutOld;
+        {
+            std::vector<Invoice> more;
+            for (int i = 0; i < kSales; ++i) {
+                Sale s = makeSale(rng, QDateTime(QDate(2025, 12, 31), QTime(21, 0)).addMSecs(i));
+                if (!s.customer)
+                    s.customer = 2 + i % kCustomers;
+                more.push_back(toInvoice(s, 3 * kDocuments + i));
+            }
+            for (int block = 0; block < kSales / kBlock; ++block) {
+                const bool old = block % 2 == 0;
+                if (old)
+                    exec(raw, "CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)");
+                for (int i = block * kBlock; i < (block + 1) * kBlock; ++i)
+                    (old ? withOld : withoutOld).push_back(timeMs([&] {
+                        db.insertInvoice(more[size_t(i)]).result();
+                    }));
+                if (old)
+                    exec(raw, "DROP INDEX idx_invoice_lines_invoice");
+            }
+        }
         sqlite3_close(raw);
         const Figures app = figures(appMs), floor = figures(rawMs);
         std::printf("\ninsertInvoice (%d sales, 5 lines, 2 payments, points earned):\n", kSales);
@@ -78,7 +103,6 @@ int main(int argc, char **argv)
         std::printf("  raw sqlite3 floor      median %7.3f ms   p95 %7.3f ms\n", floor.median, floor.p95);
         std::printf("  ratio (median)         %.2f   (goal: at most 1.50)\n", app.median / floor.median);
         std::printf("  ratio (p95)            %.2f\n", app.p95 / floor.p95);
-
         // The write of the register and the editors: the number taken inside it, from the counter
         // and the highest number of the prefix on file.
         std::vector<double> numberedMs;
@@ -88,6 +112,14 @@ int main(int argc, char **argv)
         const Figures numbered = figures(numberedMs);
         std::printf("  AppDb::insertNumbered  median %7.3f ms   p95 %7.3f ms   (%d sales)\n", numbered.median,
                     numbered.p95, kNumbered);
+        const Figures old = figures(withOld), now = figures(withoutOld);
+        std::printf("\nthe lines index of earlier versions (invoice_lines(invoice_id)), %d sales each, in "
+                    "alternate blocks:\n",
+                    int(withOld.size()));
+        std::printf("  with it                median %7.3f ms   p95 %7.3f ms\n", old.median, old.p95);
+        std::printf("  without it (as now)    median %7.3f ms   p95 %7.3f ms\n", now.median, now.p95);
+        std::printf("  saved per sale         median %7.3f ms   (%.1f%%)\n", old.median - now.median,
+                    100 * (old.median - now.median) / old.median);
 
         const QDateTime dayFrom(QDate(2025, 6, 15), QTime(0, 0)),
             dayTo(QDate(2025, 6, 15), QTime(23, 59, 59));

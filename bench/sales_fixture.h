@@ -2,8 +2,9 @@
 
 // The shared fixture of the benchmarks: a year of trading written straight with sqlite3 into a
 // database file that AppDb created (100,000 documents of 5 lines and 2 payments, 1,000 items,
-// 2,000 customers with loyalty accounts, 365 closed cash sessions, loyalty in points mode), and
-// the timing helpers. Each benchmark is one source file that includes this once.
+// 2,000 customers with loyalty accounts, 365 closed cash sessions, loyalty in points mode; a
+// benchmark may ask for more items or fewer customers), and the timing helpers. Each benchmark
+// is one source file that includes this once.
 
 #include "db.h"
 #include "settings.h"
@@ -17,6 +18,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace benchfixture {
@@ -27,6 +29,13 @@ constexpr int kCustomers = 2000; // named ones; the walk-in customer comes with 
 constexpr int kLines = 5;
 constexpr int kSales = 1000;
 constexpr int kBlock = 100; // measured sales alternate between the two writers in blocks
+
+// How many items and named customers the year is traded with.
+struct FixtureSize
+{
+    int items = kItems;
+    int customers = kCustomers;
+};
 
 const QDateTime kYearStart(QDate(2025, 1, 1), QTime(0, 0));
 
@@ -160,9 +169,10 @@ struct RawWriter
     }
 };
 
-Sale makeSale(std::mt19937 &rng, const QDateTime &when)
+Sale makeSale(std::mt19937 &rng, const QDateTime &when, const FixtureSize &size = {})
 {
-    std::uniform_int_distribution<int> item(1, kItems), customer(1, kCustomers + 1), staff(1, 5), qty(1, 3);
+    std::uniform_int_distribution<int> item(1, size.items), customer(1, size.customers + 1), staff(1, 5),
+        qty(1, 3);
     Sale s;
     s.date = isoText(when).toUtf8();
     const int c = customer(rng);
@@ -178,7 +188,7 @@ Sale makeSale(std::mt19937 &rng, const QDateTime &when)
     return s;
 }
 
-void buildFixture(const QString &path, std::mt19937 &rng)
+void buildFixture(const QString &path, std::mt19937 &rng, const FixtureSize &size = {})
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
@@ -187,7 +197,7 @@ void buildFixture(const QString &path, std::mt19937 &rng)
     exec(db, "BEGIN IMMEDIATE");
     {
         Stmt item(db, "INSERT INTO items (id, name, price, inventory, tax_percent) VALUES (?, ?, ?, ?, ?)");
-        for (int i = 1; i <= kItems; ++i)
+        for (int i = 1; i <= size.items; ++i)
             item.i(1, i)
                 .t(2, QByteArray("Item ") + QByteArray::number(i))
                 .d(3, 1 + i % 50)
@@ -196,7 +206,7 @@ void buildFixture(const QString &path, std::mt19937 &rng)
                 .run();
         Stmt customer(db, "INSERT INTO customers (id, name) VALUES (?, ?)");
         Stmt account(db, "INSERT INTO loyalty_accounts (customer_id) VALUES (?)");
-        for (int c = 2; c <= kCustomers + 1; ++c) {
+        for (int c = 2; c <= size.customers + 1; ++c) {
             customer.i(1, c).t(2, QByteArray("Customer ") + QByteArray::number(c)).run();
             account.i(1, c).run();
         }
@@ -221,7 +231,7 @@ void buildFixture(const QString &path, std::mt19937 &rng)
         std::vector<Sale> recent;
         for (int n = 1; n <= kDocuments; ++n) {
             const QDateTime when = kYearStart.addMSecs(yearMs * (n - 1) / kDocuments);
-            Sale s = makeSale(rng, when);
+            Sale s = makeSale(rng, when, size);
             // One document in 50 returns a sale of a little earlier.
             if (n % 50 == 0 && !recent.empty()) {
                 Sale ret = recent.back();
@@ -263,7 +273,7 @@ double timeMs(const std::function<void()> &fn)
 class FixtureDb
 {
 public:
-    FixtureDb(const QString &folder, const QString &fileName, std::mt19937 &rng)
+    FixtureDb(const QString &folder, const QString &fileName, std::mt19937 &rng, const FixtureSize &size = {})
         : path(folder + QLatin1Char('/') + fileName), settings(folder + QStringLiteral("/bench_settings.ini"))
     {
         QFile::remove(path);
@@ -271,10 +281,11 @@ public:
         settings.loyaltyPointsPerCurrency = 1.0;
         _db = std::make_unique<AppDb>(path, &settings);
         _db->invoices().waitForFinished(); // creates the schema and the indexes
-        const double buildMs = timeMs([&] { buildFixture(path, rng); });
+        const double buildMs = timeMs([&] { buildFixture(path, rng, size); });
         std::printf("database: %s\n", qPrintable(path));
-        std::printf("fixture: %d documents, %d lines, %d payments built in %.1f s\n", kDocuments,
-                    kDocuments * kLines, kDocuments * 2, buildMs / 1000);
+        std::printf("fixture: %d documents, %d lines, %d payments, %d items, %d customers built in %.1f s\n",
+                    kDocuments, kDocuments * kLines, kDocuments * 2, size.items, size.customers,
+                    buildMs / 1000);
     }
     AppDb &db() { return *_db; }
 
@@ -284,6 +295,17 @@ public:
 private:
     std::unique_ptr<AppDb> _db;
 };
+
+// The process's resident memory now, in MB.
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024)
+                             : 0;
+}
 
 // Median of a few runs of a read.
 double readMs(const std::function<void()> &fn, int runs = 5)

@@ -12,6 +12,7 @@
 #include "staff_session.h"
 #include "widgets/centered_column.h"
 #include "widgets/default_focus.h"
+#include "widgets/first_paint.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/staff_gate.h"
 #include "widgets/theme.h"
@@ -55,6 +56,20 @@ InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &ses
     layout->setContentsMargins(0, 0, 0, 0);
     _gate = new AppGate(db, session, programScreens(db, session), this);
     layout->addWidget(_gate);
+    // A file written by a version without the speed indexes gets them once the first screen
+    // (the login, as a rule) is drawn: they never hold it up, and they give way to every
+    // operation the user starts meanwhile.
+    connect(_gate, &AppGate::outcomeChanged, this, [this, &db](AppGate::Outcome outcome) {
+        // A screen that went before it was drawn hands the start on to the next one.
+        if (_indexesAsked || outcome == AppGate::Outcome::Checking || !_gate->screen())
+            return;
+        afterFirstPaint(_gate->screen(), [this, &db] {
+            if (_indexesAsked)
+                return;
+            _indexesAsked = true;
+            db.buildSpeedIndexes();
+        });
+    });
     connect(&settings, &AppSettings::saved, this, [this] {
         ++_rebuilds;
         rebuild();

@@ -50,6 +50,7 @@ private:
     AppSettings &_settings;
     AppGate *_gate;
     int _rebuilds = 0;
+    bool _indexesAsked = false;
 };
 
 // What a second start of the main program on a database that another one holds shows in place

@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sqlite3.h>
 
 // ---------------------------------------------------------------- connection
@@ -666,6 +671,8 @@ QString addSql(const char *tableName, const char *column)
 const char *const kLoyaltyIndex = "CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)";
 const char *const kGiftCardIndex = "CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)";
 
+void createSpeedIndexes(SqlConn &c);
+
 void createSchema(SqlConn &c)
 {
     for (const Table &t : tables()) {
@@ -677,6 +684,8 @@ void createSchema(SqlConn &c)
     }
     // The walk-in customer: every other column takes its default.
     c.execute(QStringLiteral("INSERT INTO customers (is_default) VALUES (1)"));
+    // On empty tables they cost nothing.
+    createSpeedIndexes(c);
 }
 
 void add(SqlConn &c, const char *t, std::initializer_list<const char *> cols)
@@ -770,28 +779,27 @@ int userVersion(SqlConn &c) { return int(c.scalar(QStringLiteral("PRAGMA user_ve
 
 // Indexes for speed alone: reading a document's lines, payments and loyalty movements, the
 // period reports over the documents' dates, and the document list's item filter (which would
-// otherwise read every line on file for each page). They change nothing an older version of the program
-// reads, so the schema version stays, and they are made on every open of a writable file (new,
-// upgraded or written by a version without them).
+// otherwise read every line on file for each page). They change nothing an older version of the
+// program reads, so the schema version stays. A new file gets them with its tables; a file
+// written by a version without them gets them from buildSpeedIndexes, after the first screen.
 struct SpeedIndex
 {
     const char *name;
     const char *sql;
 };
 const SpeedIndex kSpeedIndexes[] = {
-    {"idx_invoice_lines_invoice",
-     "CREATE INDEX IF NOT EXISTS idx_invoice_lines_invoice ON invoice_lines(invoice_id)"},
+    // The dashboard's pass over a period's lines finds them, and all it reads of them, in here,
+    // without a look into the table for every line. It also finds a document's lines, for reading
+    // and deleting them, as it begins with the document.
+    {"idx_invoice_lines_figures",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_lines_figures ON invoice_lines(invoice_id, name, qty, price, "
+     "tax_percent)"},
     {"idx_invoice_payments_invoice",
      "CREATE INDEX IF NOT EXISTS idx_invoice_payments_invoice ON invoice_payments(invoice_id)"},
     {"idx_loyalty_ledger_invoice",
      "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_invoice ON loyalty_ledger(invoice_id)"},
     {"idx_invoices_date", "CREATE INDEX IF NOT EXISTS idx_invoices_date ON invoices(date)"},
     {"idx_invoice_lines_item", "CREATE INDEX IF NOT EXISTS idx_invoice_lines_item ON invoice_lines(item_id)"},
-    // The dashboard's pass over a period's lines finds them, and all it reads of them, in here,
-    // without a look into the table for every line.
-    {"idx_invoice_lines_figures",
-     "CREATE INDEX IF NOT EXISTS idx_invoice_lines_figures ON invoice_lines(invoice_id, name, qty, price, "
-     "tax_percent)"},
     // The dashboard's smaller figures over a long period: each holds only the documents its
     // figure counts, so a year's returns, promotions or loyalty discounts are found without
     // passing every document of the year.
@@ -809,37 +817,76 @@ const SpeedIndex kSpeedIndexes[] = {
      "CREATE INDEX IF NOT EXISTS idx_loyalty_ledger_created ON loyalty_ledger(created_at, kind, points_delta, "
      "punch_delta)"},
 };
+constexpr int kSpeedIndexCount = int(std::size(kSpeedIndexes));
+
+// Made by earlier versions: the figures index, which begins with the same column, serves every
+// read and delete it served, and each sale line paid an insert into it as well.
+const char *const kNeedlessIndex = "idx_invoice_lines_invoice";
+
+// Room for a year of a busy till's documents and lines (64 MB), so the dashboard read again over
+// a long period, or the document list scrolled back, finds its pages in memory rather than
+// reading them from the file once more.
+constexpr qint64 kMmapBytes = 268435456;
+
+// How long the worker must have had nothing to do before a build starts: operations that follow
+// one another closely (the reads of a screen as it opens, each answer drawn before the next is
+// asked) then find no build started in the gaps between them.
+constexpr int kBuildQuietMs = 100;
+// How often, in SQLite's steps, a build looks whether an operation waits (some microseconds).
+constexpr int kBuildCheckSteps = 1000;
+// How long a build waits for another program to let go of the file: a reader's moment, in
+// waits of 2 ms.
+constexpr int kBuildBusyTries = 100;
+
+// SQLite's busy handler during a build: waits the moment, unless an operation waits.
+struct BuildBusyWait
+{
+    int (*yield)(void *);
+    void *db;
+};
+
+int waitForOtherProgram(void *wait, int tries)
+{
+    const auto *w = static_cast<const BuildBusyWait *>(wait);
+    if (tries >= kBuildBusyTries || w->yield(w->db))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return 1;
+}
+
+bool hasIndex(SqlConn &c, const char *name)
+{
+    return c
+        .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"),
+                {QString::fromLatin1(name)})
+        .isValid();
+}
 
 void createSpeedIndexes(SqlConn &c)
 {
-    bool missing = false;
     for (const SpeedIndex &i : kSpeedIndexes)
-        missing =
-            missing || !c.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"),
-                                 {QString::fromLatin1(i.name)})
-                            .isValid();
-    if (!missing)
-        return;
-    // Only speed depends on them: a file another program holds locked, or a full disk, still
-    // opens, and the next open tries again.
-    try {
-        Transaction tx(c);
-        for (const SpeedIndex &i : kSpeedIndexes)
-            c.exec(QString::fromLatin1(i.sql));
-        tx.commit();
-    } catch (const DbError &e) {
-        qWarning("Indexes not created: %s", e.what());
-    }
+        c.exec(QString::fromLatin1(i.sql));
+}
+
+// Hands back the memory a build touched: SQLite's cache, the file's pages that the build read
+// through the mapping (counted as the program's own while they stay mapped; mapped afresh, the
+// file holds only what later reads touch), and the heap the sorting freed.
+void releaseBuildMemory(SqlConn &c)
+{
+    sqlite3_db_release_memory(c.handle());
+    c.exec(QStringLiteral("PRAGMA mmap_size = 0"));
+    c.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kMmapBytes));
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // Whether the file takes a write. SQLite opens a file it may not write for reading only; a
 // writable file in a folder it may not write opens for writing all the same and fails at its
 // first write, when SQLite can't make its journal beside it. A write begun and rolled back finds
 // that out at open, before a sale does.
-// `busy` tells that another program held the file meanwhile.
-AppDb::WriteAccess probeWriteAccess(SqlConn &c, bool &busy)
+AppDb::WriteAccess probeWriteAccess(SqlConn &c)
 {
-    busy = false;
     if (sqlite3_db_readonly(c.handle(), "main") == 1)
         return AppDb::WriteAccess::ReadOnlyFile;
     // Another program holding the file shows that it takes writes: no need for the whole wait.
@@ -856,10 +903,8 @@ AppDb::WriteAccess probeWriteAccess(SqlConn &c, bool &busy)
         c.exec(QStringLiteral("PRAGMA user_version = %1").arg(userVersion(c)));
     } catch (const DbError &e) {
         // Another program writing the file just now: the file takes writes, only not this moment.
-        if (isBusy(e.code())) {
-            busy = true;
+        if (isBusy(e.code()))
             return AppDb::WriteAccess::Writable;
-        }
         qWarning("The database takes no write: %s", e.what());
         return AppDb::WriteAccess::Refused;
     }
@@ -925,6 +970,11 @@ AppDb::AppDb(const QString &path, AppSettings *settings) : _path(path), _setting
 
 AppDb::~AppDb()
 {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _closing = true;
+    }
+    _queueChanged.notify_all();
     _pool.waitForDone();
     // The connection belongs to the worker; with the pool idle it is safe to close it here.
     _conn.reset();
@@ -957,10 +1007,7 @@ void AppDb::open()
     // Writes wait a moment for a file that another program holds, instead of failing at once.
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     auto conn = std::make_unique<SqlConn>(raw);
-    // Room for a year of a busy till's documents and lines (64 MB), so the dashboard read again
-    // over a long period, or the document list scrolled back, finds its pages in memory rather
-    // than reading them from the file once more.
-    conn->exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    conn->exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kMmapBytes));
     // A failure below drops `conn`, which closes the file: the next operation opens it again.
     checkKnownVersion(userVersion(*conn), _path);
     if (userVersion(*conn) < kSchemaVersion) {
@@ -974,18 +1021,160 @@ void AppDb::open()
         conn->exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         tx.commit();
     }
-    bool busy = false;
-    _access = probeWriteAccess(*conn, busy);
-    // A file that takes no write works as before, only slower; one that another program holds
-    // gets its indexes at a later open, rather than after a second wait.
-    if (_access == WriteAccess::Writable && !busy)
-        createSpeedIndexes(*conn);
+    _access = probeWriteAccess(*conn);
+    // A file without the speed indexes opens as fast as any other: they are built later, by
+    // buildSpeedIndexes, between other operations.
     _conn = std::move(conn);
 }
 
 QFuture<AppDb::WriteAccess> AppDb::writeAccess()
 {
     return run([this](SqlConn &) { return _access; });
+}
+
+// ---------------------------------------------------------------- speed indexes
+
+struct AppDb::IndexBuild
+{
+    QPromise<void> promise;
+    bool examined = false;
+    bool dropNeedless = false;
+    QList<int> missing; // into kSpeedIndexes
+    bool touched = false;
+};
+
+void AppDb::queued()
+{
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        ++_waiting;
+    }
+    _queueChanged.notify_all();
+}
+
+void AppDb::started()
+{
+    --_waiting;
+}
+
+bool AppDb::stayedIdle(int ms)
+{
+    std::unique_lock<std::mutex> lock(_queueMutex);
+    return !_queueChanged.wait_for(lock, std::chrono::milliseconds(ms),
+                                   [this] { return _waiting.load() > 0 || _closing.load(); });
+}
+
+int AppDb::yieldToOperations(void *db)
+{
+    const auto *self = static_cast<const AppDb *>(db);
+    return self->_waiting.load(std::memory_order_relaxed) > 0 ||
+           self->_closing.load(std::memory_order_relaxed);
+}
+
+QFuture<void> AppDb::buildSpeedIndexes()
+{
+    std::lock_guard<std::mutex> lock(_buildMutex);
+    if (_build && !_build->promise.future().isFinished())
+        return _build->promise.future();
+    _build = std::make_shared<IndexBuild>();
+    _build->promise.start();
+    QFuture<void> future = _build->promise.future();
+    queueBuildStep(_build);
+    return future;
+}
+
+void AppDb::queueBuildStep(const std::shared_ptr<IndexBuild> &build)
+{
+    if (_closing) {
+        build->promise.finish();
+        return;
+    }
+    // Below every operation: the pool starts the higher priority first.
+    _pool.start([this, build] { buildStep(build); }, -1);
+}
+
+void AppDb::buildStep(const std::shared_ptr<IndexBuild> &b)
+{
+    if (!stayedIdle(kBuildQuietMs)) {
+        queueBuildStep(b);
+        return;
+    }
+    try {
+        SqlConn &c = connection();
+        sqlite3 *h = c.handle();
+        if (!b->examined) {
+            b->examined = true;
+            // A file that takes no write works as before, only slower, and stays as it is.
+            if (_access != WriteAccess::Writable) {
+                b->promise.finish();
+                return;
+            }
+            b->dropNeedless = hasIndex(c, kNeedlessIndex);
+            for (int i = 0; i < kSpeedIndexCount; ++i)
+                if (!hasIndex(c, kSpeedIndexes[i].name))
+                    b->missing << i;
+        }
+        if (b->dropNeedless || !b->missing.isEmpty()) {
+            // The needless index goes last: until the figures index stands, it finds a document's lines.
+            const bool dropping = b->missing.isEmpty();
+            const QString sql =
+                dropping ? QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(kNeedlessIndex))
+                         : QString::fromLatin1(kSpeedIndexes[b->missing.first()].sql);
+            b->touched = true;
+            // Another program that holds the file is waited for a moment only, and not at all
+            // once an operation waits: the next start tries again.
+            BuildBusyWait wait{&AppDb::yieldToOperations, this};
+            sqlite3_busy_handler(h, &waitForOtherProgram, &wait);
+            auto restore = qScopeGuard([h] {
+                sqlite3_progress_handler(h, 0, nullptr, nullptr);
+                sqlite3_busy_timeout(h, kBusyTimeoutMs);
+            });
+            c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                // Gives way to any operation that arrives: the statement stops, and all of it is undone.
+                sqlite3_progress_handler(h, kBuildCheckSteps, &AppDb::yieldToOperations, this);
+                c.exec(sql);
+                // A finished build is kept, whatever arrives now.
+                sqlite3_progress_handler(h, 0, nullptr, nullptr);
+                c.exec(QStringLiteral("COMMIT"));
+            } catch (...) {
+                sqlite3_progress_handler(h, 0, nullptr, nullptr);
+                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+            if (dropping)
+                b->dropNeedless = false;
+            else
+                b->missing.removeFirst();
+        }
+    } catch (const DbError &e) {
+        const int code = e.code() & 0xff;
+        const bool gaveWay = code == SQLITE_INTERRUPT || (code == SQLITE_BUSY && _waiting.load() > 0);
+        if (gaveWay && !_closing) {
+            queueBuildStep(b);
+            return;
+        }
+        if (!_closing)
+            qWarning("Indexes not created: %s", e.what());
+        b->missing.clear();
+        b->dropNeedless = false;
+    } catch (const std::exception &e) {
+        qWarning("Indexes not created: %s", e.what());
+        b->missing.clear();
+        b->dropNeedless = false;
+    }
+    if ((b->dropNeedless || !b->missing.isEmpty()) && !_closing) {
+        queueBuildStep(b);
+        return;
+    }
+    if (b->touched && _conn) {
+        try {
+            releaseBuildMemory(*_conn);
+        } catch (const std::exception &e) {
+            qWarning("Memory of the index build not released: %s", e.what());
+        }
+    }
+    b->promise.finish();
 }
 
 QFuture<bool> AppDb::isReadOnly()

@@ -10,8 +10,11 @@
 #include <QThreadPool>
 #include <QVariantList>
 #include <QPromise>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <type_traits>
 
@@ -160,7 +163,9 @@ public:
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
         promise->start();
+        queued();
         _pool.start([this, promise, fn = std::move(fn)]() mutable {
+            started();
             try {
                 if constexpr (std::is_void_v<R>)
                     fn(connection());
@@ -175,6 +180,17 @@ public:
     }
 
     using OptDate = std::optional<QDateTime>;
+
+    // Makes the indexes that only speed depends on where the file lacks them (a file written by
+    // a version without them; a new file gets them with its tables), and drops the one they made
+    // needless. Each index is built on its own, on the worker, only while no other operation
+    // waits; one that an operation arrives during gives way at once, undone, and starts again
+    // once the worker is free, so no operation waits long for a build.
+    // A file that may only be read, or that can't be opened, is left as it is; one that another
+    // program holds is left until the next start. The memory the builds touched is given back
+    // afterwards. The future finishes when nothing is left to build or the build gave up; a
+    // second call while one runs answers the same future.
+    QFuture<void> buildSpeedIndexes();
 
     // ---- catalog, customers, promotions, quick-sale tiles
     // (db_catalog.cpp)
@@ -405,12 +421,30 @@ public:
 
 
 private:
+    struct IndexBuild;
+
     SqlConn &connection();
     void open();
+    // Counts the operations queued and not yet started, which a build gives way to.
+    void queued();
+    void started();
+    // One step of the index build, run on the worker behind every operation queued.
+    void buildStep(const std::shared_ptr<IndexBuild> &build);
+    void queueBuildStep(const std::shared_ptr<IndexBuild> &build);
+    // Waits while the worker has nothing else to do, up to `ms`; false as soon as an operation
+    // is queued (or the database is going away).
+    bool stayedIdle(int ms);
+    static int yieldToOperations(void *db);
 
     QString _path;
     AppSettings *_settings = nullptr; // null: the program's own settings
     WriteAccess _access = WriteAccess::Writable; // learnt at open; touched only on the worker
     QThreadPool _pool;
     std::unique_ptr<SqlConn> _conn; // touched only on the worker
+    std::mutex _queueMutex;
+    std::condition_variable _queueChanged;
+    std::atomic<int> _waiting{0};
+    std::atomic<bool> _closing{false};
+    std::mutex _buildMutex;
+    std::shared_ptr<IndexBuild> _build; // under _buildMutex
 };

@@ -10,9 +10,13 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,10 +53,127 @@ struct Conditions
     }
 };
 
+// A number as SQLite compares it: an integer exactly, so 2^53 and 2^53 + 1 stay two values, and
+// a real that holds a whole number within the integers' range as that integer (22 and 22.0,
+// 0 and -0.0 are one value); any other real as itself.
+struct NumberKey
+{
+    qint64 bits = 0; // the integer, or the bits of the real
+    bool real = false;
+    bool operator==(const NumberKey &) const = default;
+};
+
+size_t qHash(const NumberKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.bits, k.real);
+}
+
+// Of an integer or real value.
+NumberKey numberKey(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return {sqlite3_value_int64(v), false};
+    const double d = sqlite3_value_double(v);
+    // The bounds are -2^63, which converts exactly, and 2^63, which no integer reaches.
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && std::trunc(d) == d)
+        return {qint64(d), false};
+    return {std::bit_cast<qint64>(d), true};
+}
+
+// Groups looked up by the bytes of a text: an open table of hashes and places in one buffer
+// of the texts, probed in a line. A year's 500,000 lines look up their names here, and with
+// 20,000 names the look-ups through a hash of byte arrays (a strong hash of each name, a node
+// followed for each) were a fifth of the pass.
+class ByteIndex
+{
+public:
+    // The group of the bytes, or -1.
+    qsizetype find(const char *p, int n, quint64 h) const
+    {
+        if (_slots.empty())
+            return -1;
+        for (size_t i = size_t(h) & _mask;; i = (i + 1) & _mask) {
+            const Slot &s = _slots[i];
+            if (s.group < 0)
+                return -1;
+            if (s.hash == h && s.size == quint32(n) &&
+                std::memcmp(_bytes.data() + s.offset, p, size_t(n)) == 0)
+                return s.group;
+        }
+    }
+    void insert(const char *p, int n, quint64 h, qsizetype group)
+    {
+        if ((_used + 1) * 2 > _slots.size())
+            grow();
+        const quint64 offset = _bytes.size();
+        _bytes.append(p, size_t(n));
+        place({h, offset, quint32(n), group});
+        ++_used;
+    }
+    // A hash of short texts: a few multiplications per eight bytes, well spread over the low
+    // bits the table uses.
+    static quint64 hash(const char *p, int n)
+    {
+        quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+        while (n >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = mixIn(h, w);
+            p += 8;
+            n -= 8;
+        }
+        if (n > 0) {
+            quint64 w = 0;
+            std::memcpy(&w, p, size_t(n));
+            h = mixIn(h, w);
+        }
+        h ^= h >> 29;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 32);
+    }
+
+private:
+    struct Slot
+    {
+        quint64 hash;
+        quint64 offset;
+        quint32 size;
+        qsizetype group;
+    };
+    static quint64 mixIn(quint64 h, quint64 w)
+    {
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    }
+    void place(const Slot &slot)
+    {
+        size_t i = size_t(slot.hash) & _mask;
+        while (_slots[i].group >= 0)
+            i = (i + 1) & _mask;
+        _slots[i] = slot;
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(_slots);
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        _slots.assign(size, Slot{0, 0, 0, -1});
+        _mask = size - 1;
+        for (const Slot &s : old)
+            if (s.group >= 0)
+                place(s);
+    }
+
+    std::vector<Slot> _slots;
+    size_t _mask = 0;
+    size_t _used = 0;
+    std::string _bytes;
+};
+
 // Groups of rows as SQLite's GROUP BY forms them, summed as its SUM does: values of a group key
-// compare as SQLite compares them (integers and reals as numbers, text and bytes as they are,
-// nulls together), a null term is left out, and a group of null terms sums to null. Groups keep
-// the order of their first row.
+// compare as SQLite compares them (numbers by value, integers exactly, text and bytes as they
+// are, nulls together), a null term is left out, a group of null terms sums to null, and so does
+// a group whose sum is not a number (+inf and -inf), as SQLite stores no NaN. Groups keep the
+// order of their first row.
 class GroupSums
 {
 public:
@@ -105,15 +226,17 @@ public:
             add(st, {numberColumn, textColumn}, termColumn);
             return;
         }
-        const double d = sqlite3_value_double(n);
+        const NumberKey number = numberKey(n);
         const QByteArray text = bytesOf(t);
-        auto last = _lastOfNumber.find(d);
+        auto last = _lastOfNumber.find(number);
         qsizetype at;
         if (last != _lastOfNumber.end() && last->second == text) {
             at = last->first;
         } else {
             at = groupOf(st, {numberColumn, textColumn});
-            _lastOfNumber.insert(d, {at, QByteArray(text.constData(), text.size())});
+            // Read again: reading the group's key may have moved SQLite's bytes.
+            const QByteArray now = bytesOf(t);
+            _lastOfNumber.insert(number, {at, QByteArray(now.constData(), now.size())});
         }
         addTerm(_groups[at], sqlite3_column_value(st, termColumn));
     }
@@ -127,16 +250,14 @@ public:
             sum = sum.value_or(0) + sqlite3_value_double(term);
     }
 
-    // SQLite's order of values: null, then numbers, then text, then bytes.
+    // SQLite's order of values: null, then numbers (integers exactly), then text, then bytes.
     static int compare(const QVariant &a, const QVariant &b)
     {
         const int ra = rank(a), rb = rank(b);
         if (ra != rb)
             return ra < rb ? -1 : 1;
-        if (ra == 1) {
-            const double x = a.toDouble(), y = b.toDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
+        if (ra == 1)
+            return compareNumbers(a, b);
         if (ra >= 2) {
             const QByteArray x = ra == 2 ? a.toString().toUtf8() : a.toByteArray();
             const QByteArray y = rb == 2 ? b.toString().toUtf8() : b.toByteArray();
@@ -144,9 +265,20 @@ public:
         }
         return 0;
     }
+    // The group's sum as SQLite's SUM answers it: none for a group of null terms or for one whose
+    // sum is not a number.
+    static std::optional<double> sumOf(const Group &g)
+    {
+        if (g.sum && std::isnan(*g.sum))
+            return std::nullopt;
+        return g.sum;
+    }
+
     // Groups by their sums, highest first, null sums last (as "ORDER BY sum DESC").
     void sortBySumDescending()
     {
+        for (Group &g : _groups)
+            g.sum = sumOf(g);
         std::stable_sort(_groups.begin(), _groups.end(), [](const Group &a, const Group &b) {
             if (!a.sum || !b.sum)
                 return a.sum.has_value() && !b.sum.has_value();
@@ -162,23 +294,37 @@ private:
         switch (sqlite3_value_type(k)) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT: {
-            // 22 and 22.0 are one group, and so are 0 and -0.0, as SQLite compares them.
-            const double d = sqlite3_value_double(k);
-            qsizetype at = _numbers.value(d, -1);
-            if (at < 0)
-                _numbers.insert(d, at = newGroup(st, {keyColumn}));
+            const NumberKey number = numberKey(k);
+            // Few numbers key most groupings (the rates): those are found without a hash.
+            for (const auto &[key, group] : _fewNumbers)
+                if (key == number)
+                    return group;
+            qsizetype at = _numbers.value(number, -1);
+            if (at < 0) {
+                at = newGroup(st, {keyColumn});
+                if (_fewNumbers.size() < 8)
+                    _fewNumbers.append({number, at});
+                else
+                    _numbers.insert(number, at);
+            }
             return at;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            QHash<QByteArray, qsizetype> &index = sqlite3_value_type(k) == SQLITE_TEXT ? _texts : _blobs;
-            const QByteArray bytes = bytesOf(k);
+            ByteIndex &index = sqlite3_value_type(k) == SQLITE_TEXT ? _texts : _blobs;
             // Looked up over SQLite's own bytes; copied only for a new group.
-            const auto it = index.constFind(bytes);
-            if (it != index.constEnd())
-                return *it;
-            const qsizetype at = newGroup(st, {keyColumn});
-            index.insert(QByteArray(bytes.constData(), bytes.size()), at);
+            const char *p = static_cast<const char *>(sqlite3_value_blob(k));
+            const int n = sqlite3_value_bytes(k);
+            if (!p)
+                p = "";
+            const quint64 h = ByteIndex::hash(p, n);
+            qsizetype at = index.find(p, n, h);
+            if (at < 0) {
+                at = newGroup(st, {keyColumn});
+                // SQLite's bytes are valid while the row is current; `newGroup` read the value.
+                p = static_cast<const char *>(sqlite3_value_blob(k));
+                index.insert(p ? p : "", n, h, at);
+            }
             return at;
         }
         default:
@@ -224,6 +370,38 @@ private:
         addToSum(g.sum, term);
     }
 
+    // Two numbers as read (integers or reals), as SQLite orders them: an integer and a real by
+    // their exact values, not by the integer's nearest real.
+    static int compareNumbers(const QVariant &a, const QVariant &b)
+    {
+        const bool ia = a.metaType().id() == QMetaType::LongLong,
+                   ib = b.metaType().id() == QMetaType::LongLong;
+        if (ia && ib) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (ia != ib) {
+            const int c = compareIntegerWithReal(ia ? a.toLongLong() : b.toLongLong(),
+                                                 ia ? b.toDouble() : a.toDouble());
+            return ia ? c : -c;
+        }
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+
+    static int compareIntegerWithReal(qint64 i, double r)
+    {
+        if (r < -9223372036854775808.0)
+            return 1;
+        if (r >= 9223372036854775808.0)
+            return -1;
+        const qint64 y = qint64(r);
+        if (i != y)
+            return i < y ? -1 : 1;
+        const double s = double(i);
+        return s < r ? -1 : (s > r ? 1 : 0);
+    }
+
     static int rank(const QVariant &v)
     {
         if (v.isNull())
@@ -246,10 +424,9 @@ private:
             break;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT: {
-            // 22 and 22.0 are one group.
-            const double d = sqlite3_value_double(v);
-            id += 'd';
-            id.append(reinterpret_cast<const char *>(&d), sizeof d);
+            const NumberKey number = numberKey(v);
+            id += number.real ? 'r' : 'i';
+            id.append(reinterpret_cast<const char *>(&number.bits), sizeof number.bits);
             break;
         }
         default: {
@@ -264,16 +441,18 @@ private:
     }
 
     QHash<QByteArray, qsizetype> _index;
-    QHash<double, qsizetype> _numbers;
-    QHash<QByteArray, qsizetype> _texts, _blobs;
-    QHash<double, std::pair<qsizetype, QByteArray>> _lastOfNumber;
+    QHash<NumberKey, qsizetype> _numbers;
+    QList<std::pair<NumberKey, qsizetype>> _fewNumbers;
+    ByteIndex _texts, _blobs;
+    QHash<NumberKey, std::pair<qsizetype, QByteArray>> _lastOfNumber;
     QList<Group> _groups;
     QByteArray _key;
 };
 
 QVariant sumValue(const GroupSums::Group &g)
 {
-    return g.sum ? QVariant(*g.sum) : QVariant();
+    const std::optional<double> sum = GroupSums::sumOf(g);
+    return sum ? QVariant(*sum) : QVariant();
 }
 
 template <class Stat> QList<Stat> revenueRows(GroupSums &sums, int nameKey)
@@ -417,7 +596,7 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
             else if (kind == QLatin1String("redeem_points"))
                 s.pointsRedeemed = 0.0 - sumValue(g).toDouble();
             else if (kind == QLatin1String("punch"))
-                s.punches = punches[i] ? QVariant(*punches[i]).toLongLong() : 0;
+                s.punches = punches[i] && !std::isnan(*punches[i]) ? QVariant(*punches[i]).toLongLong() : 0;
             else if (kind == QLatin1String("redeem_punch_card"))
                 s.punchCardsRedeemed = g.rows;
         }

@@ -93,6 +93,8 @@ protected:
 
     static void expectNear(double a, double b)
     {
+        if (a == b)
+            return; // infinities too
         EXPECT_NEAR(a, b, 1e-9 * std::max(1.0, std::abs(b)));
     }
     template <class Stat> static void expectSameRevenue(const QList<Stat> &got, const QList<Stat> &want)
@@ -223,4 +225,85 @@ TEST_F(PeriodStatistics, LoyaltyFiguresAreThoseOfTheMovementsGroupedByKind)
     EXPECT_DOUBLE_EQ(got.pointsRedeemed, 20.5);
     EXPECT_EQ(got.punches, 7) << "1 + 2.5 + 3";
     EXPECT_EQ(got.punchCardsRedeemed, 2);
+}
+
+// Values no till writes but a file can hold: ids past 2^53, where two integers share their nearest
+// real, and sums that are not a number. The one pass must still give what SQLite's own statements
+// give.
+TEST_F(PeriodStatistics, OddStoredValuesGroupAndSortAsSQLiteDoes)
+{
+    await(db.run([](SqlConn &c) {
+        const char *docs[] = {
+            // Two customers and two staff members whose ids share the real 2^53.
+            "9007199254740992, 'Big', 10, 9007199254740992, 'Pat'",
+            "9007199254740993, 'Big', 20, 9007199254740993, 'Pat'",
+            "9007199254740993, 'Big', 5, 9007199254740993, 'Pat'",
+            // A customer and a staff member whose totals add up to no number: +inf and -inf.
+            "70, 'Odd', 9e999, 71, 'Odd staff'",
+            "70, 'Odd', -9e999, 71, 'Odd staff'",
+            "3, 'Small', 1, 4, 'Lou'",
+            // Ids as a real that holds a whole number and as the same integer: one customer.
+            "80, 'Whole', 2, 81, 'Kim'",
+            "80.0, 'Whole', 3, 81.0, 'Kim'",
+        };
+        int n = 0;
+        for (const char *d : docs)
+            c.exec(QStringLiteral(
+                       "INSERT INTO invoices (number, doc_type, customer_id, customer_name, total, staff_id, "
+                       "staff_name, date) VALUES ('N-%1', 'receipt', %2, '2025-03-01T10:00:00.000')")
+                       .arg(++n)
+                       .arg(QString::fromLatin1(d)));
+        const char *lines[] = {
+            // A name whose revenue is no number, at a rate of its own whose tax is none either.
+            "'Infinite', 1e308, 10, 7",
+            "'Infinite', -1e308, 10, 7",
+            "'Tea', 2, 3, 22",
+            "'Cake', 1, 4, 10",
+        };
+        for (const char *l : lines)
+            c.exec(QStringLiteral(
+                       "INSERT INTO invoice_lines (invoice_id, name, qty, price, tax_percent) VALUES (1, %1)")
+                       .arg(QString::fromLatin1(l)));
+    }));
+    const AppDb::TextBounds year{QStringLiteral("2025-01-01T00:00:00.000"),
+                                 QStringLiteral("2025-12-31T23:59:59.999")};
+
+    const AppDb::RevenueStatistics revenue = await(db.revenueStatistics(year));
+    const QList<CustomerRevenueStat> customers = await(db.revenueByCustomer(year));
+    const QList<StaffRevenueStat> staff = await(db.revenueByStaff(year));
+    expectSameRevenue(revenue.customers, customers);
+    expectSameRevenue(revenue.staff, staff);
+    // What the statements say, spelt out: two "Big" customers, the sum of no number read as 0 and
+    // last.
+    ASSERT_EQ(customers.size(), 5);
+    EXPECT_EQ(customers[0].name, "Big");
+    EXPECT_DOUBLE_EQ(customers[0].revenue, 25);
+    EXPECT_EQ(customers[1].name, "Big");
+    EXPECT_DOUBLE_EQ(customers[1].revenue, 10);
+    EXPECT_EQ(customers[2].name, "Whole");
+    EXPECT_DOUBLE_EQ(customers[2].revenue, 5);
+    EXPECT_EQ(customers[4].name, "Odd");
+    EXPECT_DOUBLE_EQ(customers[4].revenue, 0);
+    ASSERT_EQ(staff.size(), 5);
+    EXPECT_EQ(staff[4].name, "Odd staff");
+
+    const AppDb::LineStatistics lines = await(db.lineStatistics(year));
+    const QList<TopItemStat> top = await(db.topItems(year));
+    expectSameRevenue(lines.topItems, top);
+    expectSameVat(lines.vat, await(db.vatCollected(year)));
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(top[2].name, "Infinite");
+    EXPECT_DOUBLE_EQ(top[2].revenue, 0);
+    ASSERT_EQ(lines.vat.size(), 3);
+    EXPECT_DOUBLE_EQ(lines.vat[2].rate, 7);
+    EXPECT_DOUBLE_EQ(lines.vat[2].vat, 0);
+
+    // The loyalty movements of one kind that add up to no number.
+    await(db.run([](SqlConn &c) {
+        c.exec(
+            QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, kind, points_delta, punch_delta, "
+                           "created_at) VALUES (1, 'earn_points', 9e999, 0, '2025-03-01T10:00:00.000'), "
+                           "(1, 'earn_points', -9e999, 0, '2025-03-01T11:00:00.000')"));
+    }));
+    EXPECT_DOUBLE_EQ(await(db.loyaltySummary(year)).pointsEarned, 0);
 }

@@ -2,9 +2,12 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -93,13 +96,11 @@ const QStringList kExpectedIndexes = {
     "idx_gift_card_code CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)",
     "idx_invoice_lines_figures CREATE INDEX idx_invoice_lines_figures ON invoice_lines(invoice_id, name, qty, "
     "price, tax_percent)",
-    "idx_invoice_lines_invoice CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)",
     "idx_invoice_lines_item CREATE INDEX idx_invoice_lines_item ON invoice_lines(item_id)",
     "idx_invoice_payments_invoice CREATE INDEX idx_invoice_payments_invoice ON invoice_payments(invoice_id)",
     "idx_invoices_date CREATE INDEX idx_invoices_date ON invoices(date)",
     "idx_invoices_loyalty_discounts CREATE INDEX idx_invoices_loyalty_discounts ON invoices(date) WHERE "
     "loyalty_discount_amount > 0",
-    "idx_invoices_number_length CREATE INDEX idx_invoices_number_length ON invoices(length(number), number)",
     "idx_invoices_promotions CREATE INDEX idx_invoices_promotions ON invoices(date) WHERE promotion_id IS NOT NULL",
     "idx_invoices_returns CREATE INDEX idx_invoices_returns ON invoices(date) WHERE doc_type = 'return'",
     "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)",
@@ -350,6 +351,8 @@ TEST_F(SchemaTest, EveryOldVersionUpgradesToTheCurrentSchemaKeepingItsRows)
         {
             AppDb db(file);
             EXPECT_NO_THROW(await(db.staffList()));
+            // The speed indexes come after the first screen, from the build.
+            EXPECT_NO_THROW(await(db.buildSpeedIndexes()));
         }
         EXPECT_EQ(userVersion(file), 19);
         QStringList tables = tablesOf(file);
@@ -502,44 +505,91 @@ TEST_F(SchemaTest, EachObstacleToOpeningIsReportedAsItsOwnKind)
     }
 }
 
-TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpensWithout)
+namespace {
+
+const QStringList kSpeedIndexes = {
+    "idx_invoice_lines_figures",  "idx_invoice_payments_invoice",   "idx_invoices_date",
+    "idx_loyalty_ledger_invoice", "idx_invoice_lines_item",         "idx_invoices_returns",
+    "idx_invoices_promotions",    "idx_invoices_loyalty_discounts", "idx_loyalty_ledger_created"};
+
+// As a version of the program without the speed indexes left the file: with the lines index it
+// made instead.
+void makeOld(const QString &file)
+{
+    for (const QString &name : kSpeedIndexes)
+        sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
+    sqlExec(file, QStringLiteral("CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)"));
+}
+
+// Documents with lines and payments written straight into the file, so that building the
+// indexes takes a while.
+void addDocuments(const QString &file, int documents)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "BEGIN; CREATE TEMP TABLE n(i INTEGER PRIMARY KEY);", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO n(i) VALUES (?)", -1, &st, nullptr);
+    for (int i = 1; i <= documents; ++i) {
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    const char *fill =
+        "INSERT INTO invoices (number, doc_type, customer_id, customer_name, date, subtotal, total) SELECT "
+        "'N-' || i, "
+        "'receipt', i % 50, 'Customer ' || (i % 50), strftime('%Y-%m-%dT%H:%M:%f', '2025-01-01', '+' || (i * "
+        "300) || "
+        "' seconds'), 10, 10 FROM n;"
+        "INSERT INTO invoice_lines (invoice_id, item_id, name, qty, price, tax_percent) SELECT i, k, 'Item ' "
+        "|| (i * k "
+        "% 997), k, 2, 22 FROM n, (SELECT 1 AS k UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
+        "UNION "
+        "ALL SELECT 5);"
+        "INSERT INTO invoice_payments (invoice_id, method, amount) SELECT i, 'cash', 10 FROM n;"
+        "COMMIT;";
+    char *err = nullptr;
+    ASSERT_EQ(sqlite3_exec(raw, fill, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_close(raw);
+}
+
+} // namespace
+
+TEST_F(SchemaTest, AFileWithoutTheSpeedIndexesOpensAsItIsAndGetsThemFromTheBuild)
 {
     const QString file = path();
     {
         AppDb db(file);
         await(db.staffList());
     }
-    const QStringList speed = {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice",
-                               "idx_invoices_date",         "idx_loyalty_ledger_invoice",
-                               "idx_invoice_lines_item",    "idx_invoices_returns",
-                               "idx_invoices_promotions",   "idx_invoices_loyalty_discounts",
-                               "idx_loyalty_ledger_created", "idx_invoice_lines_figures",
-                               "idx_invoices_number_length"};
-    auto dropSpeedIndexes = [&] {
-        for (const QString &name : speed)
-            sqlExec(file, QStringLiteral("DROP INDEX %1").arg(name));
-    };
-    // As a version of the program without them left the file.
-    dropSpeedIndexes();
-    ASSERT_EQ(indexesOf(file).size(), 2);
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes) << "a new file has them with its tables";
+    makeOld(file);
     sqlExec(file, QStringLiteral("INSERT INTO items (name, price) VALUES ('Tea', 2)"));
+    const QStringList old = indexesOf(file);
     {
         AppDb db(file);
         EXPECT_EQ(await(db.items()).size(), 1);
+        EXPECT_EQ(indexesOf(file), old) << "opening builds nothing";
+        await(db.buildSpeedIndexes());
+        EXPECT_EQ(indexesOf(file), kExpectedIndexes) << "and the needless lines index is gone";
+        // Asked again with nothing missing, it changes nothing.
+        const QByteArray before = fileBytes(file);
+        await(db.buildSpeedIndexes());
+        EXPECT_EQ(fileBytes(file), before);
     }
-    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
     EXPECT_EQ(userVersion(file), 19) << "the version stays";
 
     // A file of a version that made the others but not the item filter's index gets it too.
     sqlExec(file, QStringLiteral("DROP INDEX idx_invoice_lines_item"));
     {
         AppDb db(file);
-        await(db.items());
+        await(db.buildSpeedIndexes());
     }
     EXPECT_EQ(indexesOf(file), kExpectedIndexes);
 
     // A file the program may only read opens as before, without them, and is left as it was.
-    dropSpeedIndexes();
+    makeOld(file);
     const QByteArray before = fileBytes(file);
     if (!setFileReadOnly(file, true))
         GTEST_SKIP() << "this machine can't make a file read-only for the test's user";
@@ -548,6 +598,7 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
         AppDb db(file);
         try {
             items = await(db.items());
+            await(db.buildSpeedIndexes());
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }
@@ -557,7 +608,20 @@ TEST_F(SchemaTest, ACurrentFileWithoutTheSpeedIndexesGetsThemAndAReadOnlyOneOpen
     ASSERT_EQ(items->size(), 1);
     EXPECT_EQ(items->first().name, QStringLiteral("Tea"));
     EXPECT_EQ(fileBytes(file), before);
-    EXPECT_EQ(indexesOf(file).size(), 2);
+    EXPECT_EQ(indexesOf(file), old);
+}
+
+TEST_F(SchemaTest, ARefusedFileIsLeftAsItIsByTheBuild)
+{
+    const QString file = path();
+    sqlExec(file, QStringLiteral("CREATE TABLE t (x); PRAGMA user_version = 20"));
+    const QByteArray before = fileBytes(file);
+    {
+        AppDb db(file);
+        EXPECT_THROW(await(db.staffList()), DbVersionError);
+        EXPECT_NO_THROW(await(db.buildSpeedIndexes())) << "the build gives up without a word to the caller";
+    }
+    EXPECT_EQ(fileBytes(file), before);
 }
 
 TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilNextTime)
@@ -567,28 +631,155 @@ TEST_F(SchemaTest, AFileAnotherProgramIsWritingOpensWithoutTheSpeedIndexesUntilN
         AppDb db(file);
         await(db.staffList());
     }
-    for (const char *name : {"idx_invoice_lines_invoice", "idx_invoice_payments_invoice", "idx_invoices_date",
-                             "idx_loyalty_ledger_invoice", "idx_invoice_lines_item", "idx_invoices_returns",
-                             "idx_invoices_promotions", "idx_invoices_loyalty_discounts",
-                             "idx_loyalty_ledger_created", "idx_invoice_lines_figures",
-                             "idx_invoices_number_length"})
-        sqlExec(file, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
-    // Another connection holds the write lock: reading works, creating the indexes can't.
+    makeOld(file);
+    const QStringList old = indexesOf(file);
+    // Another connection holds the write lock: reading works, building the indexes can't, and
+    // the build does not wait for it.
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     {
         AppDb db(file);
         EXPECT_NO_THROW(await(db.items())) << "the file opens all the same";
+        QElapsedTimer t;
+        t.start();
+        EXPECT_NO_THROW(await(db.buildSpeedIndexes()));
+        EXPECT_LT(t.elapsed(), AppDb::kBusyTimeoutMs) << "the build gives up at once";
+        EXPECT_NO_THROW(await(db.items())) << "and the file works on";
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(indexesOf(file).size(), 2);
+    EXPECT_EQ(indexesOf(file), old);
     {
         AppDb db(file);
-        await(db.items());
+        await(db.buildSpeedIndexes());
     }
     EXPECT_EQ(indexesOf(file), kExpectedIndexes);
+}
+
+// Without the lines index of earlier versions, a document's lines are still found, read and
+// deleted through an index: the figures index, which begins with the document.
+TEST_F(SchemaTest, ADocumentsLinesAreFoundThroughTheFiguresIndex)
+{
+    const QString file = path();
+    {
+        AppDb db(file);
+        await(db.staffList());
+    }
+    addDocuments(file, 2000);
+    sqlExec(file, QStringLiteral("ANALYZE"));
+    for (const char *sql :
+         {"SELECT * FROM invoice_lines WHERE invoice_id=7 ORDER BY id",
+          "SELECT * FROM invoice_lines WHERE invoice_id=7", "DELETE FROM invoice_lines WHERE invoice_id=7"}) {
+        QStringList plan;
+        for (const QVariantMap &row :
+             sqlQuery(file, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(sql)))
+            plan << row.value(QStringLiteral("detail")).toString();
+        EXPECT_TRUE(plan.join(QLatin1Char('\n')).contains(QStringLiteral("INDEX idx_invoice_lines_figures")))
+            << sql << ": " << plan.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// An operation that arrives while an index is being built runs at once: the build stops, is
+// undone, and starts again once the worker is free, until every index stands.
+TEST_F(SchemaTest, TheBuildGivesWayToEveryOperationAndFinishesAfterwards)
+{
+    const QString file = path();
+    {
+        AppDb db(file);
+        await(db.staffList());
+    }
+    addDocuments(file, 40000);
+    makeOld(file);
+    const QString journal = file + QStringLiteral("-journal");
+    AppDb db(file);
+    await(db.staffList());
+    QFuture<void> build = db.buildSpeedIndexes();
+    // A few times: a user who never pauses for as long as a build takes holds it off for good.
+    int caught = 0;
+    QElapsedTimer t;
+    t.start();
+    while (caught < 3 && !build.isFinished() && t.elapsed() < 60000) {
+        if (!QFile::exists(journal)) {
+            QThread::usleep(200);
+            continue;
+        }
+        // An index is being built: this operation finds it stopped and undone.
+        const QString left = await(db.run([&journal](SqlConn &c) {
+            if (sqlite3_get_autocommit(c.handle()) == 0)
+                return QStringLiteral("a transaction");
+            return QFile::exists(journal) ? QStringLiteral("the journal") : QString();
+        }));
+        EXPECT_EQ(left, QString()) << "nothing of the build is left half done";
+        ++caught;
+    }
+    EXPECT_GT(caught, 0) << "no operation met a build";
+    await(build, 60000);
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
+    EXPECT_EQ(await(db.run(
+                  [](SqlConn &c) { return c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(); })),
+              QStringLiteral("ok"));
+}
+
+// The program killed while it builds the indexes after its first screen: the file stays sound,
+// and the next start builds what is missing.
+TEST_F(SchemaTest, AKillDuringTheBuildLeavesTheFileSoundAndTheNextStartBuildsTheRest)
+{
+    const QString program = QStringLiteral(TILLORA_BINARY_DIR "/tillora");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "the program is not built";
+    const QString folder = tmp.path(QStringLiteral("run"));
+    const QString file = folder + QStringLiteral("/databases/korvanta.db");
+    {
+        AppDb db(file);
+        await(db.staffList());
+    }
+    addDocuments(file, 40000);
+    makeOld(file);
+    const QString journal = file + QStringLiteral("-journal");
+    const auto count = [&file](const char *table) {
+        return sqlQuery(file, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
+            .first()
+            .value(QStringLiteral("n"))
+            .toLongLong();
+    };
+    const qint64 lines = count("invoice_lines");
+
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The open's check that the file takes a write makes a journal for a moment too: the second
+    // journal seen is the build's (or, had the check's gone unseen, the build's second step).
+    QElapsedTimer t;
+    t.start();
+    const auto waitForJournal = [&](bool present) {
+        while (QFile::exists(journal) != present && t.elapsed() < 60000 && p.state() == QProcess::Running)
+            QThread::usleep(100);
+    };
+    waitForJournal(true);
+    waitForJournal(false);
+    waitForJournal(true);
+    ASSERT_TRUE(QFile::exists(journal)) << "the program built no index";
+    ::kill(pid_t(p.processId()), SIGKILL);
+    p.waitForFinished(10000);
+
+    EXPECT_EQ(sqlQuery(file, QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
+              QStringLiteral("ok"));
+    EXPECT_EQ(count("invoice_lines"), lines);
+    EXPECT_NE(indexesOf(file), kExpectedIndexes) << "killed before the build was over";
+    {
+        AppDb db(file);
+        await(db.staffList());
+        await(db.buildSpeedIndexes());
+    }
+    EXPECT_EQ(indexesOf(file), kExpectedIndexes);
+    EXPECT_EQ(sqlQuery(file, QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
+              QStringLiteral("ok"));
 }
 
 TEST_F(SchemaTest, OperationsRunInOrderOnOneWorkerAndKeepTheirErrorType)

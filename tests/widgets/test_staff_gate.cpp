@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -144,6 +145,35 @@ TEST_F(GateTest, ASettingsSaveRebuildsTheRootButKeepsTheGateAndItsScreen)
     EXPECT_EQ(root.gate()->screen(), shell);
     EXPECT_EQ(root.gate()->outcome(), Outcome::Shell);
     EXPECT_EQ(root.palette().color(QPalette::Highlight).hue(), QColor::fromRgba(InvoiceApp::kSeedColour).hue());
+}
+
+// On a file written by a version without the speed indexes, the login comes first and the
+// indexes after it has been drawn, without a word to the user.
+TEST_F(GateTest, TheSpeedIndexesAreBuiltOnceTheLoginIsDrawn)
+{
+    addStaff("Ada", true);
+    const auto speedIndexes = [this] {
+        try {
+            const auto rows =
+                testsupport::sqlQuery(dbPath(), "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = "
+                                                "'index' AND name IN ('idx_invoices_date', "
+                                                "'idx_invoice_lines_figures')");
+            return rows.isEmpty() ? -1 : rows.first().value("n").toInt();
+        } catch (const std::exception &) {
+        }
+        return -1; // the build holds the file for a moment
+    };
+    sqlExec(dbPath(), "DROP INDEX idx_invoices_date; DROP INDEX idx_invoice_lines_figures");
+    AppDb db(dbPath());
+    AppSettings settings(tmp.path("settings.ini"));
+    InvoiceApp root(db, settings, session);
+    ASSERT_TRUE(waitFor([&] { return root.gate()->outcome() == Outcome::StaffLogin; }));
+    EXPECT_EQ(speedIndexes(), 0) << "nothing is built before the login shows";
+    QTest::qWait(300);
+    EXPECT_EQ(speedIndexes(), 0) << "nor while it is not drawn";
+    root.show();
+    EXPECT_TRUE(waitFor([&] { return speedIndexes() == 2; }, 10000));
+    EXPECT_EQ(root.gate()->outcome(), Outcome::StaffLogin);
 }
 
 // The first start fits the screen it opens on; later starts come back where the window was,

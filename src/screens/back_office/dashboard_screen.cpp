@@ -12,6 +12,7 @@
 #include "widgets/date_range_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
+#include "widgets/key_value_list.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/report_colours.h"
 
@@ -116,6 +117,15 @@ QLabel *kvRow(QFrame *parent, const QString &label, const QString &value, const 
     layout->addWidget(right);
     cardLayout(parent)->addWidget(row);
     return right;
+}
+
+// Every row of a list on a card, in one view: a card of 1,500 customers makes no widget per row.
+KeyValueList *listRows(QFrame *parent, QList<KeyValueRow> rows, const QString &name)
+{
+    auto *list = new KeyValueList(std::move(rows), parent);
+    list->setObjectName(name);
+    cardLayout(parent)->addWidget(list);
+    return list;
 }
 
 // A figure card: its label small and grey, the amount large and bold.
@@ -385,13 +395,16 @@ void DashboardScreen::rebuildCards()
     {
         QFrame *c = card(QStringLiteral("cardRevenueByCustomer"), _cards);
         cardTitle(QStringLiteral("revenueByCustomer"), c);
-        if (d.customers.isEmpty())
+        if (d.customers.isEmpty()) {
             cardLayout(c)->addWidget(
                 greyText(L10n::t(QStringLiteral("noInvoices")), c, QStringLiteral("noCustomerRevenue")));
-        for (qsizetype i = 0; i < d.customers.size(); ++i) {
-            const CustomerRevenueStat &r = d.customers[i];
-            kvRow(c, r.name.isEmpty() ? L10n::t(QStringLiteral("walkingCustomer")) : r.name,
-                  money(r.revenue, cur), QStringLiteral("customerRevenue_%1").arg(i));
+        } else {
+            const QString walkIn = L10n::t(QStringLiteral("walkingCustomer"));
+            QList<KeyValueRow> rows;
+            rows.reserve(d.customers.size());
+            for (const CustomerRevenueStat &r : d.customers)
+                rows.append({r.name.isEmpty() ? walkIn : r.name, money(r.revenue, cur)});
+            listRows(c, std::move(rows), QStringLiteral("customerRevenueList"));
         }
         layout->addWidget(c);
     }
@@ -399,9 +412,11 @@ void DashboardScreen::rebuildCards()
     if (!d.staff.isEmpty()) {
         QFrame *c = card(QStringLiteral("cardSalesByStaff"), _cards);
         cardTitle(QStringLiteral("salesByStaff"), c);
-        for (qsizetype i = 0; i < d.staff.size(); ++i)
-            kvRow(c, d.staff[i].name, money(d.staff[i].revenue, cur),
-                  QStringLiteral("staffRevenue_%1").arg(i));
+        QList<KeyValueRow> rows;
+        rows.reserve(d.staff.size());
+        for (const StaffRevenueStat &r : d.staff)
+            rows.append({r.name, money(r.revenue, cur)});
+        listRows(c, std::move(rows), QStringLiteral("staffRevenueList"));
         layout->addWidget(c);
     }
 
@@ -411,11 +426,13 @@ void DashboardScreen::rebuildCards()
         cardLayout(c)->addWidget(smallGreyText(L10n::t(QStringLiteral("vatCollectedNote")), c,
                                                QStringLiteral("vatCollectedNote")));
         double total = 0;
-        for (qsizetype i = 0; i < d.vat.size(); ++i) {
-            kvRow(c, taxRateLabel(d.vat[i].rate), money(d.vat[i].vat, cur),
-                  QStringLiteral("vatRate_%1").arg(i));
-            total += d.vat[i].vat;
+        QList<KeyValueRow> rows;
+        rows.reserve(d.vat.size());
+        for (const VatByRateStat &r : d.vat) {
+            rows.append({taxRateLabel(r.rate), money(r.vat, cur)});
+            total += r.vat;
         }
+        listRows(c, std::move(rows), QStringLiteral("vatRateList"));
         divider(c);
         kvRow(c, L10n::t(QStringLiteral("total")), money(total, cur), QStringLiteral("vatTotal"),
               Tone::Normal, true);
@@ -448,11 +465,12 @@ void DashboardScreen::rebuildCards()
             f.setWeight(QFont::DemiBold);
             heading->setFont(f);
             cardLayout(c)->addWidget(heading);
-            for (qsizetype i = 0; i < d.promotions.size(); ++i) {
-                const PromotionUsageStat &p = d.promotions[i];
-                kvRow(c, p.name + QStringLiteral(" (") + QString::number(p.uses) + QStringLiteral("×)"),
-                      money(p.discount, cur), QStringLiteral("promotion_%1").arg(i));
-            }
+            QList<KeyValueRow> rows;
+            rows.reserve(d.promotions.size());
+            for (const PromotionUsageStat &p : d.promotions)
+                rows.append({p.name + QStringLiteral(" (") + QString::number(p.uses) + QStringLiteral("×)"),
+                             money(p.discount, cur)});
+            listRows(c, std::move(rows), QStringLiteral("promotionList"));
         }
         layout->addWidget(c);
     }
@@ -480,9 +498,11 @@ void DashboardScreen::rebuildCards()
     if (_settings.businessType == QLatin1String("retail") && !d.lowStock.isEmpty()) {
         QFrame *c = card(QStringLiteral("cardLowStock"), _cards);
         cardTitle(QStringLiteral("lowStock"), c);
-        for (qsizetype i = 0; i < d.lowStock.size(); ++i)
-            kvRow(c, d.lowStock[i].name, lowStockText(d.lowStock[i]), QStringLiteral("lowStock_%1").arg(i),
-                  Tone::Amber);
+        QList<KeyValueRow> rows;
+        rows.reserve(d.lowStock.size());
+        for (const Item &item : d.lowStock)
+            rows.append({item.name, lowStockText(item), Tone::Amber});
+        listRows(c, std::move(rows), QStringLiteral("lowStockList"));
         layout->addWidget(c);
     }
 

@@ -7,6 +7,7 @@
 #include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/best_sellers_chart.h"
+#include "widgets/key_value_list.h"
 #include "widgets/report_colours.h"
 
 #include <QAbstractItemView>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -148,11 +150,24 @@ public:
         auto *l = part<QLabel>(name);
         return l ? l->text() : QStringLiteral("<none>");
     }
-    // The label at the left of a value row.
-    QString rowLabel(const QString &valueName) const
+    // Row `i` of the list `name` on a card: its label, its value and its colour.
+    struct ListRow
     {
-        auto *v = part<QLabel>(valueName);
-        return v ? v->parentWidget()->findChildren<QLabel *>().first()->text() : QStringLiteral("<none>");
+        QString label, value;
+        QColor colour;
+    };
+    ListRow listRow(const QString &name, int i) const
+    {
+        auto *list = part<KeyValueList>(name);
+        if (!list || i >= list->rows()->rowCount())
+            return {QStringLiteral("<none>"), QStringLiteral("<none>"), {}};
+        const KeyValueRow &r = list->rows()->rows()[i];
+        return {r.label, r.value, toneColour(r.tone, list)};
+    }
+    int listSize(const QString &name) const
+    {
+        auto *list = part<KeyValueList>(name);
+        return list ? list->rows()->rowCount() : -1;
     }
     bool shown(const QString &name) const
     {
@@ -185,17 +200,20 @@ TEST_F(DashboardScreenTest, EveryCardShowsWhatThePeriodHolds)
     EXPECT_EQ(chart->rows()[0].name, "Coffee");
     EXPECT_DOUBLE_EQ(chart->rows()[0].revenue, 20);
 
-    EXPECT_EQ(rowLabel("customerRevenue_0"), "Anna");
-    EXPECT_EQ(text("customerRevenue_0"), "€46.00");
-    EXPECT_EQ(rowLabel("customerRevenue_1"), "Walking customer");
-    EXPECT_EQ(text("customerRevenue_1"), "€5.00");
+    ASSERT_EQ(listSize("customerRevenueList"), 2);
+    EXPECT_EQ(listRow("customerRevenueList", 0).label, "Anna");
+    EXPECT_EQ(listRow("customerRevenueList", 0).value, "€46.00");
+    EXPECT_EQ(listRow("customerRevenueList", 1).label, "Walking customer");
+    EXPECT_EQ(listRow("customerRevenueList", 1).value, "€5.00");
 
-    EXPECT_EQ(rowLabel("staffRevenue_0"), "Sam");
-    EXPECT_EQ(text("staffRevenue_0"), "€41.00");
+    ASSERT_EQ(listSize("staffRevenueList"), 1);
+    EXPECT_EQ(listRow("staffRevenueList", 0).label, "Sam");
+    EXPECT_EQ(listRow("staffRevenueList", 0).value, "€41.00");
 
-    EXPECT_EQ(rowLabel("vatRate_0"), "Tax 22%");
-    EXPECT_EQ(text("vatRate_0"), "€5.50");
-    EXPECT_EQ(rowLabel("vatRate_1"), "Tax 10%");
+    ASSERT_EQ(listSize("vatRateList"), 2);
+    EXPECT_EQ(listRow("vatRateList", 0).label, "Tax 22%");
+    EXPECT_EQ(listRow("vatRateList", 0).value, "€5.50");
+    EXPECT_EQ(listRow("vatRateList", 1).label, "Tax 10%");
     EXPECT_EQ(text("vatTotal"), "€6.10");
 
     ASSERT_TRUE(shown("cardLoyalty"));
@@ -203,8 +221,9 @@ TEST_F(DashboardScreenTest, EveryCardShowsWhatThePeriodHolds)
     EXPECT_EQ(text("kvLoyaltyDiscount"), "€3.00");
     EXPECT_EQ(part("kvPointsRedeemed"), nullptr) << "zero rows are left out";
     EXPECT_EQ(part("kvPunches"), nullptr);
-    EXPECT_EQ(rowLabel("promotion_0"), "Spring (1×)");
-    EXPECT_EQ(text("promotion_0"), "€2.00");
+    ASSERT_EQ(listSize("promotionList"), 1);
+    EXPECT_EQ(listRow("promotionList", 0).label, "Spring (1×)");
+    EXPECT_EQ(listRow("promotionList", 0).value, "€2.00");
 
     ASSERT_TRUE(shown("cardReturnsAndCash"));
     EXPECT_EQ(text("kvReturnsFiled"), "1");
@@ -214,9 +233,10 @@ TEST_F(DashboardScreenTest, EveryCardShowsWhatThePeriodHolds)
     EXPECT_EQ(colour("kvCashVariance"), toneColour(Tone::Red, nullptr)) << "a variance of -0.004 is red";
 
     ASSERT_TRUE(shown("cardLowStock"));
-    EXPECT_EQ(rowLabel("lowStock_0"), "Flour");
-    EXPECT_EQ(text("lowStock_0"), "2");
-    EXPECT_EQ(colour("lowStock_0"), toneColour(Tone::Amber, nullptr));
+    ASSERT_EQ(listSize("lowStockList"), 1);
+    EXPECT_EQ(listRow("lowStockList", 0).label, "Flour");
+    EXPECT_EQ(listRow("lowStockList", 0).value, "2");
+    EXPECT_EQ(listRow("lowStockList", 0).colour, toneColour(Tone::Amber, nullptr));
     EXPECT_TRUE(shown("openCashReconciliation"));
 
     // Today alone: the closed session and Anna's first sale were yesterday.
@@ -224,7 +244,7 @@ TEST_F(DashboardScreenTest, EveryCardShowsWhatThePeriodHolds)
     EXPECT_EQ(screen->period(), DashboardPeriod::Today);
     EXPECT_TRUE(part<QPushButton>("periodToday")->isChecked());
     EXPECT_FALSE(part<QPushButton>("periodMonth")->isChecked());
-    EXPECT_EQ(text("customerRevenue_0"), "€10.00");
+    EXPECT_EQ(listRow("customerRevenueList", 0).value, "€10.00");
     EXPECT_EQ(text("kvReturnsFiled"), "1");
     EXPECT_EQ(part("kvSessionsClosed"), nullptr);
     EXPECT_EQ(part("cardLoyalty"), nullptr);
@@ -245,7 +265,10 @@ TEST_F(DashboardScreenTest, LabelsAndTheVatNoteAreSmallerThanTheFigures)
         l->ensurePolished();
         return QFontMetrics(l->font()).height();
     };
-    const int rowText = height("vatRate_0");
+    auto *rates = part<KeyValueList>("vatRateList");
+    ASSERT_NE(rates, nullptr);
+    rates->ensurePolished();
+    const int rowText = QFontMetrics(rates->font()).height();
     const struct
     {
         const char *figure, *label, *key;
@@ -260,6 +283,44 @@ TEST_F(DashboardScreenTest, LabelsAndTheVatNoteAreSmallerThanTheFigures)
     }
     EXPECT_LT(height("vatCollectedNote"), rowText);
     EXPECT_EQ(part<QLabel>("vatCollectedNote")->text(), L10n::t("vatCollectedNote"));
+}
+
+// A period with many customers: the card holds every one of them, in one view as tall as its
+// rows that the page scrolls, not in a row of widgets per customer.
+TEST_F(DashboardScreenTest, ALongListShowsEveryRowInOneView)
+{
+    constexpr int kCustomers = 1500;
+    await(db.run([](SqlConn &c) {
+        Transaction tx(c);
+        for (int i = 0; i < kCustomers; ++i)
+            c.execute(
+                QStringLiteral("INSERT INTO invoices (number, doc_type, customer_id, customer_name, date, "
+                               "subtotal, total) VALUES (?, 'receipt', ?, ?, ?, ?, ?)"),
+                {QStringLiteral("N-%1").arg(i), i + 10, QStringLiteral("Customer %1").arg(i),
+                 isoText(at(10, 1, 9).addSecs(i)), i + 1, i + 1});
+        tx.commit();
+    }));
+    open();
+    auto *list = part<KeyValueList>("customerRevenueList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(listSize("customerRevenueList"), kCustomers);
+    EXPECT_EQ(listRow("customerRevenueList", 0).label, "Customer 1499") << "the highest revenue first";
+    EXPECT_EQ(listRow("customerRevenueList", 0).value, "€1,500.00");
+    EXPECT_EQ(listRow("customerRevenueList", kCustomers - 1).label, "Customer 0");
+    EXPECT_EQ(list->height(), kCustomers * list->rowHeight()) << "tall enough for every row";
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "the list itself never scrolls";
+    auto *card = part("cardRevenueByCustomer");
+    EXPECT_EQ(card->findChildren<QLabel *>().size(), 1) << "the title alone";
+    EXPECT_LT(card->findChildren<QWidget *>().size(), 20) << "no widget per row";
+
+    // The page scrolled to its end shows the last customer.
+    auto *scroll = part<QScrollArea>("dashboardScroll");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect last = list->visualRect(list->model()->index(kCustomers - 1, 0));
+    const QPoint inPage = list->viewport()->mapTo(scroll->viewport(), last.center());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inPage)) << inPage.y();
+    EXPECT_EQ(list->indexAt(last.center()).row(), kCustomers - 1);
 }
 
 TEST_F(DashboardScreenTest, CardsAreLeftOutByTheirRules)
@@ -387,7 +448,7 @@ TEST_F(DashboardScreenTest, TheRangeDialogConfirmedAndCancelled)
     EXPECT_EQ(*screen->customRange(), (DayRange{QDate(2025, 10, 1), QDate(2025, 10, 1)}));
     EXPECT_TRUE(part<QPushButton>("periodCustom")->isChecked());
     EXPECT_EQ(part<QPushButton>("periodCustom")->text(), "01/10/2025 – 01/10/2025");
-    EXPECT_EQ(text("customerRevenue_0"), "€36.00") << "Anna's sale of the 1st alone";
+    EXPECT_EQ(listRow("customerRevenueList", 0).value, "€36.00") << "Anna's sale of the 1st alone";
     EXPECT_EQ(part("kvReturnsFiled"), nullptr);
     EXPECT_EQ(text("kvSessionsClosed"), "1");
 
@@ -431,7 +492,7 @@ TEST_F(DashboardScreenTest, AFailingStatisticShowsItsErrorAndStoresNothing)
     loadAfter([&] { QTest::mouseClick(part<QToolButton>("dashboardRefresh"), Qt::LeftButton); });
     EXPECT_FALSE(shown("dashboardError"));
     EXPECT_TRUE(shown("dashboardScroll"));
-    EXPECT_EQ(text("customerRevenue_0"), "€10.00");
+    EXPECT_EQ(listRow("customerRevenueList", 0).value, "€10.00");
 }
 
 TEST_F(DashboardScreenTest, TheLastCardOpensCashReconciliationOverTheShell)
