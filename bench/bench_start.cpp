@@ -13,7 +13,7 @@
 
 #include "pos/printer_queue_module.h"
 #include "program_modules.h"
-#include "screens/register/camera_module.h"
+#include "widgets/camera_module.h"
 #include "widgets/pdf_print_module.h"
 
 #include <QCoreApplication>

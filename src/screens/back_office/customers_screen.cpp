@@ -5,11 +5,11 @@
 #include "l10n.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/row_list.h"
-#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/customer_form.h"
 #include "widgets/default_focus.h"
 #include "widgets/floating_add_button.h"
+#include "widgets/screen_stack.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 
@@ -135,7 +135,7 @@ void CustomersScreen::open(const Customer &c)
     if (c.isDefault || !c.id || _busy)
         return;
     auto *page = new CustomerDetailScreen(_db, _session, _settings, *c.id);
-    HomeShell::pushScreen(this, page);
+    pushScreen(this, page);
     connect(page, &QObject::destroyed, this, &CustomersScreen::load);
 }
 

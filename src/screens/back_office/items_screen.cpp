@@ -7,13 +7,13 @@
 #include "screens/back_office/item_dialog.h"
 #include "screens/back_office/item_variants_screen.h"
 #include "screens/back_office/row_list.h"
-#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
 #include "widgets/item_picture.h"
+#include "widgets/screen_stack.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 
@@ -188,6 +188,6 @@ void ItemsScreen::remove(const Item &item)
 void ItemsScreen::openVariants(const Item &item)
 {
     auto *screen = new ItemVariantsScreen(_db, _session, item);
-    HomeShell::pushScreen(this, screen);
+    pushScreen(this, screen);
     connect(screen, &QObject::destroyed, this, &ItemsScreen::load);
 }
