@@ -182,7 +182,7 @@ void ItemsScreen::remove(const Item &item)
 
 void ItemsScreen::openVariants(const Item &item)
 {
-    auto *screen = new ItemVariantsScreen(_db, _session, item);
+    auto *screen = new ItemVariantsScreen(_db, _session, _settings, item);
     push(screen);
     connect(screen, &QObject::destroyed, this, &ItemsScreen::load);
 }
