@@ -1,7 +1,7 @@
 // The module "scanner": the default camera's live picture through Qt Multimedia, and the
 // barcode reader of ZXing.
 
-#include "screens/register/camera_module.h"
+#include "widgets/camera_module.h"
 
 #include <QCamera>
 #include <QMediaCaptureSession>

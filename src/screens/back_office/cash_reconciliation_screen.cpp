@@ -5,8 +5,6 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
-#include "screens/back_office/number_fields.h"
-#include "screens/settings/settings_form.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
@@ -14,9 +12,9 @@
 #include "widgets/dialog_answer.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/permission_prompt.h"
+#include "widgets/number_fields.h"
 #include "widgets/report_colours.h"
-#include "widgets/screen_header.h"
+#include "widgets/settings_form.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
@@ -118,14 +116,12 @@ void TillAmountDialog::confirm()
 
 CashReconciliationScreen::CashReconciliationScreen(AppDb &db, ActiveStaffSession &session,
                                                    AppSettings &settings, Clock clock, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _clock(std::move(clock))
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("cashReconciliationScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    layout->addWidget(
-        new ScreenHeader(L10n::t(QStringLiteral("cashReconciliation")), this, QStringLiteral("cash")));
+    addHeader(layout, L10n::t(QStringLiteral("cashReconciliation")), QStringLiteral("cash"));
 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("cashError"));
@@ -188,7 +184,7 @@ void CashReconciliationScreen::showLoaded(const std::optional<CashSession> &open
     _history = history;
     _expected = expected;
     _loading = false;
-    _busy = false;
+    endBusy();
     rebuild();
     _progress->hide();
     _error->hide();
@@ -196,18 +192,18 @@ void CashReconciliationScreen::showLoaded(const std::optional<CashSession> &open
     QWidget *focus = focusWidget();
     if (!focus || !focus->isVisible())
         restoreDefaultFocus(this);
-    emit loaded();
+    markLoaded();
 }
 
 void CashReconciliationScreen::showError(const QString &message)
 {
-    _busy = false;
+    endBusy();
     if (_action)
         _action->setEnabled(true);
     _progress->hide();
     _error->setText(message);
     _error->show();
-    emit loaded();
+    markLoaded();
 }
 
 void CashReconciliationScreen::rebuild()
@@ -322,88 +318,92 @@ QWidget *CashReconciliationScreen::historyRow(const CashSession &s, QWidget *par
 
 void CashReconciliationScreen::openTill()
 {
-    if (_busy || _open)
+    if (busy() || _open)
         return;
-    _busy = true;
+    beginBusy();
     if (_action)
         _action->setEnabled(false);
     auto stop = [this] {
-        _busy = false;
+        endBusy();
         if (_action)
             _action->setEnabled(true);
     };
-    settle(requirePermission(this, QStringLiteral("manageCashSession"), _db, _session), this,
-           [this, stop](bool ok) {
-               if (!ok || !isVisible()) {
-                   stop();
-                   return;
-               }
-               TillAmountDialog::Texts texts;
-               texts.name = QStringLiteral("openTillDialog");
-               texts.titleKey = QStringLiteral("openTill");
-               texts.fieldKey = QStringLiteral("openingAmount");
-               texts.prefill = QStringLiteral("0");
-               auto *dialog = new TillAmountDialog(texts, this);
-               settle(dialogs::answerOf<double>(dialog,
-                                                [dialog] { return std::optional<double>(dialog->amount()); }),
-                      this, [this, stop](std::optional<double> amount) {
-                          if (!amount) {
-                              stop();
-                              return;
-                          }
-                          const std::optional<Staff> &member = _session.current();
-                          settle(
-                              _db.openCashSession(member ? member->id : std::nullopt,
-                                                  member ? member->name : QString(), *amount),
-                              this, [this](qint64) { afterWrite({}); },
-                              [this](const QString &text) { afterWrite(text); });
-                      });
-           });
+    whenPermitted(
+        QStringLiteral("manageCashSession"),
+        [this, stop] {
+            if (!isVisible()) {
+                stop();
+                return;
+            }
+            TillAmountDialog::Texts texts;
+            texts.name = QStringLiteral("openTillDialog");
+            texts.titleKey = QStringLiteral("openTill");
+            texts.fieldKey = QStringLiteral("openingAmount");
+            texts.prefill = QStringLiteral("0");
+            auto *dialog = new TillAmountDialog(texts, this);
+            settle(dialogs::answerOf<double>(dialog,
+                                             [dialog] { return std::optional<double>(dialog->amount()); }),
+                   this, [this, stop](std::optional<double> amount) {
+                       if (!amount) {
+                           stop();
+                           return;
+                       }
+                       const std::optional<Staff> &member = _session.current();
+                       settle(
+                           _db.openCashSession(member ? member->id : std::nullopt,
+                                               member ? member->name : QString(), *amount),
+                           this, [this](qint64) { afterWrite({}); },
+                           [this](const QString &text) { afterWrite(text); });
+                   });
+        },
+        stop);
 }
 
 void CashReconciliationScreen::closeTill()
 {
-    if (_busy || !_open || !_open->id)
+    if (busy() || !_open || !_open->id)
         return;
-    _busy = true;
+    beginBusy();
     if (_action)
         _action->setEnabled(false);
     auto stop = [this] {
-        _busy = false;
+        endBusy();
         if (_action)
             _action->setEnabled(true);
     };
     const qint64 sessionId = *_open->id;
     const double expected = _expected;
-    settle(requirePermission(this, QStringLiteral("manageCashSession"), _db, _session), this,
-           [this, stop, sessionId, expected](bool ok) {
-               if (!ok || !isVisible() || !_open) {
-                   stop();
-                   return;
-               }
-               TillAmountDialog::Texts texts;
-               texts.name = QStringLiteral("closeTillDialog");
-               texts.titleKey = QStringLiteral("closeTill");
-               texts.infoLine = L10n::t(QStringLiteral("expectedCash")) + QStringLiteral(": ") +
-                                money(expected, _settings.currency);
-               texts.fieldKey = QStringLiteral("actualCountedAmount");
-               texts.prefill = countedAmountPrefill(expected);
-               auto *dialog = new TillAmountDialog(texts, this);
-               settle(dialogs::answerOf<double>(dialog,
-                                                [dialog] { return std::optional<double>(dialog->amount()); }),
-                      this, [this, stop, sessionId](std::optional<double> counted) {
-                          if (!counted) {
-                              stop();
-                              return;
-                          }
-                          const std::optional<Staff> &member = _session.current();
-                          settle(
-                              _db.closeCashSession(sessionId, member ? member->id : std::nullopt,
-                                                   member ? member->name : QString(), *counted),
-                              this, [this] { afterWrite({}); },
-                              [this](const QString &text) { afterWrite(text); });
-                      });
-           });
+    whenPermitted(
+        QStringLiteral("manageCashSession"),
+        [this, stop, sessionId, expected] {
+            if (!isVisible() || !_open) {
+                stop();
+                return;
+            }
+            TillAmountDialog::Texts texts;
+            texts.name = QStringLiteral("closeTillDialog");
+            texts.titleKey = QStringLiteral("closeTill");
+            texts.infoLine = L10n::t(QStringLiteral("expectedCash")) + QStringLiteral(": ") +
+                             money(expected, _settings.currency);
+            texts.fieldKey = QStringLiteral("actualCountedAmount");
+            texts.prefill = countedAmountPrefill(expected);
+            auto *dialog = new TillAmountDialog(texts, this);
+            settle(dialogs::answerOf<double>(dialog,
+                                             [dialog] { return std::optional<double>(dialog->amount()); }),
+                   this, [this, stop, sessionId](std::optional<double> counted) {
+                       if (!counted) {
+                           stop();
+                           return;
+                       }
+                       const std::optional<Staff> &member = _session.current();
+                       settle(
+                           _db.closeCashSession(sessionId, member ? member->id : std::nullopt,
+                                                member ? member->name : QString(), *counted),
+                           this, [this] { afterWrite({}); },
+                           [this](const QString &text) { afterWrite(text); });
+                   });
+        },
+        stop);
 }
 
 void CashReconciliationScreen::afterWrite(const QString &error)

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "models.h"
+#include "widgets/screen_base.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -44,7 +45,7 @@ private:
 // Opens and closes the till, shows the open session with its expected cash, the history of all
 // sessions with their variances, and the switch of requireCashSessionForSales. Opening and
 // closing ask for manageCashSession; the switch asks nothing.
-class CashReconciliationScreen : public QWidget
+class CashReconciliationScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -53,10 +54,6 @@ public:
 
     bool loading() const { return _loading; }
     double expectedCash() const { return _expected; }
-
-signals:
-    // After every load has shown its results or its error.
-    void loaded();
 
 private:
     void load();
@@ -70,13 +67,8 @@ private:
     void afterWrite(const QString &error);
     void setRequireSession(bool on);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
-    Clock _clock;
-
+    // busy() from a click on open or close until the reload after the write.
     bool _loading = true;
-    bool _busy = false; // from a click on open or close until the reload after the write
     std::optional<CashSession> _open;
     QList<CashSession> _history;
     double _expected = 0;

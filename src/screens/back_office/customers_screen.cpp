@@ -5,10 +5,8 @@
 #include "l10n.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/row_list.h"
-#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/customer_form.h"
-#include "widgets/default_focus.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
@@ -50,7 +48,7 @@ QString CustomersScreen::subtitleOf(const Customer &c)
 
 CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
                                  QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings)
+    : ScreenBase({db, session, settings}, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("customersScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -81,14 +79,14 @@ CustomersScreen::CustomersScreen(AppDb &db, ActiveStaffSession &session, AppSett
     });
     connect(parts.add, &QToolButton::clicked, this, &CustomersScreen::add);
     offerRowWritesOnlyWhenWritable(parts, _db);
-    setDefaultFocus(this, _list);
+    setFocusTarget(_list);
     load();
 }
 
 void CustomersScreen::load()
 {
-    settle(
-        _db.customers(), this, [this](const QList<Customer> &rows) { present(rows); },
+    loadFrom(
+        _db.customers(), [this](const QList<Customer> &rows) { present(rows); },
         [this](const std::exception &e) {
             // A list that can't be read says so, never that there is nothing to list.
             showListReadFailure(this, _stack, _failed, !_customers.isEmpty(), listReadFailureText(e));
@@ -109,21 +107,18 @@ void CustomersScreen::present(const QList<Customer> &customers)
     }
     _list->endRows();
     _stack->setCurrentWidget(customers.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
-    _loaded = true;
-    emit loaded();
 }
 
 void CustomersScreen::add()
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
     CustomerFormOptions options;
     options.settings = &_settings;
     options.session = &_session;
     settle(showCustomerForm(this, _db, std::nullopt, options), this,
            [this](const std::optional<Customer> &saved) {
-               _busy = false;
+               endBusy();
                if (saved)
                    load();
            });
@@ -132,10 +127,10 @@ void CustomersScreen::add()
 void CustomersScreen::open(const Customer &c)
 {
     // The walk-in customer has no page.
-    if (c.isDefault || !c.id || _busy)
+    if (c.isDefault || !c.id || busy())
         return;
     auto *page = new CustomerDetailScreen(_db, _session, _settings, *c.id);
-    HomeShell::pushScreen(this, page);
+    push(page);
     connect(page, &QObject::destroyed, this, &CustomersScreen::load);
 }
 
@@ -146,5 +141,5 @@ void CustomersScreen::remove(const Customer &c)
     const qint64 id = *c.id;
     deleteListed(
         this, _db, _session, QStringLiteral("deleteCustomer"), L10n::t(QStringLiteral("deleteCustomerQ")),
-        _busy, [this, id] { return _db.deleteCustomer(id); }, [this] { load(); });
+        busyFlag(), [this, id] { return _db.deleteCustomer(id); }, [this] { load(); });
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 #include "widgets/unread_rows.h"
-
-#include <QWidget>
 
 class AppDb;
 class AppSettings;
@@ -14,7 +13,7 @@ class RowList;
 
 // The customers section: every customer, the walk-in customer first; adds them through the
 // customer form, deletes them and opens a customer's page.
-class CustomersScreen : public QWidget
+class CustomersScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -25,27 +24,16 @@ public:
     // The second line of a row: phone and e-mail, each when there is one, joined by " • ".
     static QString subtitleOf(const Customer &c);
 
-    // Whether a load has been shown yet.
-    bool isLoaded() const { return _loaded; }
-
-signals:
-    void loaded();
-
 private:
     void present(const QList<Customer> &customers);
     void add();
     void open(const Customer &c);
     void remove(const Customer &c);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     QStackedWidget *_stack;
     RowList *_list;
     QLabel *_empty;
     QLabel *_failed;
     QList<Customer> _customers;
-    bool _busy = false;
-    bool _loaded = false;
     UnreadRowsNotice _unread;
 };

@@ -7,15 +7,12 @@
 #include "l10n.h"
 #include "screens/back_office/item_dialog.h"
 #include "screens/back_office/row_list.h"
-#include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/field_check.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/screen_header.h"
 #include "widgets/theme.h"
-#include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
 #include <QHBoxLayout>
@@ -123,17 +120,15 @@ void VariantDialog::save()
     saveItemRecord(_db, this, _save, _saving, *record, [this] { finish(Outcome::Saved); });
 }
 
-ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, const Item &parent,
-                                       QWidget *parentWidget)
-    : QWidget(parentWidget), _db(db), _session(session), _parent(parent)
+ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                       const Item &parent, QWidget *parentWidget)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parentWidget), _parent(parent)
 {
     setObjectName(QStringLiteral("itemVariantsScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    auto *header = new ScreenHeader(L10n::t(QStringLiteral("variants")) + QStringLiteral(": ") + parent.name,
-                                    this, QStringLiteral("variants"));
-    layout->addWidget(header);
+    addHeader(layout, L10n::t(QStringLiteral("variants")) + QStringLiteral(": ") + parent.name,
+              QStringLiteral("variants"));
 
     const RowListArea parts =
         addRowListArea(this, layout, QStringLiteral("variantsList"), L10n::t(QStringLiteral("noVariants")),
@@ -149,7 +144,7 @@ ItemVariantsScreen::ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, c
         if (row >= 0 && row < _variants.size())
             edit(_variants[row]);
     });
-    setDefaultFocus(this, _list);
+    setFocusTarget(_list);
     load();
 }
 
@@ -157,9 +152,7 @@ void ItemVariantsScreen::load()
 {
     if (!_parent.id)
         return;
-    settle(
-        _db.itemVariants(*_parent.id), this, [this](const QList<Item> &variants) { present(variants); },
-        [this](const QString &text) { showToast(this, text); });
+    loadFrom(_db.itemVariants(*_parent.id), [this](const QList<Item> &variants) { present(variants); });
 }
 
 void ItemVariantsScreen::present(const QList<Item> &variants)
@@ -172,21 +165,18 @@ void ItemVariantsScreen::present(const QList<Item> &variants)
     }
     _list->endRows();
     _stack->setCurrentWidget(variants.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
-    _loaded = true;
-    emit loaded();
 }
 
 void ItemVariantsScreen::edit(const std::optional<Item> &variant)
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
     auto *dialog = new VariantDialog(_db, _parent, variant, this);
     settle(openForResult<VariantDialog::Outcome>(
                dialog, [](QDialog *d, int) { return static_cast<VariantDialog *>(d)->outcome(); },
                VariantDialog::Outcome::None),
            this, [this, variant](VariantDialog::Outcome outcome) {
-               _busy = false;
+               endBusy();
                if (outcome == VariantDialog::Outcome::Saved)
                    load();
                else if (outcome == VariantDialog::Outcome::Delete && variant)
@@ -201,6 +191,6 @@ void ItemVariantsScreen::remove(const Item &variant)
     const qint64 id = *variant.id;
     // No confirmation: a variant is quickly made again.
     deleteListed(
-        this, _db, _session, QStringLiteral("deleteItem"), QString(), _busy,
+        this, _db, _session, QStringLiteral("deleteItem"), QString(), busyFlag(),
         [this, id] { return _db.deleteItem(id); }, [this] { load(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -54,34 +55,24 @@ private:
 // The variants of one parent item, over the whole window: each with its label and price; adds,
 // edits and deletes them. The parent stays the record the screen was opened with, so a variant
 // takes its name, unit and missing rate from that.
-class ItemVariantsScreen : public QWidget
+class ItemVariantsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, const Item &parent,
+    ItemVariantsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, const Item &parent,
                        QWidget *parentWidget = nullptr);
 
     void load();
     void edit(const std::optional<Item> &variant);
     const QList<Item> &shownVariants() const { return _variants; }
 
-    // Whether a load has been shown yet.
-    bool isLoaded() const { return _loaded; }
-
-signals:
-    void loaded();
-
 private:
     void present(const QList<Item> &variants);
     void remove(const Item &variant);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     Item _parent;
     QStackedWidget *_stack;
     RowList *_list;
     QLabel *_empty;
     QList<Item> _variants;
-    bool _busy = false;
-    bool _loaded = false;
 };

@@ -7,9 +7,7 @@
 #include "screens/back_office/item_dialog.h"
 #include "screens/back_office/item_variants_screen.h"
 #include "screens/back_office/row_list.h"
-#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
-#include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/floating_add_button.h"
 #include "widgets/item_picker.h"
@@ -55,7 +53,7 @@ QColor ItemsScreen::toneColor(StockTone tone)
 }
 
 ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings)
+    : ScreenBase({db, session, settings}, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("itemsScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -95,14 +93,14 @@ ItemsScreen::ItemsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &se
     });
     connect(parts.add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     offerRowWritesOnlyWhenWritable(parts, _db);
-    setDefaultFocus(this, _search);
+    setFocusTarget(_search);
     load();
 }
 
 void ItemsScreen::load()
 {
-    settle(
-        _db.items(_search->text()), this, [this](const QList<Item> &rows) { present(rows); },
+    loadFrom(
+        _db.items(_search->text()), [this](const QList<Item> &rows) { present(rows); },
         [this](const std::exception &e) {
             // A list that can't be read says so, never that there is nothing to list.
             showListReadFailure(this, _stack, _failed, !_items.isEmpty(), listReadFailureText(e));
@@ -129,8 +127,6 @@ void ItemsScreen::present(const QList<Item> &items)
     _pictures = kept;
     _list->endRows();
     _stack->setCurrentWidget(items.isEmpty() ? static_cast<QWidget *>(_empty) : _list);
-    _loaded = true;
-    emit loaded();
 }
 
 QPixmap ItemsScreen::pictureOf(const Item &item)
@@ -148,15 +144,14 @@ QPixmap ItemsScreen::pictureOf(const Item &item)
 
 void ItemsScreen::edit(const std::optional<Item> &item)
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
     auto *dialog = new ItemDialog(_db, _session, _settings, item, this);
     settle(openForResult<ItemDialog::Outcome>(
                dialog, [](QDialog *d, int) { return static_cast<ItemDialog *>(d)->outcome(); },
                ItemDialog::Outcome::None),
            this, [this, item](ItemDialog::Outcome outcome) {
-               _busy = false;
+               endBusy();
                switch (outcome) {
                case ItemDialog::Outcome::Saved:
                    load();
@@ -181,13 +176,13 @@ void ItemsScreen::remove(const Item &item)
         return;
     const qint64 id = *item.id;
     deleteListed(
-        this, _db, _session, QStringLiteral("deleteItem"), L10n::t(QStringLiteral("deleteItemQ")), _busy,
+        this, _db, _session, QStringLiteral("deleteItem"), L10n::t(QStringLiteral("deleteItemQ")), busyFlag(),
         [this, id] { return _db.deleteItem(id); }, [this] { load(); });
 }
 
 void ItemsScreen::openVariants(const Item &item)
 {
-    auto *screen = new ItemVariantsScreen(_db, _session, item);
-    HomeShell::pushScreen(this, screen);
+    auto *screen = new ItemVariantsScreen(_db, _session, _settings, item);
+    push(screen);
     connect(screen, &QObject::destroyed, this, &ItemsScreen::load);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 #include "widgets/unread_rows.h"
 
 #include <QColor>
@@ -20,7 +21,7 @@ class RowList;
 // The items section: the catalog's parent items with a search, each with its picture, price
 // and stock state; adds, edits and deletes them through the item dialog, and leads from a
 // stored item to its variants.
-class ItemsScreen : public QWidget
+class ItemsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -45,21 +46,12 @@ public:
     void edit(const std::optional<Item> &item);
     const QList<Item> &shownItems() const { return _items; }
 
-    // Whether a load has been shown yet.
-    bool isLoaded() const { return _loaded; }
-
-signals:
-    void loaded();
-
 private:
     void present(const QList<Item> &items);
     QPixmap pictureOf(const Item &item);
     void remove(const Item &item);
     void openVariants(const Item &item);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     QLineEdit *_search;
     QStackedWidget *_stack;
     RowList *_list;
@@ -74,7 +66,5 @@ private:
         QPixmap pixmap;
     };
     QHash<qint64, Picture> _pictures;
-    bool _busy = false;
-    bool _loaded = false;
     UnreadRowsNotice _unread;
 };

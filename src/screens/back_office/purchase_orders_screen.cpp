@@ -5,10 +5,6 @@
 #include "format.h"
 #include "l10n.h"
 #include "sales/line_amount.h"
-#include "screens/back_office/number_fields.h"
-#include "screens/back_office/scrolled_rows.h"
-#include "screens/settings/settings_form.h"
-#include "screens/shell/home_shell.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
@@ -20,8 +16,12 @@
 #include "widgets/item_picker.h"
 #include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/number_fields.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/screen_stack.h"
+#include "widgets/scrolled_rows.h"
+#include "widgets/settings_form.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
@@ -206,7 +206,7 @@ void PurchaseOrdersScreen::newOrder()
                 return;
             auto *screen = new NewPurchaseOrderScreen(_db, _session, _clock);
             connect(screen, &NewPurchaseOrderScreen::saved, this, &PurchaseOrdersScreen::load);
-            HomeShell::pushScreen(this, screen);
+            pushScreen(this, screen);
         },
         [this](const std::exception &e) {
             _asking = false;
@@ -219,7 +219,7 @@ void PurchaseOrdersScreen::openDetail(qint64 id)
     auto *screen = new PurchaseOrderDetailScreen(_db, _session, id);
     // Whatever happened there, the list shows it afterwards.
     connect(screen, &QObject::destroyed, this, &PurchaseOrdersScreen::load);
-    HomeShell::pushScreen(this, screen);
+    pushScreen(this, screen);
 }
 
 // ---------------------------------------------------------------- the new order

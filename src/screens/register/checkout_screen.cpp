@@ -4,7 +4,6 @@
 #include "format.h"
 #include "l10n.h"
 #include "payment_method.h"
-#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/default_focus.h"
@@ -15,6 +14,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/numpad.h"
 #include "widgets/screen_header.h"
+#include "widgets/screen_stack.h"
 #include "widgets/settle.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
@@ -133,7 +133,7 @@ QFuture<std::optional<sales::CheckoutResult>> openCheckout(QWidget *from, AppDb 
 {
     auto *screen = new CheckoutScreen(db, total, isTab, seatTotals);
     const auto future = screen->result();
-    HomeShell::pushScreen(from, screen);
+    pushScreen(from, screen);
     return future;
 }
 

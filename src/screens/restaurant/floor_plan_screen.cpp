@@ -5,11 +5,11 @@
 #include "format.h"
 #include "l10n.h"
 #include "screens/restaurant/tabs_list_screen.h"
-#include "screens/shell/home_shell.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/screen_stack.h"
 #include "widgets/settle.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
@@ -241,7 +241,7 @@ QFuture<std::optional<SaleTab>> FloorPlanScreen::open(QWidget *from, AppDb &db, 
 {
     auto *screen = new FloorPlanScreen(db, session);
     QFuture<std::optional<SaleTab>> answer = screen->answer();
-    HomeShell::pushScreen(from, screen);
+    pushScreen(from, screen);
     return answer;
 }
 
@@ -448,7 +448,7 @@ void FloorPlanScreen::openTabsList()
         if (tab)
             closeWith(*tab);
     });
-    HomeShell::pushScreen(this, list);
+    pushScreen(this, list);
 }
 
 void FloorPlanScreen::closeWith(const SaleTab &tab)

@@ -3,12 +3,12 @@
 #include "answer.h"
 #include "format.h"
 #include "l10n.h"
-#include "screens/settings/settings_form.h"
 #include "settings.h"
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
+#include "widgets/settings_form.h"
 
 #include <QComboBox>
 #include <QLabel>

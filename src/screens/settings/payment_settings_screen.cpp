@@ -2,11 +2,11 @@
 
 #include "business_country.h"
 #include "l10n.h"
-#include "screens/settings/settings_form.h"
 #include "settings.h"
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/screen_header.h"
+#include "widgets/settings_form.h"
 
 #include <QLabel>
 #include <QLineEdit>

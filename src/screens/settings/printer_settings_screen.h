@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clock.h"
-#include "screens/settings/settings_form.h"
+#include "widgets/settings_form.h"
 
 #include <QString>
 #include <QStringList>

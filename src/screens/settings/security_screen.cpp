@@ -6,7 +6,6 @@
 #include "l10n.h"
 #include "pin_hash.h"
 #include "screens/settings/staff_list_screen.h"
-#include "screens/shell/home_shell.h"
 #include "staff_session.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
@@ -15,6 +14,7 @@
 #include "widgets/nav_entry.h"
 #include "widgets/pin_field.h"
 #include "widgets/screen_header.h"
+#include "widgets/screen_stack.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
@@ -101,7 +101,7 @@ SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &se
             new NavEntry(appIcon(QStringLiteral("people")), L10n::t(QStringLiteral("manageStaff")), this);
         manage->setObjectName(QStringLiteral("securityManageStaff"));
         connect(manage, &QPushButton::clicked, this,
-                [this] { HomeShell::pushScreen(this, new StaffSettingsScreen(_db, _session)); });
+                [this] { pushScreen(this, new StaffSettingsScreen(_db, _session)); });
         layout->addWidget(manage);
         first = manage;
     }

@@ -12,8 +12,6 @@
 #include "screens/settings/printer_settings_screen.h"
 #include "screens/settings/promotions_settings_screen.h"
 #include "screens/settings/security_screen.h"
-#include "screens/settings/settings_form.h"
-#include "screens/shell/home_shell.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
@@ -21,6 +19,8 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/nav_entry.h"
 #include "widgets/permission_prompt.h"
+#include "widgets/screen_stack.h"
+#include "widgets/settings_form.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -360,7 +360,7 @@ void SettingsScreen::open(QWidget *screen, bool redrawOnClose)
 {
     if (redrawOnClose)
         connect(screen, &QObject::destroyed, this, &SettingsScreen::scheduleRedraw);
-    HomeShell::pushScreen(this, screen);
+    pushScreen(this, screen);
 }
 
 void SettingsScreen::saveNow(const std::function<void()> &apply, const std::function<void()> &undo)

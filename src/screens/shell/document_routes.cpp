@@ -1,15 +1,15 @@
 #include "screens/shell/document_routes.h"
 
-#include "screens/shell/home_shell.h"
 #include "screens/documents/invoice_detail.h"
 #include "screens/documents/invoice_editor.h"
 #include "screens/documents/return_editor.h"
 #include "settings.h"
+#include "widgets/screen_stack.h"
 
 QWidget *openDocumentDetail(QWidget *from, AppDb &db, ActiveStaffSession &session, qint64 invoiceId)
 {
     QWidget *w = new InvoiceDetailScreen(db, session, invoiceId, AppSettings::instance());
-    HomeShell::pushScreen(from, w);
+    pushScreen(from, w);
     return w;
 }
 
@@ -18,7 +18,7 @@ QWidget *openInvoiceEditor(QWidget *from, AppDb &db, ActiveStaffSession &session
 {
     QWidget *w = invoiceId ? new InvoiceEditorScreen(db, session, *invoiceId)
                            : new InvoiceEditorScreen(db, session, std::optional<Invoice>());
-    HomeShell::pushScreen(from, w);
+    pushScreen(from, w);
     return w;
 }
 
@@ -26,6 +26,6 @@ QFuture<bool> openReturnEditor(QWidget *from, AppDb &db, ActiveStaffSession &ses
 {
     auto *screen = new ReturnEditorScreen(db, session, AppSettings::instance(), doc);
     QFuture<bool> answer = screen->result();
-    HomeShell::pushScreen(from, screen);
+    pushScreen(from, screen);
     return answer;
 }

@@ -1,10 +1,10 @@
-#include "barcode_scanner_screen.h"
+#include "widgets/barcode_scanner_screen.h"
 #include "widgets/app_icons.h"
 
 #include "answer.h"
 #include "l10n.h"
 #include "program_modules.h"
-#include "screens/register/camera_module.h"
+#include "widgets/camera_module.h"
 #include "widgets/dialog_answer.h"
 
 #include <QHBoxLayout>

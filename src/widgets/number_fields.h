@@ -11,8 +11,8 @@ class QLineEdit;
 // instead of counting as 0, and the form stores nothing until it is mended.
 namespace numberfields {
 
-// Reads `field` through typedNumber (widgets/field_check.h) and says on `error` when it holds no number. An empty
-// field gives `whenEmpty` when the form has a value for it, else it is refused as well.
+// Reads `field` through typedNumber (widgets/field_check.h) and says on `error` when it holds no number. An
+// empty field gives `whenEmpty` when the form has a value for it, else it is refused as well.
 std::optional<double> readNumber(QLineEdit *field, QLabel *error,
                                  std::optional<double> whenEmpty = std::nullopt);
 

@@ -1,4 +1,4 @@
-#include "screens/back_office/number_fields.h"
+#include "widgets/number_fields.h"
 
 #include "format.h"
 #include "l10n.h"

@@ -1,4 +1,4 @@
-#include "screens/back_office/scrolled_rows.h"
+#include "widgets/scrolled_rows.h"
 
 #include "widgets/floating_add_button.h"
 #include "widgets/list_rows.h"

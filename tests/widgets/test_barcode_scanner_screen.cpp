@@ -1,7 +1,7 @@
 #include "l10n.h"
 #include "on_screen.h"
-#include "screens/register/barcode_scanner_screen.h"
 #include "test_support.h"
+#include "widgets/barcode_scanner_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>

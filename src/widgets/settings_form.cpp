@@ -1,4 +1,4 @@
-#include "screens/settings/settings_form.h"
+#include "widgets/settings_form.h"
 
 #include "answer.h"
 #include "l10n.h"
