@@ -27,26 +27,45 @@ const QList<QPair<QString, QStringList>> kExpected = {
      {"id INTEGER 0 -", "name TEXT 1 -", "price REAL 1 0", "inventory REAL 0 -", "reorder_threshold REAL 0 -",
       "barcode TEXT 0 -", "tax_percent REAL 0 -", "photo_base64 TEXT 0 ''", "unit TEXT 0 'pc'",
       "parent_item_id INTEGER 0 -", "variant_label TEXT 0 ''", "created_by_staff_id INTEGER 0 -",
-      "created_by_staff_name TEXT 0 ''", "updated_by_staff_id INTEGER 0 -", "updated_by_staff_name TEXT 0 ''"}},
+      "created_by_staff_name TEXT 0 ''", "updated_by_staff_id INTEGER 0 -",
+      "updated_by_staff_name TEXT 0 ''"}},
     {"customers",
      {"id INTEGER 0 -", "name TEXT 0 ''", "dial_code TEXT 0 ''", "phone TEXT 0 ''", "email TEXT 0 ''",
       "address TEXT 0 ''", "is_default INTEGER 0 0", "vat_id TEXT 0 ''", "notes TEXT 0 ''",
       "created_by_staff_id INTEGER 0 -", "created_by_staff_name TEXT 0 ''", "updated_by_staff_id INTEGER 0 -",
       "updated_by_staff_name TEXT 0 ''"}},
     {"invoices",
-     {"id INTEGER 0 -", "number TEXT 0 -", "doc_type TEXT 0 -", "customer_id INTEGER 0 -",
-      "customer_name TEXT 0 -", "date TEXT 0 -", "discount REAL 0 -", "tax_percent REAL 0 -", "subtotal REAL 0 -",
-      "total REAL 0 -", "reverse_charge INTEGER 0 0", "tip_amount REAL 0 0", "related_invoice_id INTEGER 0 -",
-      "return_reason TEXT 0 ''", "promotion_id INTEGER 0 -", "promotion_discount REAL 0 0",
-      "loyalty_points_redeemed REAL 0 0", "loyalty_discount_amount REAL 0 0", "punch_card_redeemed INTEGER 0 0",
-      "staff_id INTEGER 0 -", "staff_name TEXT 0 ''", "updated_by_staff_id INTEGER 0 -",
+     {"id INTEGER 0 -",
+      "number TEXT 0 -",
+      "doc_type TEXT 0 -",
+      "customer_id INTEGER 0 -",
+      "customer_name TEXT 0 -",
+      "date TEXT 0 -",
+      "discount REAL 0 -",
+      "tax_percent REAL 0 -",
+      "subtotal REAL 0 -",
+      "total REAL 0 -",
+      "reverse_charge INTEGER 0 0",
+      "tip_amount REAL 0 0",
+      "related_invoice_id INTEGER 0 -",
+      "return_reason TEXT 0 ''",
+      "promotion_id INTEGER 0 -",
+      "promotion_discount REAL 0 0",
+      "loyalty_points_redeemed REAL 0 0",
+      "loyalty_discount_amount REAL 0 0",
+      "punch_card_redeemed INTEGER 0 0",
+      "staff_id INTEGER 0 -",
+      "staff_name TEXT 0 ''",
+      "updated_by_staff_id INTEGER 0 -",
       "updated_by_staff_name TEXT 0 ''"}},
     {"invoice_lines",
      {"id INTEGER 0 -", "invoice_id INTEGER 0 -", "item_id INTEGER 0 -", "name TEXT 0 -", "qty REAL 0 -",
-      "price REAL 0 -", "tax_percent REAL 0 0", "unit TEXT 0 ''", "variant_label TEXT 0 ''", "notes TEXT 0 ''"}},
+      "price REAL 0 -", "tax_percent REAL 0 0", "unit TEXT 0 ''", "variant_label TEXT 0 ''",
+      "notes TEXT 0 ''"}},
     {"quick_sale_tiles", {"id INTEGER 0 -", "item_id INTEGER 1 -", "sort_order INTEGER 1 0"}},
     {"invoice_payments",
-     {"id INTEGER 0 -", "invoice_id INTEGER 1 -", "method TEXT 1 -", "amount REAL 1 0", "gift_card_id INTEGER 0 -"}},
+     {"id INTEGER 0 -", "invoice_id INTEGER 1 -", "method TEXT 1 -", "amount REAL 1 0",
+      "gift_card_id INTEGER 0 -"}},
     {"cash_sessions",
      {"id INTEGER 0 -", "opened_at TEXT 1 -", "closed_at TEXT 0 -", "opening_amount REAL 1 0",
       "expected_closing_amount REAL 0 -", "actual_closing_amount REAL 0 -", "note TEXT 0 ''",
@@ -60,15 +79,16 @@ const QList<QPair<QString, QStringList>> kExpected = {
     {"promotions",
      {"id INTEGER 0 -", "name TEXT 1 -", "kind TEXT 1 -", "value REAL 1 0", "active INTEGER 1 1",
       "start_date TEXT 0 -", "end_date TEXT 0 -", "created_by_staff_id INTEGER 0 -",
-      "created_by_staff_name TEXT 0 ''", "updated_by_staff_id INTEGER 0 -", "updated_by_staff_name TEXT 0 ''"}},
+      "created_by_staff_name TEXT 0 ''", "updated_by_staff_id INTEGER 0 -",
+      "updated_by_staff_name TEXT 0 ''"}},
     {"promotion_items", {"id INTEGER 0 -", "promotion_id INTEGER 1 -", "item_id INTEGER 1 -"}},
     {"tabs",
-     {"id INTEGER 0 -", "name TEXT 1 ''", "customer_id INTEGER 0 -", "opened_at TEXT 1 -", "closed_at TEXT 0 -",
-      "invoice_id INTEGER 0 -", "note TEXT 0 ''", "table_id INTEGER 0 -"}},
+     {"id INTEGER 0 -", "name TEXT 1 ''", "customer_id INTEGER 0 -", "opened_at TEXT 1 -",
+      "closed_at TEXT 0 -", "invoice_id INTEGER 0 -", "note TEXT 0 ''", "table_id INTEGER 0 -"}},
     {"tab_lines",
      {"id INTEGER 0 -", "tab_id INTEGER 1 -", "item_id INTEGER 0 -", "name TEXT 0 -", "qty REAL 0 -",
-      "price REAL 0 -", "tax_percent REAL 0 0", "unit TEXT 0 ''", "variant_label TEXT 0 ''", "notes TEXT 0 ''",
-      "seat INTEGER 0 -"}},
+      "price REAL 0 -", "tax_percent REAL 0 0", "unit TEXT 0 ''", "variant_label TEXT 0 ''",
+      "notes TEXT 0 ''", "seat INTEGER 0 -"}},
     {"staff",
      {"id INTEGER 0 -", "name TEXT 1 -", "pin_hash TEXT 1 -", "pin_salt TEXT 1 -", "permissions TEXT 1 ''",
       "active INTEGER 1 1", "created_by_staff_id INTEGER 0 -", "created_by_staff_name TEXT 0 ''",
@@ -94,14 +114,17 @@ const QList<QPair<QString, QStringList>> kExpected = {
 
 const QStringList kExpectedIndexes = {
     "idx_gift_card_code CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code)",
-    "idx_invoice_lines_figures CREATE INDEX idx_invoice_lines_figures ON invoice_lines(invoice_id, name, qty, "
+    "idx_invoice_lines_figures CREATE INDEX idx_invoice_lines_figures ON invoice_lines(invoice_id, name, "
+    "qty, "
     "price, tax_percent)",
     "idx_invoice_lines_item CREATE INDEX idx_invoice_lines_item ON invoice_lines(item_id)",
     "idx_invoice_payments_invoice CREATE INDEX idx_invoice_payments_invoice ON invoice_payments(invoice_id)",
     "idx_invoices_date CREATE INDEX idx_invoices_date ON invoices(date)",
     "idx_invoices_loyalty_discounts CREATE INDEX idx_invoices_loyalty_discounts ON invoices(date) WHERE "
     "loyalty_discount_amount > 0",
-    "idx_invoices_promotions CREATE INDEX idx_invoices_promotions ON invoices(date) WHERE promotion_id IS NOT NULL",
+    "idx_invoices_number_length CREATE INDEX idx_invoices_number_length ON invoices(length(number), number)",
+    "idx_invoices_promotions CREATE INDEX idx_invoices_promotions ON invoices(date) WHERE promotion_id IS "
+    "NOT NULL",
     "idx_invoices_returns CREATE INDEX idx_invoices_returns ON invoices(date) WHERE doc_type = 'return'",
     "idx_loyalty_customer CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id)",
     "idx_loyalty_ledger_created CREATE INDEX idx_loyalty_ledger_created ON loyalty_ledger(created_at, kind, "
@@ -115,8 +138,10 @@ QStringList columnsOf(const QString &db, const QString &table)
     for (const QVariantMap &c : sqlQuery(db, QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
         const QVariant d = c.value(QStringLiteral("dflt_value"));
         out << QStringLiteral("%1 %2 %3 %4")
-                   .arg(c.value(QStringLiteral("name")).toString(), c.value(QStringLiteral("type")).toString(),
-                        c.value(QStringLiteral("notnull")).toString(), d.isNull() ? QStringLiteral("-") : d.toString());
+                   .arg(c.value(QStringLiteral("name")).toString(),
+                        c.value(QStringLiteral("type")).toString(),
+                        c.value(QStringLiteral("notnull")).toString(),
+                        d.isNull() ? QStringLiteral("-") : d.toString());
     }
     return out;
 }
@@ -124,8 +149,9 @@ QStringList columnsOf(const QString &db, const QString &table)
 QStringList tablesOf(const QString &db)
 {
     QStringList out;
-    for (const QVariantMap &r : sqlQuery(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
-                                                            "AND name NOT LIKE 'sqlite_%' ORDER BY rowid")))
+    for (const QVariantMap &r :
+         sqlQuery(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                     "AND name NOT LIKE 'sqlite_%' ORDER BY rowid")))
         out << r.value(QStringLiteral("name")).toString();
     return out;
 }
@@ -136,13 +162,17 @@ QStringList indexesOf(const QString &db)
     for (const QVariantMap &r :
          sqlQuery(db, QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type='index' "
                                      "AND sql IS NOT NULL ORDER BY name")))
-        out << r.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + r.value(QStringLiteral("sql")).toString();
+        out << r.value(QStringLiteral("name")).toString() + QLatin1Char(' ') +
+                   r.value(QStringLiteral("sql")).toString();
     return out;
 }
 
 int userVersion(const QString &db)
 {
-    return sqlQuery(db, QStringLiteral("PRAGMA user_version")).first().value(QStringLiteral("user_version")).toInt();
+    return sqlQuery(db, QStringLiteral("PRAGMA user_version"))
+        .first()
+        .value(QStringLiteral("user_version"))
+        .toInt();
 }
 
 QByteArray fileBytes(const QString &path)
@@ -155,11 +185,14 @@ QByteArray fileBytes(const QString &path)
 // What older versions of the program created, version by version: the version-1 tables and
 // then, for each later version, what it added.
 const char *const kV1 =
-    "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, price REAL NOT NULL DEFAULT 0, "
+    "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, price REAL NOT NULL "
+    "DEFAULT 0, "
     "inventory REAL);"
-    "CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT DEFAULT '', dial_code TEXT DEFAULT '', "
+    "CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT DEFAULT '', dial_code TEXT "
+    "DEFAULT '', "
     "phone TEXT DEFAULT '', email TEXT DEFAULT '', address TEXT DEFAULT '', is_default INTEGER DEFAULT 0);"
-    "CREATE TABLE invoices (id INTEGER PRIMARY KEY AUTOINCREMENT, number TEXT, doc_type TEXT, customer_id INTEGER, "
+    "CREATE TABLE invoices (id INTEGER PRIMARY KEY AUTOINCREMENT, number TEXT, doc_type TEXT, customer_id "
+    "INTEGER, "
     "customer_name TEXT, date TEXT, discount REAL, tax_percent REAL, subtotal REAL, total REAL);"
     "CREATE TABLE invoice_lines (id INTEGER PRIMARY KEY AUTOINCREMENT, invoice_id INTEGER, item_id INTEGER, "
     "name TEXT, qty REAL, price REAL);"
@@ -191,7 +224,8 @@ const QStringList kStepsTo = {
     "ALTER TABLE invoices ADD COLUMN related_invoice_id INTEGER;"
     "ALTER TABLE invoices ADD COLUMN return_reason TEXT DEFAULT '';",
     /* 9 */
-    "CREATE TABLE cash_sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, opened_at TEXT NOT NULL, closed_at TEXT, "
+    "CREATE TABLE cash_sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, opened_at TEXT NOT NULL, closed_at "
+    "TEXT, "
     "opening_amount REAL NOT NULL DEFAULT 0, expected_closing_amount REAL, actual_closing_amount REAL, "
     "note TEXT DEFAULT '');",
     /* 10 */
@@ -204,7 +238,8 @@ const QStringList kStepsTo = {
     "points_balance REAL NOT NULL DEFAULT 0, punch_count INTEGER NOT NULL DEFAULT 0);"
     "CREATE UNIQUE INDEX idx_loyalty_customer ON loyalty_accounts(customer_id);"
     "CREATE TABLE loyalty_ledger (id INTEGER PRIMARY KEY AUTOINCREMENT, loyalty_account_id INTEGER NOT NULL, "
-    "invoice_id INTEGER, kind TEXT NOT NULL, points_delta REAL NOT NULL DEFAULT 0, punch_delta INTEGER NOT NULL "
+    "invoice_id INTEGER, kind TEXT NOT NULL, points_delta REAL NOT NULL DEFAULT 0, punch_delta INTEGER NOT "
+    "NULL "
     "DEFAULT 0, created_at TEXT NOT NULL);"
     "CREATE TABLE promotions (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, kind TEXT NOT NULL, "
     "value REAL NOT NULL DEFAULT 0, active INTEGER NOT NULL DEFAULT 1);",
@@ -214,7 +249,8 @@ const QStringList kStepsTo = {
     "CREATE TABLE promotion_items (id INTEGER PRIMARY KEY AUTOINCREMENT, promotion_id INTEGER NOT NULL, "
     "item_id INTEGER NOT NULL);",
     /* 12 */
-    "CREATE TABLE tabs (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL DEFAULT '', customer_id INTEGER, "
+    "CREATE TABLE tabs (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL DEFAULT '', customer_id "
+    "INTEGER, "
     "opened_at TEXT NOT NULL, closed_at TEXT, invoice_id INTEGER, note TEXT DEFAULT '');"
     "CREATE TABLE tab_lines (id INTEGER PRIMARY KEY AUTOINCREMENT, tab_id INTEGER NOT NULL, item_id INTEGER, "
     "name TEXT, qty REAL, price REAL, tax_percent REAL DEFAULT 0, unit TEXT DEFAULT '', variant_label TEXT "
@@ -229,16 +265,20 @@ const QStringList kStepsTo = {
     "ALTER TABLE cash_sessions ADD COLUMN closed_by_staff_id INTEGER;"
     "ALTER TABLE cash_sessions ADD COLUMN closed_by_staff_name TEXT DEFAULT '';",
     /* 14 */
-    "ALTER TABLE items ADD COLUMN created_by_staff_id INTEGER; ALTER TABLE items ADD COLUMN created_by_staff_name "
+    "ALTER TABLE items ADD COLUMN created_by_staff_id INTEGER; ALTER TABLE items ADD COLUMN "
+    "created_by_staff_name "
     "TEXT DEFAULT ''; ALTER TABLE items ADD COLUMN updated_by_staff_id INTEGER; ALTER TABLE items ADD COLUMN "
     "updated_by_staff_name TEXT DEFAULT '';"
     "ALTER TABLE customers ADD COLUMN created_by_staff_id INTEGER; ALTER TABLE customers ADD COLUMN "
-    "created_by_staff_name TEXT DEFAULT ''; ALTER TABLE customers ADD COLUMN updated_by_staff_id INTEGER; ALTER "
+    "created_by_staff_name TEXT DEFAULT ''; ALTER TABLE customers ADD COLUMN updated_by_staff_id INTEGER; "
+    "ALTER "
     "TABLE customers ADD COLUMN updated_by_staff_name TEXT DEFAULT '';"
     "ALTER TABLE promotions ADD COLUMN created_by_staff_id INTEGER; ALTER TABLE promotions ADD COLUMN "
-    "created_by_staff_name TEXT DEFAULT ''; ALTER TABLE promotions ADD COLUMN updated_by_staff_id INTEGER; ALTER "
+    "created_by_staff_name TEXT DEFAULT ''; ALTER TABLE promotions ADD COLUMN updated_by_staff_id INTEGER; "
+    "ALTER "
     "TABLE promotions ADD COLUMN updated_by_staff_name TEXT DEFAULT '';"
-    "ALTER TABLE staff ADD COLUMN created_by_staff_id INTEGER; ALTER TABLE staff ADD COLUMN created_by_staff_name "
+    "ALTER TABLE staff ADD COLUMN created_by_staff_id INTEGER; ALTER TABLE staff ADD COLUMN "
+    "created_by_staff_name "
     "TEXT DEFAULT ''; ALTER TABLE staff ADD COLUMN updated_by_staff_id INTEGER; ALTER TABLE staff ADD COLUMN "
     "updated_by_staff_name TEXT DEFAULT '';"
     "ALTER TABLE invoices ADD COLUMN updated_by_staff_id INTEGER;"
@@ -253,7 +293,8 @@ const QStringList kStepsTo = {
     "ALTER TABLE invoice_lines ADD COLUMN notes TEXT DEFAULT '';",
     /* 17 */
     "CREATE TABLE gift_cards (id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT NOT NULL, customer_id INTEGER, "
-    "balance REAL NOT NULL DEFAULT 0, issued_at TEXT NOT NULL, expires_at TEXT, active INTEGER NOT NULL DEFAULT 1, "
+    "balance REAL NOT NULL DEFAULT 0, issued_at TEXT NOT NULL, expires_at TEXT, active INTEGER NOT NULL "
+    "DEFAULT 1, "
     "created_by_staff_id INTEGER, created_by_staff_name TEXT DEFAULT '');"
     "CREATE UNIQUE INDEX idx_gift_card_code ON gift_cards(code);"
     "CREATE TABLE gift_card_ledger (id INTEGER PRIMARY KEY AUTOINCREMENT, gift_card_id INTEGER NOT NULL, "
@@ -266,17 +307,19 @@ const QStringList kStepsTo = {
 void makeFixture(const QString &path, int v)
 {
     sqlExec(path, QString::fromLatin1(kV1));
-    sqlExec(path, QStringLiteral("INSERT INTO items (name, price, inventory) VALUES ('Espresso', 1.2, 10);"
-                                 "INSERT INTO invoices (number, doc_type, date, tax_percent, subtotal, total) "
-                                 "VALUES ('INV-0001', 'invoice', '2024-05-01T10:00:00.000', 22, 10, 12.2);"
-                                 "INSERT INTO invoices (number, doc_type, date, tax_percent, subtotal, total) "
-                                 "VALUES ('INV-0002', 'invoice', '2024-05-02T10:00:00.000', 10, 5, 5.5);"));
+    sqlExec(path,
+            QStringLiteral("INSERT INTO items (name, price, inventory) VALUES ('Espresso', 1.2, 10);"
+                           "INSERT INTO invoices (number, doc_type, date, tax_percent, subtotal, total) "
+                           "VALUES ('INV-0001', 'invoice', '2024-05-01T10:00:00.000', 22, 10, 12.2);"
+                           "INSERT INTO invoices (number, doc_type, date, tax_percent, subtotal, total) "
+                           "VALUES ('INV-0002', 'invoice', '2024-05-02T10:00:00.000', 10, 5, 5.5);"));
     for (int step = 2; step <= v; ++step)
         sqlExec(path, kStepsTo.at(step - 2));
     if (v >= 3) {
         // Lines with a rate of 0, NULL and one of their own, on documents at 22 and 10.
-        sqlExec(path, QStringLiteral("INSERT INTO invoice_lines (invoice_id, name, qty, price, tax_percent) VALUES "
-                                     "(1, 'a', 1, 10, 0), (1, 'b', 1, 5, NULL), (2, 'c', 1, 5, 4);"));
+        sqlExec(path,
+                QStringLiteral("INSERT INTO invoice_lines (invoice_id, name, qty, price, tax_percent) VALUES "
+                               "(1, 'a', 1, 10, 0), (1, 'b', 1, 5, NULL), (2, 'c', 1, 5, 4);"));
     } else {
         sqlExec(path, QStringLiteral("INSERT INTO invoice_lines (invoice_id, name, qty, price) VALUES "
                                      "(1, 'a', 1, 10), (1, 'b', 1, 5), (2, 'c', 1, 5);"));
@@ -330,8 +373,9 @@ TEST_F(SchemaTest, UniqueIndexesRefuseASecondAccountAndADuplicateGiftCardCode)
     EXPECT_THROW(sqlExec(path(), QStringLiteral("INSERT INTO loyalty_accounts (customer_id) VALUES (1)")),
                  std::runtime_error);
     sqlExec(path(), QStringLiteral("INSERT INTO gift_cards (code, issued_at, active) VALUES ('G1', 'x', 0)"));
-    EXPECT_THROW(sqlExec(path(), QStringLiteral("INSERT INTO gift_cards (code, issued_at) VALUES ('G1', 'y')")),
-                 std::runtime_error);
+    EXPECT_THROW(
+        sqlExec(path(), QStringLiteral("INSERT INTO gift_cards (code, issued_at) VALUES ('G1', 'y')")),
+        std::runtime_error);
 }
 
 TEST_F(SchemaTest, EveryOldVersionUpgradesToTheCurrentSchemaKeepingItsRows)
@@ -373,13 +417,15 @@ TEST_F(SchemaTest, EveryOldVersionUpgradesToTheCurrentSchemaKeepingItsRows)
         ASSERT_EQ(items.size(), 1);
         EXPECT_EQ(items[0].value(QStringLiteral("unit")).toString(), QStringLiteral("pc"));
         EXPECT_EQ(sqlQuery(file, QStringLiteral("SELECT * FROM customers")).size(), 1);
-        const auto docs = sqlQuery(file, QStringLiteral("SELECT tip_amount, return_reason FROM invoices ORDER BY id"));
+        const auto docs =
+            sqlQuery(file, QStringLiteral("SELECT tip_amount, return_reason FROM invoices ORDER BY id"));
         ASSERT_EQ(docs.size(), 2);
         EXPECT_EQ(docs[0].value(QStringLiteral("tip_amount")).toDouble(), 0.0);
         EXPECT_EQ(docs[0].value(QStringLiteral("return_reason")).toString(), QString());
 
         // Lines without a rate of their own take their document's rate, once, in the step to 3.
-        const auto lines = sqlQuery(file, QStringLiteral("SELECT name, tax_percent FROM invoice_lines ORDER BY id"));
+        const auto lines =
+            sqlQuery(file, QStringLiteral("SELECT name, tax_percent FROM invoice_lines ORDER BY id"));
         ASSERT_EQ(lines.size(), 3);
         if (v < 3) {
             EXPECT_EQ(lines[0].value(QStringLiteral("tax_percent")).toDouble(), 22.0);
@@ -436,7 +482,8 @@ TEST_F(SchemaTest, VersionsTheProgramHasNoStepsForAreRefusedAndLeftUntouched)
     for (int v : {20, 42, -1}) {
         SCOPED_TRACE(v);
         const QString file = path(QStringLiteral("v%1.db").arg(v));
-        sqlExec(file, QStringLiteral("CREATE TABLE staff (id INTEGER PRIMARY KEY, name TEXT); PRAGMA user_version = %1")
+        sqlExec(file, QStringLiteral(
+                          "CREATE TABLE staff (id INTEGER PRIMARY KEY, name TEXT); PRAGMA user_version = %1")
                           .arg(v));
         const QByteArray before = fileBytes(file);
         AppDb db(file);
@@ -507,10 +554,11 @@ TEST_F(SchemaTest, EachObstacleToOpeningIsReportedAsItsOwnKind)
 
 namespace {
 
-const QStringList kSpeedIndexes = {
-    "idx_invoice_lines_figures",  "idx_invoice_payments_invoice",   "idx_invoices_date",
-    "idx_loyalty_ledger_invoice", "idx_invoice_lines_item",         "idx_invoices_returns",
-    "idx_invoices_promotions",    "idx_invoices_loyalty_discounts", "idx_loyalty_ledger_created"};
+const QStringList kSpeedIndexes = {"idx_invoice_lines_figures",  "idx_invoice_payments_invoice",
+                                   "idx_invoices_date",          "idx_loyalty_ledger_invoice",
+                                   "idx_invoice_lines_item",     "idx_invoices_returns",
+                                   "idx_invoices_promotions",    "idx_invoices_loyalty_discounts",
+                                   "idx_loyalty_ledger_created", "idx_invoices_number_length"};
 
 // As a version of the program without the speed indexes left the file: with the lines index it
 // made instead.
@@ -813,7 +861,8 @@ TEST_F(SchemaTest, ATransactionRollsBackWhenAnythingInsideFails)
         tx.commit();
     });
     EXPECT_THROW(await(f), DbError);
-    EXPECT_EQ(await(db.run([](SqlConn &c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM items")).toInt(); })),
+    EXPECT_EQ(await(db.run(
+                  [](SqlConn &c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM items")).toInt(); })),
               0);
 }
 

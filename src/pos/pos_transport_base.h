@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -22,6 +23,16 @@ class PosStateError : public PosTransportError
 public:
     using PosTransportError::PosTransportError;
 };
+
+// A transport call that fails at once, with `E` (a PosTransportError or PosStateError) saying why.
+template <class E> QFuture<void> transportFailure(const QString &message)
+{
+    QPromise<void> p;
+    p.start();
+    p.setException(std::make_exception_ptr(E(message.toStdString())));
+    p.finish();
+    return p.future();
+}
 
 // Carries ESC/POS byte streams to one receipt or kitchen printer. Made for one print job:
 // connect, one or more writes, then disconnect in every case, also after a failure. Every

@@ -12,23 +12,6 @@
 
 namespace {
 
-template <class E> QFuture<void> failed(const QString &message)
-{
-    QPromise<void> p;
-    p.start();
-    p.setException(std::make_exception_ptr(E(message.toStdString())));
-    p.finish();
-    return p.future();
-}
-
-QFuture<void> done()
-{
-    QPromise<void> p;
-    p.start();
-    p.finish();
-    return p.future();
-}
-
 class TcpLink : public TcpPrinterLink
 {
 public:
@@ -72,7 +55,7 @@ public:
     QFuture<void> write(const QByteArray &bytes) override
     {
         if (!_socket)
-            return failed<PosStateError>(QStringLiteral("Not connected"));
+            return transportFailure<PosStateError>(QStringLiteral("Not connected"));
         QTcpSocket *s = _socket.get();
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
@@ -106,12 +89,12 @@ public:
             _pending.release()->deleteLater();
         }
         if (!_socket)
-            return done();
+            return QtFuture::makeReadyFuture();
         QTcpSocket *s = _socket.release();
         QObject::disconnect(s, nullptr, s, nullptr);
         if (s->state() == QAbstractSocket::UnconnectedState) {
             s->deleteLater();
-            return done();
+            return QtFuture::makeReadyFuture();
         }
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
