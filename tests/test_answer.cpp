@@ -30,6 +30,34 @@ QFuture<int> ready(int v)
     return p.future();
 }
 
+// Every place in the program's sources where `pattern` matches, as "path:line", `except` (a path
+// from the source folder) left out.
+QStringList matchesInProgram(const QRegularExpression &pattern, const QString &except = {})
+{
+    QStringList found;
+    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1);
+        if (name == except)
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            found << name + QStringLiteral(": unreadable");
+            continue;
+        }
+        const QString text = QString::fromUtf8(f.readAll());
+        auto matches = pattern.globalMatch(text);
+        while (matches.hasNext()) {
+            const int line = text.left(matches.next().capturedStart()).count(QLatin1Char('\n')) + 1;
+            found << name + QLatin1Char(':') + QString::number(line);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 // An answer that is ready when it is continued is still handed over by the event loop, and
@@ -148,23 +176,7 @@ TEST(AnswerPath, NoContinuationInTheProgramTakesAContextOfItsOwn)
 {
     const QRegularExpression withContext(
         QStringLiteral(R"(\.(then|onFailed)\(\s*(?!\[)(?!QtFuture::Launch::Sync)[A-Za-z_][\w:.>()-]*\s*,)"));
-    QStringList found;
-    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"),
-                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString text = QString::fromUtf8(f.readAll());
-        auto matches = withContext.globalMatch(text);
-        while (matches.hasNext()) {
-            const auto m = matches.next();
-            const int line = text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
-            found << path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1) + QLatin1Char(':') +
-                         QString::number(line);
-        }
-    }
+    const QStringList found = matchesInProgram(withContext);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -236,24 +248,6 @@ TEST(AnswerPath, AMessageWithItsError)
 TEST(AnswerPath, NoFailureIsTurnedIntoTextOutsideTheAnswerPath)
 {
     const QRegularExpression inline_(QStringLiteral(R"(QString::from\w+\(\s*[\w.>-]*what\(\)\s*\))"));
-    QStringList found;
-    QDirIterator it(QStringLiteral(TILLORA_SOURCE_DIR "/src"),
-                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(QStringLiteral("/src/answer.h")))
-            continue;
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString text = QString::fromUtf8(f.readAll());
-        auto matches = inline_.globalMatch(text);
-        while (matches.hasNext()) {
-            const auto m = matches.next();
-            const int line = text.left(m.capturedStart()).count(QLatin1Char('\n')) + 1;
-            found << path.mid(int(qstrlen(TILLORA_SOURCE_DIR)) + 1) + QLatin1Char(':') +
-                         QString::number(line);
-        }
-    }
+    const QStringList found = matchesInProgram(inline_, QStringLiteral("src/answer.h"));
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
