@@ -140,7 +140,7 @@ TEST_F(QuickSaleEditorTest, TheFirstTilePickedFromTheListTakesTheFocus)
     EXPECT_EQ(shown(), (QList<qint64>{b}));
     EXPECT_TRUE(waitFor([&] { return screen->focusWidget() == list; }));
     // And stays there once everything queued has run.
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::answersDelivered());
     EXPECT_EQ(screen->focusWidget(), list);
 }
 

@@ -588,7 +588,7 @@ TEST_F(ReturnEditorTest, NothingToReturnTakesNoNumberAlsoWithReplacementRows)
         EXPECT_TRUE(get("returnQtyError_0")->isVisible());
         EXPECT_FALSE(screen->saving());
     }
-    QTest::qWait(20);
+    ASSERT_TRUE(answersDelivered());
     EXPECT_FALSE(screen.isNull());
     EXPECT_EQ(count("1"), 1) << "only the sale";
     EXPECT_EQ(settings.nextNumber, 2);
@@ -715,7 +715,7 @@ TEST_F(ReturnEditorTest, NumberFieldsSayWhatIsWrongAndNothingIsStored)
         EXPECT_EQ(screen->window()->focusWidget(), field(name));
         EXPECT_FALSE(screen->saving());
         EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
-        QTest::qWait(20);
+        ASSERT_TRUE(answersDelivered());
         EXPECT_EQ(count("1"), 1) << "only the sale";
         EXPECT_EQ(settings.nextNumber, 2);
         // Editing the field takes its message away.
@@ -760,7 +760,6 @@ TEST_F(ReturnEditorTest, OnAFileThatTakesNoWriteEnterInAQuantitySavesNothing)
     QTest::keyClick(field("returnQty_0"), Qt::Key_Return);
     EXPECT_FALSE(s->saving());
     ASSERT_TRUE(answersDelivered());
-    QTest::qWait(50);
     EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
     EXPECT_FALSE(screen.isNull()) << "the editor stays open";
     EXPECT_EQ(count("1"), 1) << "only the sale";
