@@ -14,6 +14,7 @@
 // Usage: bench_dashboard [folder]   (default: a temporary folder)
 
 #include "dashboard_data.h"
+#include "db_support.h"
 #include "sales_fixture.h"
 #include "screens/back_office/dashboard_screen.h"
 #include "screens/shell/home_shell.h"
@@ -265,13 +266,13 @@ int main(int argc, char **argv)
              }},
             {"year: topItems + vatCollected", 0,
              [&](int) {
-                 db.topItems(year).result();
-                 db.vatCollected(year).result();
+                 dbsupport::topItems(db, year).result();
+                 dbsupport::vatCollected(db, year).result();
              }},
             {"year: revenueByCustomer + Staff", 0,
              [&](int) {
-                 db.revenueByCustomer(year).result();
-                 db.revenueByStaff(year).result();
+                 dbsupport::revenueByCustomer(db, year).result();
+                 dbsupport::revenueByStaff(db, year).result();
              }},
             {"figures: totalsSince", 100,
              [&](int) {
@@ -287,15 +288,15 @@ int main(int argc, char **argv)
              }},
             {"topItems", 100,
              [&](int) {
-                 db.topItems(month).result();
+                 dbsupport::topItems(db, month).result();
              }},
             {"revenueByCustomer", 100,
              [&](int) {
-                 db.revenueByCustomer(month).result();
+                 dbsupport::revenueByCustomer(db, month).result();
              }},
             {"vatCollected", 100,
              [&](int) {
-                 db.vatCollected(month).result();
+                 dbsupport::vatCollected(db, month).result();
              }},
             {"promotionUsage", 100,
              [&](int) {
@@ -315,7 +316,7 @@ int main(int argc, char **argv)
              }},
             {"revenueByStaff", 100,
              [&](int) {
-                 db.revenueByStaff(month).result();
+                 dbsupport::revenueByStaff(db, month).result();
              }},
             {"lowStockItems", 100,
              [&](int) {
@@ -344,8 +345,10 @@ int main(int argc, char **argv)
                 returns.push_back(returnOf(*db.invoice(sales[size_t(phase * (kRuns + 1) + i)]).result()));
             std::vector<qint64> written;
             p.writes.push_back(measure([&](int) { db.invoice(anyDoc(rng)).result(); }));
-            p.writes.push_back(measure(
-                [&](int run) { written.push_back(db.insertInvoice(returns[size_t(run + 1)]).result()); }));
+            p.writes.push_back(measure([&](int run) {
+                written.push_back(
+                    dbsupport::insertInvoice(db, returns[size_t(run + 1)], fixture.settings).result());
+            }));
             p.writes.push_back(
                 measure([&](int run) { db.deleteInvoice(written[size_t(run + 1)]).waitForFinished(); }));
             phases.push_back(p);

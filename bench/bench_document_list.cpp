@@ -159,7 +159,7 @@ int main(int argc, char **argv)
 
     try {
         AppSettings settings(folder + QStringLiteral("/bench_settings.ini"));
-        AppDb db(path, &settings);
+        AppDb db(path);
         db.items().waitForFinished(); // creates the schema and the indexes
         std::mt19937 rng(20250101);
         const double buildMs = timeMs([&] { buildFixture(path, rng); });

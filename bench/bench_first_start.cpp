@@ -11,6 +11,7 @@
 // Usage: bench_first_start [folder]   (default: a temporary folder)
 //        bench_first_start --child <database> <settings> login|memory   (one start, run by the above)
 
+#include "db_support.h"
 #include "sales_fixture.h"
 
 #include "app_root.h"
@@ -81,7 +82,7 @@ int child(const QString &database, const QString &settingsPath, const QString &m
     QElapsedTimer t;
     t.start();
     AppSettings settings(settingsPath);
-    AppDb db(database, &settings);
+    AppDb db(database);
     ActiveStaffSession session;
     InvoiceApp root(db, settings, session);
     root.resize(1200, 800);
@@ -174,7 +175,7 @@ Waits work(AppDb &db, std::mt19937 &rng, const std::function<bool()> &until, int
                 db.catalogItems(QStringLiteral("Item 1")).result();
                 break;
             default:
-                db.insertInvoice(toInvoice(makeSale(rng, kYearStart.addDays(364)), ++n)).result();
+                dbsupport::insertInvoice(db, toInvoice(makeSale(rng, kYearStart.addDays(364)), ++n)).result();
                 break;
             }
         }));
@@ -271,7 +272,7 @@ int main(int argc, char **argv)
         double buildTotal = 0;
         {
             AppSettings s(settings);
-            AppDb db(building, &s);
+            AppDb db(building);
             ActiveStaffSession session;
             InvoiceApp root(db, s, session);
             root.resize(1200, 800);
@@ -290,7 +291,7 @@ int main(int argc, char **argv)
             const QString again = folder + QStringLiteral("/bench_start_again.db");
             copyFile(current, again);
             AppSettings s(settings);
-            AppDb db(again, &s);
+            AppDb db(again);
             int n = 0;
             baseline = work(
                 db, rng, [&] { return ++n > int(during.ms.size()); }, 20);

@@ -9,6 +9,7 @@
 
 #include "customer_display/customer_display.h"
 #include "db.h"
+#include "db_support.h"
 #include "format.h"
 #include "sales_fixture.h"
 #include "screens/documents/invoice_editor.h"
@@ -82,7 +83,7 @@ int main(int argc, char **argv)
 
     AppSettings settings(folder + QStringLiteral("/bench_settings.ini"));
     settings.customerDisplayEnabled = true;
-    AppDb db(folder + QStringLiteral("/bench_editor.db"), &settings);
+    AppDb db(folder + QStringLiteral("/bench_editor.db"));
     ActiveStaffSession session;
     CustomerDisplay display(QCoreApplication::applicationFilePath());
 
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
     doc.total = total;
     doc.payments = {InvoicePayment{QStringLiteral("cash"), total / 2, {}},
                     InvoicePayment{QStringLiteral("card"), total / 2, {}}};
-    const qint64 id = await(db.insertInvoice(doc));
+    const qint64 id = await(dbsupport::insertInvoice(db, doc, settings));
 
     std::printf("Invoice editor: a stored document of %d rows, customer display on\n", kRows);
     InvoiceEditorScreen *editor = nullptr;

@@ -1,7 +1,8 @@
 // Sale saving and the document reads on a year of trading: 100,000 documents of 5 lines and 2
 // payments, 1,000 items, 2,000 customers, loyalty in points mode.
 //
-// Prints the median and 95th percentile of AppDb::insertInvoice over 1,000 sales beside a
+// Prints the median and 95th percentile of a sale's write (the program's sale-saving steps on
+// one transaction, as the tests' insertInvoice runs them) over 1,000 sales beside a
 // minimal raw sqlite3 transaction writing the same rows (the floor on this disk), then the same
 // sales with the lines index that earlier versions made beside the figures index, which serves
 // its reads (the insert per line it cost), and AppDb::insertNumbered, which also takes the number
@@ -10,6 +11,8 @@
 //
 // Usage: bench_sales [folder]   (default: a temporary folder)
 
+#include "db_support.h"
+#include "numbered_documents.h"
 #include "sales_fixture.h"
 
 #include <QCoreApplication>
@@ -60,7 +63,8 @@ int main(int argc, char **argv)
             RawWriter w{raw};
             for (int block = 0; block < kSales / kBlock; ++block) {
                 for (int i = block * kBlock; i < (block + 1) * kBlock; ++i)
-                    appMs.push_back(timeMs([&] { db.insertInvoice(docs[size_t(i)]).result(); }));
+                    appMs.push_back(timeMs(
+                        [&] { dbsupport::insertInvoice(db, docs[size_t(i)], fixture.settings).result(); }));
                 for (int i = block * kBlock; i < (block + 1) * kBlock; ++i) {
                     Sale s = sales[size_t(kSales + i)];
                     if (!s.customer)
@@ -90,7 +94,7 @@ int main(int argc, char **argv)
                     exec(raw, "CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)");
                 for (int i = block * kBlock; i < (block + 1) * kBlock; ++i)
                     (old ? withOld : withoutOld).push_back(timeMs([&] {
-                        db.insertInvoice(more[size_t(i)]).result();
+                        dbsupport::insertInvoice(db, more[size_t(i)], fixture.settings).result();
                     }));
                 if (old)
                     exec(raw, "DROP INDEX idx_invoice_lines_invoice");
@@ -99,16 +103,18 @@ int main(int argc, char **argv)
         sqlite3_close(raw);
         const Figures app = figures(appMs), floor = figures(rawMs);
         std::printf("\ninsertInvoice (%d sales, 5 lines, 2 payments, points earned):\n", kSales);
-        std::printf("  AppDb::insertInvoice   median %7.3f ms   p95 %7.3f ms\n", app.median, app.p95);
+        std::printf("  insertInvoice          median %7.3f ms   p95 %7.3f ms\n", app.median, app.p95);
         std::printf("  raw sqlite3 floor      median %7.3f ms   p95 %7.3f ms\n", floor.median, floor.p95);
         std::printf("  ratio (median)         %.2f   (goal: at most 1.50)\n", app.median / floor.median);
         std::printf("  ratio (p95)            %.2f\n", app.p95 / floor.p95);
         // The write of the register and the editors: the number taken inside it, from the counter
         // and the highest number of the prefix on file.
         std::vector<double> numberedMs;
-        const AppDb::Numbering numbering{QStringLiteral("INV"), 1};
+        const DocumentNumbering numbering{QStringLiteral("INV"), 1};
         for (int i = 0; i < kNumbered; ++i)
-            numberedMs.push_back(timeMs([&] { db.insertNumbered(docs[size_t(i)], numbering).result(); }));
+            numberedMs.push_back(timeMs([&] {
+                db.insertNumbered(docs[size_t(i)], numbering, loyaltyRulesOf(fixture.settings)).result();
+            }));
         const Figures numbered = figures(numberedMs);
         std::printf("  AppDb::insertNumbered  median %7.3f ms   p95 %7.3f ms   (%d sales)\n", numbered.median,
                     numbered.p95, kNumbered);
@@ -126,8 +132,10 @@ int main(int argc, char **argv)
         const QDateTime monthFrom(QDate(2025, 6, 1), QTime(0, 0)),
             monthTo(QDate(2025, 6, 30), QTime(23, 59, 59));
         qsizetype dayCount = 0, monthCount = 0;
-        const double dayMs = readMs([&] { dayCount = db.invoices(dayFrom, dayTo).result().size(); });
-        const double monthMs = readMs([&] { monthCount = db.invoices(monthFrom, monthTo).result().size(); });
+        const double dayMs =
+            readMs([&] { dayCount = dbsupport::invoices(db, dayFrom, dayTo).result().size(); });
+        const double monthMs =
+            readMs([&] { monthCount = dbsupport::invoices(db, monthFrom, monthTo).result().size(); });
         std::printf("\ninvoices (median of 5):\n");
         std::printf("  one day     %7.2f ms  (%lld documents)\n", dayMs, qlonglong(dayCount));
         std::printf("  one month   %7.2f ms  (%lld documents)\n", monthMs, qlonglong(monthCount));
@@ -141,35 +149,35 @@ int main(int argc, char **argv)
         const Stat stats[] = {
             {"topItems",
              [&] {
-                 db.topItems(f, t).result();
+                 dbsupport::topItems(db, f, t).result();
              }},
             {"revenueByCustomer",
              [&] {
-                 db.revenueByCustomer(f, t).result();
+                 dbsupport::revenueByCustomer(db, f, t).result();
              }},
             {"vatCollected",
              [&] {
-                 db.vatCollected(f, t).result();
+                 dbsupport::vatCollected(db, f, t).result();
              }},
             {"promotionUsage",
              [&] {
-                 db.promotionUsage(f, t).result();
+                 dbsupport::promotionUsage(db, f, t).result();
              }},
             {"loyaltySummary",
              [&] {
-                 db.loyaltySummary(f, t).result();
+                 dbsupport::loyaltySummary(db, f, t).result();
              }},
             {"returnsSummary",
              [&] {
-                 db.returnsSummary(f, t).result();
+                 dbsupport::returnsSummary(db, f, t).result();
              }},
             {"cashVarianceSummary",
              [&] {
-                 db.cashVarianceSummary(f, t).result();
+                 dbsupport::cashVarianceSummary(db, f, t).result();
              }},
             {"revenueByStaff",
              [&] {
-                 db.revenueByStaff(f, t).result();
+                 dbsupport::revenueByStaff(db, f, t).result();
              }},
             {"paymentTotals",
              [&] {

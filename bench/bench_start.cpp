@@ -123,8 +123,8 @@ QString prepareFolder(const QString &root, const char *name, bool large)
     } else {
         QFile::remove(path);
         AppSettings settings(folder + QStringLiteral("/bench_settings.ini"));
-        AppDb db(path, &settings);
-        db.invoices().waitForFinished();
+        AppDb db(path);
+        db.invoices({}).waitForFinished();
     }
     sqlite3 *raw = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &raw), raw, "open");

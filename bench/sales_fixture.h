@@ -279,8 +279,8 @@ public:
         QFile::remove(path);
         settings.loyaltyMode = QStringLiteral("points");
         settings.loyaltyPointsPerCurrency = 1.0;
-        _db = std::make_unique<AppDb>(path, &settings);
-        _db->invoices().waitForFinished(); // creates the schema and the indexes
+        _db = std::make_unique<AppDb>(path);
+        _db->invoices({}).waitForFinished(); // creates the schema and the indexes
         const double buildMs = timeMs([&] { buildFixture(path, rng, size); });
         std::printf("database: %s\n", qPrintable(path));
         std::printf("fixture: %d documents, %d lines, %d payments, %d items, %d customers built in %.1f s\n",

@@ -962,7 +962,7 @@ AppDb &AppDb::instance()
     return *db;
 }
 
-AppDb::AppDb(const QString &path, AppSettings *settings) : _path(path), _settings(settings)
+AppDb::AppDb(const QString &path) : _path(path)
 {
     _pool.setMaxThreadCount(1);
     _pool.setExpiryTimeout(-1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document_numbering.h"
 #include "models.h"
 
 #include <QFuture>
@@ -18,7 +19,6 @@
 #include <stdexcept>
 #include <type_traits>
 
-class AppSettings;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -45,8 +45,6 @@ private:
     int _version;
 };
 
-// A staff write refused because afterwards no active member would hold "manageStaff", so
-// nobody could manage staff again. Nothing was written.
 // No document number is left: the counter has reached its largest value. Nothing was written.
 class NumbersUsedUpError : public DbError
 {
@@ -54,6 +52,8 @@ public:
     using DbError::DbError;
 };
 
+// A staff write refused because afterwards no active member would hold "manageStaff", so
+// nobody could manage staff again. Nothing was written.
 class StaffLockoutError : public DbError
 {
 public:
@@ -128,6 +128,15 @@ private:
     bool _done = false;
 };
 
+// The loyalty settings that a sale is booked under, copied from the settings when the sale is
+// handed to the database: the settings object belongs to the interface thread.
+struct LoyaltyRules
+{
+    QString mode = QStringLiteral("none"); // "none", "points" or "punchcard"
+    double pointsPerCurrency = 1.0;
+    qint64 punchCardTarget = 10;
+};
+
 // The one database object. It alone runs SQL, on a worker thread of its own, one operation
 // (a statement or a whole transaction) at a time. The file is opened, created or upgraded by
 // the first operation; when that fails, the next operation tries again.
@@ -144,9 +153,7 @@ public:
     static AppDb &instance();
     static QString defaultPath();
 
-    // A database at `path`; the loyalty settings of sales come from `settings` (the program's
-    // own settings when null).
-    explicit AppDb(const QString &path, AppSettings *settings = nullptr);
+    explicit AppDb(const QString &path);
     ~AppDb();
     AppDb(const AppDb &) = delete;
     AppDb &operator=(const AppDb &) = delete;
@@ -222,57 +229,30 @@ public:
     QFuture<QList<Promotion>> promotions(bool activeOnly = false);
     QFuture<QList<Promotion>> livePromotions(const QSet<qint64> &itemIds);
     QFuture<QList<qint64>> promotionItemIds(qint64 promotionId);
-    QFuture<qint64> insertPromotion(const Promotion &p);
-    QFuture<void> updatePromotion(const Promotion &p);
     QFuture<void> deletePromotion(qint64 id);
-    QFuture<void> setPromotionItems(qint64 promotionId, const QList<qint64> &itemIds);
     // Inserts (no id) or rewrites the promotion and replaces its item list, in one transaction,
     // so a failure leaves neither half. Gives the promotion's id.
     QFuture<qint64> savePromotionWithItems(const Promotion &p, const QList<qint64> &itemIds);
 
     // ---- documents and the sale-saving transaction
-    // (db_documents.cpp) The loyalty settings are read from `settings` when the sale is saved.
-    // With `closeTab`, the tab is closed by the new document in the same transaction, so a
-    // sale never stands while the tab it paid stays open to be charged again.
-    QFuture<qint64> insertInvoice(const Invoice &doc, OptId closeTab = {});
-    // Where the numbers of new documents go on from: the prefix and the counter that the
-    // settings hold.
-    struct Numbering
-    {
-        QString prefix;
-        qint64 counter = 1;
-    };
+    // (db_documents.cpp)
     // A new document that takes its number inside the write that stores it: after "BEGIN
     // IMMEDIATE", the larger of the counter and one above the highest number of the prefix on
     // file, so no other program writing the same file, and no document deleted since, can have
     // it. A write that fails uses no number. Fails with NumbersUsedUpError, writing nothing, when
-    // the counter has no number left. `nextCounter` is where the counter goes on from
-    // afterwards; it stops at its largest value. With `closeTab`, as insertInvoice.
-    struct NumberedDocument
-    {
-        qint64 id = 0;
-        QString number;
-        qint64 nextCounter = 1;
-    };
-    QFuture<NumberedDocument> insertNumbered(const Invoice &doc, const Numbering &numbering,
-                                             OptId closeTab = {});
+    // the counter has no number left. The result's `nextCounter` is where the counter goes on
+    // from afterwards; it stops at its largest value. The sale's loyalty follows `loyalty`, the
+    // settings' rules as they stood when the sale was handed over. With `closeTab`, the tab is
+    // closed by the new document in the same transaction, so a sale never stands while the tab
+    // it paid stays open to be charged again.
+    QFuture<NumberedDocument> insertNumbered(const Invoice &doc, const DocumentNumbering &numbering,
+                                             const LoyaltyRules &loyalty, OptId closeTab = {});
     // An exchange: the return and its replacement receipt, each numbered as insertNumbered
     // numbers (the return's the lower number), written in one transaction, so a failure leaves
     // neither and uses neither number.
-    struct ExchangeIds
-    {
-        qint64 returnId = 0;
-        qint64 replacementId = 0;
-    };
-    struct NumberedExchange
-    {
-        ExchangeIds ids;
-        QString returnNumber;
-        QString replacementNumber;
-        qint64 nextCounter = 1;
-    };
     QFuture<NumberedExchange> insertNumberedExchange(const Invoice &returned, const Invoice &replacement,
-                                                     const Numbering &numbering);
+                                                     const DocumentNumbering &numbering,
+                                                     const LoyaltyRules &loyalty);
     // Whether the file can't be written: opened for reading only, or refusing the write that
     // its open tried (a folder where SQLite can't make its journal, a full disk), so nothing
     // can be saved.
@@ -287,10 +267,9 @@ public:
     QFuture<WriteAccess> writeAccess();
     QFuture<void> updateInvoice(const Invoice &doc);
     QFuture<void> deleteInvoice(qint64 id);
-    QFuture<QList<Invoice>> invoices(const OptDate &from = {}, const OptDate &to = {},
-                                     std::optional<qint64> itemId = {});
-    // The same list, newest first, with bounds given as date texts (dayStartText/dayEndText
-    // of format.h, so a whole day admits every date text of it) and an optional customer.
+    // The documents, newest first, with bounds given as date texts (dayStartText/dayEndText of
+    // format.h, so a whole day admits every date text of it), and optionally only those holding
+    // a line of an item or made out to a customer.
     struct InvoiceQuery
     {
         std::optional<QString> fromText;
@@ -318,7 +297,6 @@ public:
     // ---- tabs, tables, staff, cash sessions, gift cards, loyalty, purchase orders
     // (db_operations.cpp; the staff writes in db_staff.cpp)
     QFuture<QList<SaleTab>> openTabs();
-    QFuture<QList<SaleTabLine>> tabLines(qint64 tabId);
     QFuture<std::optional<SaleTab>> tab(qint64 id);
     QFuture<std::optional<SaleTab>> tabForInvoice(qint64 invoiceId);
     QFuture<qint64> openTab(const QString &name, OptId customerId = {}, OptId tableId = {});
@@ -327,7 +305,6 @@ public:
                             const QList<SaleTabLine> &lines);
     QFuture<void> renameTab(qint64 tabId, const QString &name, OptId customerId);
     QFuture<void> saveTabLines(qint64 tabId, const QList<SaleTabLine> &lines);
-    QFuture<void> closeTab(qint64 tabId, qint64 invoiceId);
     QFuture<void> cancelTab(qint64 tabId);
 
     QFuture<QList<RestaurantTable>> restaurantTables(bool activeOnly = false);
@@ -370,41 +347,29 @@ public:
 
     // ---- report statistics
     // (db_stats.cpp) Each compares its own date column with the bounds, both included; a bound
-    // that is absent leaves that side open. The forms with date-times compare with the stored
-    // text of the moment; the forms with texts take the bounds as they are, so a range of whole
-    // days can end at dayEndText (format.h) of its last day.
+    // that is absent leaves that side open. The bounds are texts compared as they are with the
+    // stored ones, so a range of whole days can end at dayEndText (format.h) of its last day.
     struct TextBounds
     {
         std::optional<QString> fromText;
         std::optional<QString> toText;
     };
-    static TextBounds textBounds(const OptDate &from, const OptDate &to);
-    QFuture<QList<TopItemStat>> topItems(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<QList<CustomerRevenueStat>> revenueByCustomer(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<QList<VatByRateStat>> vatCollected(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<QList<PromotionUsageStat>> promotionUsage(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<LoyaltySummaryStat> loyaltySummary(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<ReturnsSummaryStat> returnsSummary(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<CashVarianceSummaryStat> cashVarianceSummary(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<QList<StaffRevenueStat>> revenueByStaff(const OptDate &from = {}, const OptDate &to = {});
-    QFuture<QList<TopItemStat>> topItems(const TextBounds &bounds);
-    QFuture<QList<CustomerRevenueStat>> revenueByCustomer(const TextBounds &bounds);
-    QFuture<QList<VatByRateStat>> vatCollected(const TextBounds &bounds);
     QFuture<QList<PromotionUsageStat>> promotionUsage(const TextBounds &bounds);
     QFuture<LoyaltySummaryStat> loyaltySummary(const TextBounds &bounds);
     QFuture<ReturnsSummaryStat> returnsSummary(const TextBounds &bounds);
     QFuture<CashVarianceSummaryStat> cashVarianceSummary(const TextBounds &bounds);
-    QFuture<QList<StaffRevenueStat>> revenueByStaff(const TextBounds &bounds);
-    // What topItems and vatCollected answer for one period, from one pass over its lines that
-    // groups them here: on a long period SQLite's sorting of every line for each GROUP BY took
-    // most of the time. Same groups, order and figures.
+    // The five names that lines were sold under with the highest revenue (quantity by price),
+    // and the VAT by rate above 0, highest rate first, for one period: from one pass over its
+    // lines that groups them here, as GROUP BY l.name and GROUP BY l.tax_percent would. On a long
+    // period SQLite's sorting of every line for each GROUP BY took most of the time.
     struct LineStatistics
     {
         QList<TopItemStat> topItems;
         QList<VatByRateStat> vat;
     };
     QFuture<LineStatistics> lineStatistics(const TextBounds &bounds);
-    // What revenueByCustomer and revenueByStaff answer for one period, from one pass over its
+    // The summed totals by customer (id and name) and by staff member (id and name; documents
+    // without one count for nobody), highest first, for one period, from one pass over its
     // documents.
     struct RevenueStatistics
     {
@@ -437,7 +402,6 @@ private:
     static int yieldToOperations(void *db);
 
     QString _path;
-    AppSettings *_settings = nullptr; // null: the program's own settings
     WriteAccess _access = WriteAccess::Writable; // learnt at open; touched only on the worker
     QThreadPool _pool;
     std::unique_ptr<SqlConn> _conn; // touched only on the worker

@@ -225,19 +225,6 @@ QFuture<QList<qint64>> AppDb::promotionItemIds(qint64 promotionId)
     return run([promotionId](SqlConn &c) { return readPromotionItemIds(c, promotionId); });
 }
 
-QFuture<qint64> AppDb::insertPromotion(const Promotion &p)
-{
-    return run([row = withoutId(p.toMap())](SqlConn &c) { return c.insert(QStringLiteral("promotions"), row); });
-}
-
-QFuture<void> AppDb::updatePromotion(const Promotion &p)
-{
-    const QVariant id = row::idValue(p.id);
-    return run([id, row = withoutId(p.toMap())](SqlConn &c) {
-        c.update(QStringLiteral("promotions"), row, QStringLiteral("id=?"), {id});
-    });
-}
-
 QFuture<void> AppDb::deletePromotion(qint64 id)
 {
     return run([id](SqlConn &c) {
@@ -245,18 +232,6 @@ QFuture<void> AppDb::deletePromotion(qint64 id)
         Transaction tx(c);
         c.execute(QStringLiteral("DELETE FROM promotion_items WHERE promotion_id=?"), {id});
         c.execute(QStringLiteral("DELETE FROM promotions WHERE id=?"), {id});
-        tx.commit();
-    });
-}
-
-QFuture<void> AppDb::setPromotionItems(qint64 promotionId, const QList<qint64> &itemIds)
-{
-    return run([promotionId, itemIds](SqlConn &c) {
-        Transaction tx(c);
-        c.execute(QStringLiteral("DELETE FROM promotion_items WHERE promotion_id=?"), {promotionId});
-        for (qint64 itemId : itemIds)
-            c.execute(QStringLiteral("INSERT INTO promotion_items (promotion_id, item_id) VALUES (?, ?)"),
-                      {promotionId, itemId});
         tx.commit();
     });
 }

@@ -4,22 +4,11 @@
 #include "db_rows.h"
 #include "format.h"
 #include "l10n.h"
-#include "settings.h"
 
 #include <algorithm>
-#include <limits>
 #include <sqlite3.h>
 
 namespace {
-
-// The loyalty settings as they stood when the sale was handed to the database. They are copied
-// on the calling thread because the settings object belongs to the interface thread.
-struct LoyaltyRules
-{
-    QString mode;
-    double pointsPerCurrency = 0;
-    qint64 punchCardTarget = 0;
-};
 
 const QString kGiftCard = QStringLiteral("gift_card");
 const QString kReturn = QStringLiteral("return");
@@ -199,15 +188,7 @@ void applyGiftCards(SqlConn &c, qint64 invoiceId, const Invoice &doc)
 
 } // namespace
 
-namespace {
-
-LoyaltyRules loyaltyRulesOf(const AppSettings &s)
-{
-    return LoyaltyRules{s.loyaltyMode, s.loyaltyPointsPerCurrency, s.punchCardTarget};
-}
-
-// The steps of a sale, on the caller's transaction; gives the new document's id.
-qint64 insertDocument(SqlConn &c, const Invoice &doc, const LoyaltyRules &rules)
+qint64 dbrows::insertDocumentTx(SqlConn &c, const Invoice &doc, const LoyaltyRules &rules)
 {
     QVariantMap values = doc.toMap();
     values.remove(QStringLiteral("id"));
@@ -219,24 +200,9 @@ qint64 insertDocument(SqlConn &c, const Invoice &doc, const LoyaltyRules &rules)
     return id;
 }
 
-} // namespace
-
-QFuture<qint64> AppDb::insertInvoice(const Invoice &doc, OptId tabToClose)
-{
-    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
-    return run([doc, rules, tabToClose](SqlConn &c) {
-        Transaction tx(c);
-        const qint64 id = insertDocument(c, doc, rules);
-        if (tabToClose)
-            dbrows::closeTabTx(c, *tabToClose, id);
-        tx.commit();
-        return id;
-    });
-}
-
 namespace {
 
-constexpr qint64 kLargestCounter = std::numeric_limits<qint64>::max();
+using dbrows::insertDocumentTx;
 
 // The highest counter among the stored numbers "<head><digits>", read over every document: for
 // a file without the index of numbers by length (an open that found the file held by another
@@ -318,40 +284,28 @@ std::optional<qint64> highestNumberOnFile(SqlConn &c, const QString &prefix)
     throw NumbersUsedUpError(L10n::t(QStringLiteral("numbersUsedUp")).toStdString());
 }
 
-// The counter of the next document, taken inside the write that stores it: no number below
-// `counter` (given before, perhaps to a document deleted since) and none at or below one on
-// file (another program may have written since the settings were read).
+// The counter of the next document, taken inside the write that stores it, from the numbers on
+// file as they stand after "BEGIN IMMEDIATE".
 qint64 takeNumberTx(SqlConn &c, const QString &prefix, qint64 counter)
 {
-    qint64 next = std::max<qint64>(counter, 1);
-    if (const std::optional<qint64> highest = highestNumberOnFile(c, prefix)) {
-        if (*highest >= kLargestCounter)
-            numbersUsedUp();
-        next = std::max(next, *highest + 1);
-    }
-    return next;
-}
-
-// Where the counter goes on from after `used`: it stops at its largest value, whose number
-// is then on file, so the next write says that no number is left.
-qint64 counterAfter(qint64 used)
-{
-    return used >= kLargestCounter ? kLargestCounter : used + 1;
+    const std::optional<qint64> next = nextCounter(counter, highestNumberOnFile(c, prefix));
+    if (!next)
+        numbersUsedUp();
+    return *next;
 }
 
 } // namespace
 
-QFuture<AppDb::NumberedDocument> AppDb::insertNumbered(const Invoice &doc, const Numbering &numbering,
-                                                       OptId tabToClose)
+QFuture<NumberedDocument> AppDb::insertNumbered(const Invoice &doc, const DocumentNumbering &numbering,
+                                                const LoyaltyRules &rules, OptId tabToClose)
 {
-    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
     return run([doc, numbering, rules, tabToClose](SqlConn &c) {
         Transaction tx(c);
         const qint64 n = takeNumberTx(c, numbering.prefix, numbering.counter);
         Invoice numbered = doc;
         numbered.number = documentNumber(numbering.prefix, n);
         NumberedDocument done;
-        done.id = insertDocument(c, numbered, rules);
+        done.id = insertDocumentTx(c, numbered, rules);
         if (tabToClose)
             dbrows::closeTabTx(c, *tabToClose, done.id);
         tx.commit();
@@ -361,24 +315,24 @@ QFuture<AppDb::NumberedDocument> AppDb::insertNumbered(const Invoice &doc, const
     });
 }
 
-QFuture<AppDb::NumberedExchange>
-AppDb::insertNumberedExchange(const Invoice &returned, const Invoice &replacement, const Numbering &numbering)
+QFuture<NumberedExchange> AppDb::insertNumberedExchange(const Invoice &returned, const Invoice &replacement,
+                                                        const DocumentNumbering &numbering,
+                                                        const LoyaltyRules &rules)
 {
-    const LoyaltyRules rules = loyaltyRulesOf(_settings ? *_settings : AppSettings::instance());
     return run([returned, replacement, numbering, rules](SqlConn &c) {
         Transaction tx(c);
         NumberedExchange done;
         Invoice ret = returned;
         const qint64 first = takeNumberTx(c, numbering.prefix, numbering.counter);
         ret.number = documentNumber(numbering.prefix, first);
-        done.ids.returnId = insertDocument(c, ret, rules);
+        done.ids.returnId = insertDocumentTx(c, ret, rules);
         // The return's number is on file now, so the replacement's comes above it.
         if (first >= kLargestCounter)
             numbersUsedUp();
         Invoice rep = replacement;
         const qint64 second = takeNumberTx(c, numbering.prefix, first + 1);
         rep.number = documentNumber(numbering.prefix, second);
-        done.ids.replacementId = insertDocument(c, rep, rules);
+        done.ids.replacementId = insertDocumentTx(c, rep, rules);
         tx.commit();
         done.returnNumber = ret.number;
         done.replacementNumber = rep.number;
@@ -420,17 +374,6 @@ QFuture<void> AppDb::deleteInvoice(qint64 id)
         c.execute(QStringLiteral("DELETE FROM invoices WHERE id=?"), {id});
         tx.commit();
     });
-}
-
-QFuture<QList<Invoice>> AppDb::invoices(const OptDate &from, const OptDate &to, std::optional<qint64> itemId)
-{
-    InvoiceQuery q;
-    if (from)
-        q.fromText = isoText(*from);
-    if (to)
-        q.toText = isoText(*to);
-    q.itemId = itemId;
-    return invoices(q);
 }
 
 namespace {

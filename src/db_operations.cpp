@@ -81,11 +81,6 @@ QFuture<QList<SaleTab>> AppDb::openTabs()
     });
 }
 
-QFuture<QList<SaleTabLine>> AppDb::tabLines(qint64 tabId)
-{
-    return run([tabId](SqlConn &c) { return readTabLines(c, tabId); });
-}
-
 QFuture<std::optional<SaleTab>> AppDb::tab(qint64 id)
 {
     return run([id](SqlConn &c) -> std::optional<SaleTab> {
@@ -144,11 +139,6 @@ QFuture<void> AppDb::saveTabLines(qint64 tabId, const QList<SaleTabLine> &lines)
 void dbrows::closeTabTx(SqlConn &c, qint64 tabId, qint64 invoiceId)
 {
     c.execute(QStringLiteral("UPDATE tabs SET closed_at=?, invoice_id=? WHERE id=?"), {nowText(), invoiceId, tabId});
-}
-
-QFuture<void> AppDb::closeTab(qint64 tabId, qint64 invoiceId)
-{
-    return run([tabId, invoiceId](SqlConn &c) { dbrows::closeTabTx(c, tabId, invoiceId); });
 }
 
 QFuture<void> AppDb::cancelTab(qint64 tabId)

@@ -71,6 +71,10 @@ qint64 ensureLoyaltyAccountTx(SqlConn &c, qint64 customerId);
 // close of a cash session) call this directly.
 QMap<QString, double> paymentTotalsTx(SqlConn &c, const QString &from, const QString &to);
 
+// The steps of a sale on the caller's transaction: the document, its lines (and their stock),
+// its payments, its loyalty under `rules` and its gift cards. Gives the new document's id.
+qint64 insertDocumentTx(SqlConn &c, const Invoice &doc, const LoyaltyRules &rules);
+
 // Marks the tab closed now by the document `invoiceId`; runs inside the caller's transaction.
 void closeTabTx(SqlConn &c, qint64 tabId, qint64 invoiceId);
 

@@ -474,71 +474,6 @@ template <class Stat> QList<Stat> readAll(SqlConn &c, const QString &sql, const 
 
 } // namespace
 
-AppDb::TextBounds AppDb::textBounds(const OptDate &from, const OptDate &to)
-{
-    TextBounds b;
-    if (from)
-        b.fromText = isoText(*from);
-    if (to)
-        b.toText = isoText(*to);
-    return b;
-}
-
-QFuture<QList<TopItemStat>> AppDb::topItems(const OptDate &from, const OptDate &to)
-{
-    return topItems(textBounds(from, to));
-}
-
-QFuture<QList<TopItemStat>> AppDb::topItems(const TextBounds &bounds)
-{
-    Conditions w;
-    w.period(QStringLiteral("i.date"), bounds);
-    // Lines are grouped by the name they were sold under; lines typed by hand take part.
-    const QString sql =
-        QStringLiteral("SELECT l.name AS name, SUM(l.qty * l.price) AS revenue FROM invoice_lines l "
-                       "JOIN invoices i ON i.id = l.invoice_id") +
-        w.where() + QStringLiteral(" GROUP BY l.name ORDER BY revenue DESC LIMIT ?");
-    QVariantList args = w.args;
-    args << 5;
-    return run([sql, args](SqlConn &c) { return readAll<TopItemStat>(c, sql, args); });
-}
-
-QFuture<QList<CustomerRevenueStat>> AppDb::revenueByCustomer(const OptDate &from, const OptDate &to)
-{
-    return revenueByCustomer(textBounds(from, to));
-}
-
-QFuture<QList<CustomerRevenueStat>> AppDb::revenueByCustomer(const TextBounds &bounds)
-{
-    Conditions w;
-    w.period(QStringLiteral("date"), bounds);
-    const QString sql = QStringLiteral("SELECT customer_name AS name, SUM(total) AS revenue FROM invoices") +
-                        w.where() +
-                        QStringLiteral(" GROUP BY customer_id, customer_name ORDER BY revenue DESC");
-    return run([sql, args = w.args](SqlConn &c) { return readAll<CustomerRevenueStat>(c, sql, args); });
-}
-
-QFuture<QList<VatByRateStat>> AppDb::vatCollected(const OptDate &from, const OptDate &to)
-{
-    return vatCollected(textBounds(from, to));
-}
-
-QFuture<QList<VatByRateStat>> AppDb::vatCollected(const TextBounds &bounds)
-{
-    Conditions w;
-    w.add(QStringLiteral("l.tax_percent > 0")).period(QStringLiteral("i.date"), bounds);
-    const QString sql =
-        QStringLiteral("SELECT l.tax_percent AS rate, SUM(l.qty * l.price * l.tax_percent / 100) AS vat "
-                       "FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id") +
-        w.where() + QStringLiteral(" GROUP BY l.tax_percent ORDER BY rate DESC");
-    return run([sql, args = w.args](SqlConn &c) { return readAll<VatByRateStat>(c, sql, args); });
-}
-
-QFuture<QList<PromotionUsageStat>> AppDb::promotionUsage(const OptDate &from, const OptDate &to)
-{
-    return promotionUsage(textBounds(from, to));
-}
-
 QFuture<QList<PromotionUsageStat>> AppDb::promotionUsage(const TextBounds &bounds)
 {
     Conditions w;
@@ -550,11 +485,6 @@ QFuture<QList<PromotionUsageStat>> AppDb::promotionUsage(const TextBounds &bound
                        "FROM invoices i JOIN promotions p ON p.id = i.promotion_id") +
         w.where() + QStringLiteral(" GROUP BY p.id ORDER BY discount DESC");
     return run([sql, args = w.args](SqlConn &c) { return readAll<PromotionUsageStat>(c, sql, args); });
-}
-
-QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const OptDate &from, const OptDate &to)
-{
-    return loyaltySummary(textBounds(from, to));
 }
 
 QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
@@ -605,11 +535,6 @@ QFuture<LoyaltySummaryStat> AppDb::loyaltySummary(const TextBounds &bounds)
     });
 }
 
-QFuture<ReturnsSummaryStat> AppDb::returnsSummary(const OptDate &from, const OptDate &to)
-{
-    return returnsSummary(textBounds(from, to));
-}
-
 QFuture<ReturnsSummaryStat> AppDb::returnsSummary(const TextBounds &bounds)
 {
     Conditions w;
@@ -624,11 +549,6 @@ QFuture<ReturnsSummaryStat> AppDb::returnsSummary(const TextBounds &bounds)
         }
         return s;
     });
-}
-
-QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const OptDate &from, const OptDate &to)
-{
-    return cashVarianceSummary(textBounds(from, to));
 }
 
 QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const TextBounds &bounds)
@@ -650,20 +570,6 @@ QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const TextBounds &bo
         }
         return s;
     });
-}
-
-QFuture<QList<StaffRevenueStat>> AppDb::revenueByStaff(const OptDate &from, const OptDate &to)
-{
-    return revenueByStaff(textBounds(from, to));
-}
-
-QFuture<QList<StaffRevenueStat>> AppDb::revenueByStaff(const TextBounds &bounds)
-{
-    Conditions w;
-    w.add(QStringLiteral("staff_id IS NOT NULL")).period(QStringLiteral("date"), bounds);
-    const QString sql = QStringLiteral("SELECT staff_name AS name, SUM(total) AS revenue FROM invoices") +
-                        w.where() + QStringLiteral(" GROUP BY staff_id, staff_name ORDER BY revenue DESC");
-    return run([sql, args = w.args](SqlConn &c) { return readAll<StaffRevenueStat>(c, sql, args); });
 }
 
 QFuture<AppDb::LineStatistics> AppDb::lineStatistics(const TextBounds &bounds)

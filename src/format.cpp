@@ -125,8 +125,3 @@ QString dayEndText(const QDate &day)
     // Nine digits of fraction sort after any fraction a stored text can carry.
     return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T23:59:59.999999999");
 }
-
-QString documentNumber(const QString &prefix, qint64 counter)
-{
-    return prefix + QLatin1Char('-') + QStringLiteral("%1").arg(counter, 4, 10, QLatin1Char('0'));
-}

@@ -34,10 +34,6 @@ double unchangedOr(const QString &text, double stored);
 QString shownText(const QString &text);
 constexpr qsizetype kShownTextLength = 2000;
 
-// A document number: the prefix, "-" and the counter as decimal digits padded with "0" to four
-// ("INV-0001", "INV-12345").
-QString documentNumber(const QString &prefix, qint64 counter);
-
 // "dd/MM/yyyy" and "HH:mm", with Western digits whatever the interface language.
 QString dateStr(const QDateTime &dt);
 QString timeStr(const QDateTime &dt);

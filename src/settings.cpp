@@ -1,11 +1,9 @@
 #include "settings.h"
 
-#include "answer.h"
-#include "db.h"
-#include "format.h"
 #include "l10n.h"
 
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 
@@ -197,52 +195,15 @@ QString AppSettings::formatNumber(qint64 n) const
     return documentNumber(prefix, n);
 }
 
-AppDb::Numbering AppSettings::numbering()
+DocumentNumbering AppSettings::numbering()
 {
-    qint64 counter = std::max<qint64>(nextNumber, 1);
-    if (const std::optional<qint64> stored = storedCounter())
-        counter = std::max(counter, *stored);
-    return AppDb::Numbering{prefix, counter};
+    return DocumentNumbering{prefix, counterToGoOnFrom(nextNumber, storedCounter())};
 }
 
 void AppSettings::numbersGiven(qint64 next)
 {
     nextNumber = std::max(nextNumber, next);
     save();
-}
-
-namespace {
-
-// The counter saved after a document was stored. A store that can't be written doesn't undo the
-// document, and the next number comes from what is on file anyway.
-void noteNumbersGiven(AppSettings &settings, qint64 next)
-{
-    try {
-        settings.numbersGiven(next);
-    } catch (const std::exception &e) {
-        qWarning("The document counter was not saved: %s", e.what());
-    }
-}
-
-} // namespace
-
-QFuture<AppDb::NumberedDocument> AppSettings::insertNumbered(AppDb &db, const Invoice &doc, OptId closeTab)
-{
-    return answerThen(db.insertNumbered(doc, numbering(), closeTab), this,
-                      [this](const AppDb::NumberedDocument &done) {
-                          noteNumbersGiven(*this, done.nextCounter);
-                          return done;
-                      });
-}
-
-QFuture<AppDb::NumberedExchange> AppSettings::insertNumberedExchange(AppDb &db, const Invoice &returned,
-                                                                     const Invoice &replacement)
-{
-    return answerThen(db.insertNumberedExchange(returned, replacement, numbering()), this,
-                      [this](const AppDb::NumberedExchange &done) {
-                          noteNumbersGiven(*this, done.nextCounter);
-                          return done;
-                      });
 }
 
 void AppSettings::setLocale(const QString &code)

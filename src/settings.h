@@ -1,12 +1,12 @@
 #pragma once
 
-#include "db.h"
+#include "document_numbering.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 class QSettings;
 
@@ -36,20 +36,12 @@ public:
     // Where the numbers of new documents go on from: the current prefix and the counter, the
     // larger of the one in memory and the one in the store (another settings object on the same
     // store may have moved it). The write that stores a document takes its number from here and
-    // from the numbers on file (AppDb::insertNumbered).
-    AppDb::Numbering numbering();
+    // from the numbers on file (numbered_documents.h).
+    DocumentNumbering numbering();
     // After a numbered write has committed: the counter goes on from `next` (never back) and is
     // saved, which notifies the observers. Throws SettingsError when the store can't be written;
     // the counter in memory has moved on all the same.
     void numbersGiven(qint64 next);
-    // A new document written with the number it takes inside the write; once it is stored, the
-    // counter moves past that number and is saved (numbersGiven). A write that fails takes no
-    // number and leaves the counter as it was. A store that can't be written afterwards costs
-    // the stored document nothing: the next write takes its number from what is on file.
-    QFuture<AppDb::NumberedDocument> insertNumbered(AppDb &db, const Invoice &doc, OptId closeTab = {});
-    // An exchange's return and replacement the same way, in one write.
-    QFuture<AppDb::NumberedExchange> insertNumberedExchange(AppDb &db, const Invoice &returned,
-                                                            const Invoice &replacement);
     // Sets the language of the settings and of the interface texts, then saves.
     void setLocale(const QString &code);
     // The logo's bytes, or nullopt when there is none. Throws SettingsError on bad Base64.

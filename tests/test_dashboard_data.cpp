@@ -1,6 +1,7 @@
 // The dashboard's periods, its three running figures and its one load, without widgets.
 
 #include "dashboard_data.h"
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "settings.h"
@@ -169,9 +170,9 @@ protected:
     testsupport::TempDir tmp;
     AppSettings settings{tmp.path(QStringLiteral("settings.ini"))};
     QString path = tmp.path(QStringLiteral("dash.db"));
-    AppDb db{path, &settings};
+    AppDb db{path};
 
-    void SetUp() override { await(db.invoices()); }
+    void SetUp() override { await(db.invoices({})); }
 
     qint64 add(const QString &type, const QDateTime &when, double total, double tip = 0)
     {
@@ -187,7 +188,7 @@ protected:
         l.qty = type == QLatin1String("return") ? -1 : 1;
         l.price = total;
         d.lines << l;
-        return await(db.insertInvoice(d));
+        return await(dbsupport::insertInvoice(db, d, settings));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "db.h"
+#include "db_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,7 @@ protected:
         p.active = active;
         p.startDate = start;
         p.endDate = end;
-        return await(db.insertPromotion(p));
+        return await(dbsupport::insertPromotion(db, p));
     }
 };
 
@@ -281,8 +282,8 @@ TEST_F(PromotionTest, LivePromotionsKeepThoseLiveNowAndApplyingToTheSale)
     addPromotion("E starts tomorrow", true, today.addDays(1));
     addPromotion("F ends today", true, today.addDays(-3), today);
     const qint64 inactiveLimited = addPromotion("G inactive limited", false);
-    await(db.setPromotionItems(limited, {10, 12}));
-    await(db.setPromotionItems(inactiveLimited, {10}));
+    await(dbsupport::setPromotionItems(db, limited, {10, 12}));
+    await(dbsupport::setPromotionItems(db, inactiveLimited, {10}));
 
     const struct
     {
@@ -307,15 +308,15 @@ TEST_F(PromotionTest, PromotionItemsAreReplacedWholeAndGoWithTheirPromotion)
 {
     const qint64 p = addPromotion("Summer");
     const qint64 other = addPromotion("Other");
-    await(db.setPromotionItems(other, {7}));
+    await(dbsupport::setPromotionItems(db, other, {7}));
 
-    await(db.setPromotionItems(p, {3, 1, 2}));
+    await(dbsupport::setPromotionItems(db, p, {3, 1, 2}));
     EXPECT_EQ(await(db.promotionItemIds(p)), (QList<qint64>{3, 1, 2}));
-    await(db.setPromotionItems(p, {9}));
+    await(dbsupport::setPromotionItems(db, p, {9}));
     EXPECT_EQ(await(db.promotionItemIds(p)), (QList<qint64>{9}));
-    await(db.setPromotionItems(p, {}));
+    await(dbsupport::setPromotionItems(db, p, {}));
     EXPECT_TRUE(await(db.promotionItemIds(p)).isEmpty());
-    await(db.setPromotionItems(p, {4, 5}));
+    await(dbsupport::setPromotionItems(db, p, {4, 5}));
 
     sqlExec(file, QString("INSERT INTO invoices (number, promotion_id) VALUES ('R-1', %1)").arg(p));
     await(db.deletePromotion(p));
@@ -334,7 +335,7 @@ TEST_F(PromotionTest, UpdateWritesDatesAndTheActiveFlag)
     EXPECT_EQ(p.id, id);
     p.active = false;
     p.endDate = QDateTime(QDate(2030, 3, 31), QTime(0, 0));
-    await(db.updatePromotion(p));
+    await(dbsupport::updatePromotion(db, p));
     const Promotion back = await(db.promotions()).first();
     EXPECT_FALSE(back.active);
     ASSERT_TRUE(back.endDate.has_value());

@@ -1,6 +1,8 @@
 // Saving, editing, deleting and reading documents: stock, loyalty, gift cards and rollback.
 
 #include "db.h"
+#include "db_support.h"
+#include "numbered_documents.h"
 #include "settings.h"
 #include "test_support.h"
 
@@ -20,8 +22,8 @@ protected:
 
     void SetUp() override
     {
-        db = std::make_unique<AppDb>(path, &settings);
-        await(db->invoices()); // creates the schema
+        db = std::make_unique<AppDb>(path);
+        await(db->invoices({})); // creates the schema
         // Items: 1 tracked with 5 in stock, 2 untracked. Customers: 1 is the walk-in, 2 and 3 named.
         sql("INSERT INTO items (id, name, price, inventory) VALUES (1, 'Coffee', 10, 5), (2, 'Service', 4, "
             "NULL)");
@@ -85,7 +87,7 @@ protected:
         return r;
     }
 
-    qint64 insert(const Invoice &d) { return await(db->insertInvoice(d)); }
+    qint64 insert(const Invoice &d) { return await(dbsupport::insertInvoice(*db, d, settings)); }
 };
 
 TEST_F(DocumentsDb, StockFollowsSaleReturnEditAndDelete)
@@ -367,7 +369,7 @@ TEST_F(DocumentsDb, LoyaltySettingsAreTakenWhenTheSaleIsHandedOver)
 {
     settings.loyaltyMode = QStringLiteral("points");
     settings.loyaltyPointsPerCurrency = 2;
-    QFuture<qint64> f = db->insertInvoice(sale(2, 10));
+    QFuture<qint64> f = dbsupport::insertInvoice(*db, sale(2, 10), settings);
     settings.loyaltyMode = QStringLiteral("none");
     await(f);
     EXPECT_DOUBLE_EQ(one("SELECT points_balance FROM loyalty_accounts").toDouble(), 20);
@@ -476,7 +478,7 @@ TEST_F(DocumentsDb, ListFiltersByPeriodAndItem)
 
     auto ids = [&](const AppDb::OptDate &from, const AppDb::OptDate &to, std::optional<qint64> item = {}) {
         QList<qint64> out;
-        for (const Invoice &i : await(db->invoices(from, to, item))) {
+        for (const Invoice &i : await(dbsupport::invoices(*db, from, to, item))) {
             EXPECT_TRUE(i.lines.isEmpty());
             out << *i.id;
         }
@@ -529,7 +531,7 @@ TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
     const Invoice replacement =
         sale(2, 4, {line(1, QStringLiteral("Coffee"), 2, 2)}, {pay(QStringLiteral("card"), 4)});
     // Both numbered inside the write: the counter says 1, the sale on file holds INV-0001.
-    const AppDb::Numbering numbering{QStringLiteral("INV"), 1};
+    const DocumentNumbering numbering{QStringLiteral("INV"), 1};
     const auto documents = [this] {
         return one("SELECT COUNT(*) FROM invoices").toInt();
     };
@@ -551,13 +553,17 @@ TEST_F(DocumentsDb, AnExchangeWritesBothDocumentsOrNeither)
         testsupport::sqlExec(path, QStringLiteral("CREATE TRIGGER fail_here %1 BEGIN SELECT RAISE(ABORT, "
                                                   "'replacement refused'); END")
                                        .arg(QString::fromLatin1(trigger)));
-        EXPECT_THROW(await(db->insertNumberedExchange(returned, replacement, numbering)), DbError) << trigger;
+        EXPECT_THROW(
+            await(db->insertNumberedExchange(returned, replacement, numbering, loyaltyRulesOf(settings))),
+            DbError)
+            << trigger;
         sql("DROP TRIGGER fail_here");
         nothingOfTheExchange(trigger);
     }
 
-    const AppDb::NumberedExchange done = await(db->insertNumberedExchange(returned, replacement, numbering));
-    const AppDb::ExchangeIds ids = done.ids;
+    const NumberedExchange done =
+        await(db->insertNumberedExchange(returned, replacement, numbering, loyaltyRulesOf(settings)));
+    const ExchangeIds ids = done.ids;
     EXPECT_EQ(done.returnNumber, QStringLiteral("INV-0002")) << "the failed writes used no number";
     EXPECT_EQ(done.replacementNumber, QStringLiteral("INV-0003"));
     EXPECT_EQ(done.nextCounter, 4);

@@ -1,4 +1,5 @@
 #include "db.h"
+#include "db_support.h"
 #include "test_support.h"
 
 #include <QThread>
@@ -60,9 +61,9 @@ TEST_F(OperationsTest, SavingTabLinesTwiceKeepsThemInOrderWithNewIds)
     const QList<SaleTabLine> lines = {line("Soup", 2, 4.5, 7, 1, "no salt"), line("Bread", 1, 1.2),
                                       line("Wine", 1, 6, 9, 2)};
     await(db.saveTabLines(tab, lines));
-    const auto first = await(db.tabLines(tab));
+    const auto first = await(dbsupport::tabLines(db, tab));
     await(db.saveTabLines(tab, lines));
-    const auto second = await(db.tabLines(tab));
+    const auto second = await(dbsupport::tabLines(db, tab));
 
     ASSERT_EQ(first.size(), 3);
     ASSERT_EQ(second.size(), 3);
@@ -82,7 +83,7 @@ TEST_F(OperationsTest, SavingTabLinesTwiceKeepsThemInOrderWithNewIds)
     EXPECT_EQ(count(file, "SELECT COUNT(*) AS n FROM tab_lines"), 3);
 
     await(db.saveTabLines(tab, {}));
-    EXPECT_TRUE(await(db.tabLines(tab)).isEmpty());
+    EXPECT_TRUE(await(dbsupport::tabLines(db, tab)).isEmpty());
 }
 
 TEST_F(OperationsTest, ANewTabWithItsLinesIsOneWrite)
@@ -131,7 +132,7 @@ TEST_F(OperationsTest, OpenTabsComeOldestFirstWithLinesUntilClosedOrCancelled)
     EXPECT_FALSE(renamed->customerId.has_value());
     EXPECT_EQ(renamed->lines.size(), 1);
 
-    await(db.closeTab(a, 42));
+    await(dbsupport::closeTab(db, a, 42));
     const auto closed = await(db.tabForInvoice(42));
     ASSERT_TRUE(closed.has_value());
     EXPECT_EQ(closed->id, a);

@@ -3,6 +3,7 @@
 
 #include "dashboard_data.h"
 #include "db.h"
+#include "db_support.h"
 #include "settings.h"
 #include "test_support.h"
 
@@ -19,7 +20,7 @@ protected:
     testsupport::TempDir tmp;
     AppSettings settings{tmp.path(QStringLiteral("settings.ini"))};
     QString path = tmp.path(QStringLiteral("year.db"));
-    AppDb db{path, &settings};
+    AppDb db{path};
 
     // A year of documents written straight into the file: sales and returns, customers stored
     // under two names, lines of one item under two names, lines typed by hand, documents without
@@ -137,12 +138,12 @@ TEST_F(PeriodStatistics, OnePassGivesTheFiguresOfTheStatementsPerStatistic)
     for (const auto &p : periods) {
         SCOPED_TRACE(p.name);
         const AppDb::LineStatistics lines = await(db.lineStatistics(p.bounds));
-        const QList<TopItemStat> top = await(db.topItems(p.bounds));
+        const QList<TopItemStat> top = await(dbsupport::topItems(db, p.bounds));
         expectSameRevenue(lines.topItems, top);
-        expectSameVat(lines.vat, await(db.vatCollected(p.bounds)));
+        expectSameVat(lines.vat, await(dbsupport::vatCollected(db, p.bounds)));
         const AppDb::RevenueStatistics revenue = await(db.revenueStatistics(p.bounds));
-        expectSameRevenue(revenue.customers, await(db.revenueByCustomer(p.bounds)));
-        expectSameRevenue(revenue.staff, await(db.revenueByStaff(p.bounds)));
+        expectSameRevenue(revenue.customers, await(dbsupport::revenueByCustomer(db, p.bounds)));
+        expectSameRevenue(revenue.staff, await(dbsupport::revenueByStaff(db, p.bounds)));
         if (QString::fromLatin1(p.name) == QLatin1String("the whole year")) {
             EXPECT_EQ(top.size(), 5);
             // A text compares above every number in SQLite, so "10%" counts as a rate of its own.
@@ -156,10 +157,10 @@ TEST_F(PeriodStatistics, OnePassGivesTheFiguresOfTheStatementsPerStatistic)
     const AppDb::TextBounds bounds = periodBounds(DashboardPeriod::Custom, year, now);
     const DashboardData d = await(
         loadDashboard(db, QStringLiteral("retail"), DashboardPeriod::Custom, year, [now] { return now; }));
-    expectSameRevenue(d.topItems, await(db.topItems(bounds)));
-    expectSameRevenue(d.customers, await(db.revenueByCustomer(bounds)));
-    expectSameRevenue(d.staff, await(db.revenueByStaff(bounds)));
-    expectSameVat(d.vat, await(db.vatCollected(bounds)));
+    expectSameRevenue(d.topItems, await(dbsupport::topItems(db, bounds)));
+    expectSameRevenue(d.customers, await(dbsupport::revenueByCustomer(db, bounds)));
+    expectSameRevenue(d.staff, await(dbsupport::revenueByStaff(db, bounds)));
+    expectSameVat(d.vat, await(dbsupport::vatCollected(db, bounds)));
     const ReturnsSummaryStat returns = await(db.returnsSummary(bounds));
     EXPECT_EQ(d.returns.count, returns.count);
     expectNear(d.returns.total, returns.total);
@@ -269,8 +270,8 @@ TEST_F(PeriodStatistics, OddStoredValuesGroupAndSortAsSQLiteDoes)
                                  QStringLiteral("2025-12-31T23:59:59.999")};
 
     const AppDb::RevenueStatistics revenue = await(db.revenueStatistics(year));
-    const QList<CustomerRevenueStat> customers = await(db.revenueByCustomer(year));
-    const QList<StaffRevenueStat> staff = await(db.revenueByStaff(year));
+    const QList<CustomerRevenueStat> customers = await(dbsupport::revenueByCustomer(db, year));
+    const QList<StaffRevenueStat> staff = await(dbsupport::revenueByStaff(db, year));
     expectSameRevenue(revenue.customers, customers);
     expectSameRevenue(revenue.staff, staff);
     // What the statements say, spelt out: two "Big" customers, the sum of no number read as 0 and
@@ -288,9 +289,9 @@ TEST_F(PeriodStatistics, OddStoredValuesGroupAndSortAsSQLiteDoes)
     EXPECT_EQ(staff[4].name, "Odd staff");
 
     const AppDb::LineStatistics lines = await(db.lineStatistics(year));
-    const QList<TopItemStat> top = await(db.topItems(year));
+    const QList<TopItemStat> top = await(dbsupport::topItems(db, year));
     expectSameRevenue(lines.topItems, top);
-    expectSameVat(lines.vat, await(db.vatCollected(year)));
+    expectSameVat(lines.vat, await(dbsupport::vatCollected(db, year)));
     ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[2].name, "Infinite");
     EXPECT_DOUBLE_EQ(top[2].revenue, 0);

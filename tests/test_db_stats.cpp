@@ -1,6 +1,7 @@
 // Report statistics over one small set of sales, a return, ledger movements and cash sessions.
 
 #include "db.h"
+#include "db_support.h"
 #include "settings.h"
 #include "test_support.h"
 
@@ -26,8 +27,8 @@ protected:
 
     void SetUp() override
     {
-        db = std::make_unique<AppDb>(path, &settings);
-        await(db->invoices()); // creates the schema
+        db = std::make_unique<AppDb>(path);
+        await(db->invoices({})); // creates the schema
     }
 
     static InvoiceLine line(const QString &name, double qty, double price, double tax)
@@ -78,7 +79,7 @@ protected:
         a.payments = {pay(QStringLiteral("cash"), 30), pay(QStringLiteral("card"), 8)};
         a.promotionId = 1;
         a.promotionDiscount = 2;
-        const qint64 aId = await(db->insertInvoice(a));
+        const qint64 aId = await(dbsupport::insertInvoice(*db, a, settings));
 
         Invoice b = doc(QStringLiteral("receipt"), at(10, 18, 30), 3, QStringLiteral("Ben"), 2,
                         QStringLiteral("Kim"), 12);
@@ -86,7 +87,7 @@ protected:
         b.payments = {pay(QStringLiteral("card"), 12)};
         b.promotionId = 2;
         b.promotionDiscount = 5;
-        await(db->insertInvoice(b));
+        await(dbsupport::insertInvoice(*db, b, settings));
 
         Invoice r = doc(QStringLiteral("return"), at(11, 0), 2, QStringLiteral("Anna"), {}, {}, 10);
         r.relatedInvoiceId = aId;
@@ -94,7 +95,7 @@ protected:
         r.payments = {pay(QStringLiteral("cash"), -10)};
         r.promotionId = 1; // a return never counts as a use
         r.promotionDiscount = 9;
-        await(db->insertInvoice(r));
+        await(dbsupport::insertInvoice(*db, r, settings));
 
         Invoice c = doc(QStringLiteral("invoice"), at(11, 9), 2, QStringLiteral("Anna"), 1,
                         QStringLiteral("Sam"), 17);
@@ -103,7 +104,7 @@ protected:
         c.loyaltyDiscountAmount = 3;
         c.promotionId = 1;
         c.promotionDiscount = 1;
-        await(db->insertInvoice(c));
+        await(dbsupport::insertInvoice(*db, c, settings));
     }
 };
 
@@ -199,11 +200,11 @@ TEST_F(StatsDb, DocumentStatisticsByPeriod)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(named(await(db->topItems(c.from, c.to))), c.top);
-        EXPECT_EQ(named(await(db->revenueByCustomer(c.from, c.to))), c.customers);
-        EXPECT_EQ(named(await(db->revenueByStaff(c.from, c.to))), c.staff);
+        EXPECT_EQ(named(await(dbsupport::topItems(*db, c.from, c.to))), c.top);
+        EXPECT_EQ(named(await(dbsupport::revenueByCustomer(*db, c.from, c.to))), c.customers);
+        EXPECT_EQ(named(await(dbsupport::revenueByStaff(*db, c.from, c.to))), c.staff);
 
-        const QList<VatByRateStat> vat = await(db->vatCollected(c.from, c.to));
+        const QList<VatByRateStat> vat = await(dbsupport::vatCollected(*db, c.from, c.to));
         ASSERT_EQ(vat.size(), c.vat.size());
         for (int i = 0; i < vat.size(); ++i) {
             EXPECT_DOUBLE_EQ(vat[i].rate, c.vat[i].first);
@@ -211,7 +212,7 @@ TEST_F(StatsDb, DocumentStatisticsByPeriod)
         }
 
         // Only the promotion that still exists; returns never count.
-        const QList<PromotionUsageStat> promo = await(db->promotionUsage(c.from, c.to));
+        const QList<PromotionUsageStat> promo = await(dbsupport::promotionUsage(*db, c.from, c.to));
         ASSERT_EQ(promo.size(), c.promoUses ? 1 : 0);
         if (!promo.isEmpty()) {
             EXPECT_EQ(promo[0].name, QStringLiteral("Spring"));
@@ -219,11 +220,12 @@ TEST_F(StatsDb, DocumentStatisticsByPeriod)
             EXPECT_DOUBLE_EQ(promo[0].discount, c.promoDiscount);
         }
 
-        const ReturnsSummaryStat ret = await(db->returnsSummary(c.from, c.to));
+        const ReturnsSummaryStat ret = await(dbsupport::returnsSummary(*db, c.from, c.to));
         EXPECT_EQ(ret.count, c.returns);
         EXPECT_DOUBLE_EQ(ret.total, c.returnsTotal);
         EXPECT_FALSE(std::signbit(ret.total) && ret.total == 0) << "no minus zero";
-        EXPECT_DOUBLE_EQ(await(db->loyaltySummary(c.from, c.to)).discountTotal, c.loyaltyDiscount);
+        EXPECT_DOUBLE_EQ(await(dbsupport::loyaltySummary(*db, c.from, c.to)).discountTotal,
+                         c.loyaltyDiscount);
     }
 }
 
@@ -244,12 +246,12 @@ TEST_F(StatsDb, TopItemsKeepsTheFiveBest)
     Invoice d = doc(QStringLiteral("receipt"), at(10, 12), 2, QStringLiteral("Anna"), {}, {}, 210);
     for (int i = 1; i <= 6; ++i)
         d.lines << line(QStringLiteral("Item %1").arg(i), 1, i * 10, 0);
-    await(db->insertInvoice(d));
-    EXPECT_EQ(named(await(db->topItems())), (Named{{QStringLiteral("Item 6"), 60},
-                                                   {QStringLiteral("Item 5"), 50},
-                                                   {QStringLiteral("Item 4"), 40},
-                                                   {QStringLiteral("Item 3"), 30},
-                                                   {QStringLiteral("Item 2"), 20}}));
+    await(dbsupport::insertInvoice(*db, d, settings));
+    EXPECT_EQ(named(await(dbsupport::topItems(*db))), (Named{{QStringLiteral("Item 6"), 60},
+                                                             {QStringLiteral("Item 5"), 50},
+                                                             {QStringLiteral("Item 4"), 40},
+                                                             {QStringLiteral("Item 3"), 30},
+                                                             {QStringLiteral("Item 2"), 20}}));
 }
 
 TEST_F(StatsDb, LoyaltySummaryCountsMovementsByWhenTheyWereBooked)
@@ -266,15 +268,15 @@ TEST_F(StatsDb, LoyaltySummaryCountsMovementsByWhenTheyWereBooked)
                              "       (1, 7, 'redeem_punch_card', 0, -10, '2025-03-10T15:00:00.000'),"
                              "       (1, 1, 'return_reversal', -12.5, -3, '2025-03-10T16:00:00.000'),"
                              "       (1, NULL, 'manual_adjustment', 100, 0, '2025-03-10T17:00:00.000')"));
-    const LoyaltySummaryStat s = await(db->loyaltySummary(at(10, 0), at(11, 0)));
+    const LoyaltySummaryStat s = await(dbsupport::loyaltySummary(*db, at(10, 0), at(11, 0)));
     EXPECT_DOUBLE_EQ(s.pointsEarned, 20);
     EXPECT_DOUBLE_EQ(s.pointsRedeemed, 200);
     EXPECT_EQ(s.punches, 2);
     EXPECT_EQ(s.punchCardsRedeemed, 1);
     EXPECT_DOUBLE_EQ(s.discountTotal, 0);
 
-    EXPECT_DOUBLE_EQ(await(db->loyaltySummary()).pointsEarned, 1020);
-    const LoyaltySummaryStat none = await(db->loyaltySummary(at(1, 0), at(2, 0)));
+    EXPECT_DOUBLE_EQ(await(dbsupport::loyaltySummary(*db)).pointsEarned, 1020);
+    const LoyaltySummaryStat none = await(dbsupport::loyaltySummary(*db, at(1, 0), at(2, 0)));
     EXPECT_EQ(none.pointsEarned, 0);
     EXPECT_EQ(none.pointsRedeemed, 0);
     EXPECT_FALSE(std::signbit(none.pointsRedeemed));
@@ -292,13 +294,13 @@ TEST_F(StatsDb, CashVarianceOverClosedCountedSessions)
                              "('2025-03-10T08:00:00.000', NULL, NULL, NULL),"
                              "('2025-03-10T08:00:00.000', '2025-03-10T21:00:00.000', NULL, 40),"
                              "('2025-03-11T08:00:00.000', '2025-03-11T20:00:00.000', 10, 20)"));
-    CashVarianceSummaryStat s = await(db->cashVarianceSummary(at(10, 0), at(11, 0)));
+    CashVarianceSummaryStat s = await(dbsupport::cashVarianceSummary(*db, at(10, 0), at(11, 0)));
     EXPECT_EQ(s.count, 2);
     EXPECT_DOUBLE_EQ(s.variance, -2);
-    s = await(db->cashVarianceSummary());
+    s = await(dbsupport::cashVarianceSummary(*db));
     EXPECT_EQ(s.count, 3);
     EXPECT_DOUBLE_EQ(s.variance, 8);
-    s = await(db->cashVarianceSummary(at(1, 0), at(2, 0)));
+    s = await(dbsupport::cashVarianceSummary(*db, at(1, 0), at(2, 0)));
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.variance, 0);
 }

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "l10n.h"
+#include "numbered_documents.h"
 #include "settings.h"
 #include "test_support.h"
 
@@ -92,7 +93,7 @@ Invoice blankReceipt()
 
 QString numbered(AppSettings &s, AppDb &db)
 {
-    return await(s.insertNumbered(db, blankReceipt())).number;
+    return await(insertNumbered(db, s, blankReceipt())).number;
 }
 
 } // namespace
@@ -124,7 +125,7 @@ class NumberingTest : public SettingsTest
 protected:
     QString dbPath() const { return tmp.path("korvanta.db"); }
     AppDb db{dbPath()};
-    void SetUp() override { await(db.invoices()); }
+    void SetUp() override { await(db.invoices({})); }
     void file(const QStringList &numbers)
     {
         for (const QString &n : numbers)
@@ -223,8 +224,8 @@ TEST_F(NumberingTest, WritesInARowAndTwoSettingsObjectsOnOneStoreNeverShareANumb
     b.load();
 
     // Asked one after the other without waiting: each write sees the one before it on file.
-    QFuture<AppDb::NumberedDocument> first = a.insertNumbered(db, blankReceipt());
-    QFuture<AppDb::NumberedDocument> second = a.insertNumbered(db, blankReceipt());
+    QFuture<NumberedDocument> first = insertNumbered(db, a, blankReceipt());
+    QFuture<NumberedDocument> second = insertNumbered(db, a, blankReceipt());
     EXPECT_EQ(await(first).number, "INV-0001");
     EXPECT_EQ(await(second).number, "INV-0002");
     EXPECT_EQ(a.nextNumber, 3);
@@ -260,13 +261,13 @@ TEST_F(NumberingTest, TwoWritersOnOneFileNeverGiveANumberTwice)
     AppSettings there(tmp.path("other-till.ini"));
     there.load();
 
-    QList<QFuture<AppDb::NumberedDocument>> sales;
+    QList<QFuture<NumberedDocument>> sales;
     for (int round = 0; round < 40; ++round) {
-        sales << here.insertNumbered(db, blankReceipt());
-        sales << there.insertNumbered(other, blankReceipt());
+        sales << insertNumbered(db, here, blankReceipt());
+        sales << insertNumbered(other, there, blankReceipt());
     }
     QSet<QString> given;
-    for (QFuture<AppDb::NumberedDocument> &f : sales)
+    for (QFuture<NumberedDocument> &f : sales)
         given << await(f).number;
     EXPECT_EQ(given.size(), sales.size());
     EXPECT_EQ(documents(), sales.size());
@@ -295,10 +296,10 @@ TEST_F(NumberingTest, AWriteThatFailsUsesNoNumber)
     line.name = QStringLiteral("Coffee");
     line.qty = 1;
     withLine.lines << line;
-    EXPECT_THROW(await(s.insertNumbered(db, withLine)), DbError);
+    EXPECT_THROW(await(insertNumbered(db, s, withLine)), DbError);
     // The numbers on file can't be read at all.
     testsupport::sqlExec(dbPath(), "ALTER TABLE invoices RENAME TO elsewhere");
-    EXPECT_THROW(await(s.insertNumbered(db, blankReceipt())), DbError);
+    EXPECT_THROW(await(insertNumbered(db, s, blankReceipt())), DbError);
     testsupport::sqlExec(dbPath(), "ALTER TABLE elsewhere RENAME TO invoices");
     EXPECT_EQ(s.nextNumber, 2);
     EXPECT_EQ(storedCounter(), 2);
@@ -306,7 +307,7 @@ TEST_F(NumberingTest, AWriteThatFailsUsesNoNumber)
     EXPECT_EQ(documents(), 1);
 
     testsupport::sqlExec(dbPath(), "DROP TRIGGER refuse");
-    EXPECT_EQ(await(s.insertNumbered(db, withLine)).number, "INV-0002") << "the failed writes used none";
+    EXPECT_EQ(await(insertNumbered(db, s, withLine)).number, "INV-0002") << "the failed writes used none";
 }
 
 TEST_F(NumberingTest, TheCounterStopsAtItsLargestValueWithAMessage)
@@ -322,7 +323,7 @@ TEST_F(NumberingTest, TheCounterStopsAtItsLargestValueWithAMessage)
     EXPECT_EQ(storedCounter(), largest);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            await(s.insertNumbered(db, blankReceipt()));
+            await(insertNumbered(db, s, blankReceipt()));
             ADD_FAILURE() << "no number is left";
         } catch (const NumbersUsedUpError &e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), L10n::t("numbersUsedUp"));
@@ -330,7 +331,7 @@ TEST_F(NumberingTest, TheCounterStopsAtItsLargestValueWithAMessage)
     }
     // An exchange needs two numbers: with one left, it writes neither document.
     unfile("CC-9223372036854775807");
-    EXPECT_THROW(await(s.insertNumberedExchange(db, blankReceipt(), blankReceipt())), NumbersUsedUpError);
+    EXPECT_THROW(await(insertNumberedExchange(db, s, blankReceipt(), blankReceipt())), NumbersUsedUpError);
     EXPECT_EQ(documents(QStringLiteral("number LIKE 'CC-%'")), 1);
     EXPECT_EQ(documents(QStringLiteral("number LIKE 'CC--%'")), 0);
     EXPECT_EQ(s.nextNumber, largest);

@@ -1,6 +1,7 @@
 #include "sales/sale_recording.h"
 
 #include "db.h"
+#include "numbered_documents.h"
 #include "settings.h"
 #include "staff_session.h"
 
@@ -46,7 +47,7 @@ QFuture<RecordedSale> recordSale(AppDb &db, AppSettings &settings, ActiveStaffSe
     // The number is taken inside the write that stores the document, so a write that fails
     // uses none.
     const Invoice doc = saleInvoice(sale, checkout, QString(), session.current(), nowFrom(clock));
-    return settings.insertNumbered(db, doc, sale.tabId).then([](const AppDb::NumberedDocument &done) {
+    return insertNumbered(db, settings, doc, sale.tabId).then([](const NumberedDocument &done) {
         RecordedSale recorded;
         recorded.invoiceId = done.id;
         recorded.number = done.number;

@@ -1,5 +1,6 @@
 #include "byte_sink.h"
 #include "db.h"
+#include "db_support.h"
 #include "pos/pos_transport_base.h"
 #include "pos/receipt_builder.h"
 #include "pos/receipt_job.h"
@@ -29,7 +30,7 @@ class ReceiptJob : public ::testing::Test
 public:
     testsupport::TempDir tmp;
     AppSettings settings{tmp.path("settings.ini")};
-    AppDb db{tmp.path("korvanta.db"), &settings};
+    AppDb db{tmp.path("korvanta.db")};
     ByteSink receiptSink, kitchenSink;
     Invoice doc;
 
@@ -55,7 +56,7 @@ public:
         d.subtotal = 16;
         d.total = 17.6;
         d.payments = {InvoicePayment{QStringLiteral("cash"), 17.6, {}}};
-        const qint64 id = await(db.insertInvoice(d));
+        const qint64 id = await(dbsupport::insertInvoice(db, d, settings));
         doc = *await(db.invoice(id));
     }
 
@@ -65,7 +66,7 @@ public:
         settings.kotEnabled = true;
         if (withTab) {
             const qint64 tab = await(db.openTab(QStringLiteral("Table 4")));
-            await(db.closeTab(tab, *doc.id));
+            await(dbsupport::closeTab(db, tab, *doc.id));
         }
     }
 
@@ -143,7 +144,7 @@ TEST_F(ReceiptJob, TheKitchenTicketOnlyForADocumentThatClosedATab)
 
     // Kitchen printing off: no ticket even for a tab.
     const qint64 tab = await(db.openTab(QStringLiteral("Table 9")));
-    await(db.closeTab(tab, *doc.id));
+    await(dbsupport::closeTab(db, tab, *doc.id));
     settings.kotEnabled = false;
     print();
     QTest::qWait(50);

@@ -24,7 +24,7 @@ public:
     TempDir tmp;
     QString dbPath() const { return tmp.path("korvanta.db"); }
     AppSettings settings{tmp.path("settings.ini")};
-    AppDb db{dbPath(), &settings};
+    AppDb db{dbPath()};
     ActiveStaffSession session;
     const QDateTime now{QDate(2025, 3, 3), QTime(14, 10)};
     Clock clock = [this] {

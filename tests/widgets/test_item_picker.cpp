@@ -1,4 +1,5 @@
 #include "db.h"
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "promotion_summary.h"
@@ -59,8 +60,8 @@ public:
         p.kind = kind;
         p.value = value;
         p.active = active;
-        const qint64 id = await(db.insertPromotion(p));
-        await(db.setPromotionItems(id, items));
+        const qint64 id = await(dbsupport::insertPromotion(db, p));
+        await(dbsupport::setPromotionItems(db, id, items));
         return id;
     }
 

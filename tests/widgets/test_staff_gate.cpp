@@ -1,6 +1,7 @@
 #include "app_root.h"
 #include "db.h"
 #include "l10n.h"
+#include "numbered_documents.h"
 #include "settings.h"
 #include "staff_session.h"
 #include "test_support.h"
@@ -140,7 +141,7 @@ TEST_F(GateTest, ASettingsSaveRebuildsTheRootButKeepsTheGateAndItsScreen)
     ASSERT_NE(shell, nullptr);
     Invoice sold;
     sold.docType = "receipt";
-    await(settings.insertNumbered(db, sold));
+    await(insertNumbered(db, settings, sold));
     EXPECT_EQ(root.rebuildCount(), 1);
     EXPECT_EQ(root.gate()->screen(), shell);
     EXPECT_EQ(root.gate()->outcome(), Outcome::Shell);

@@ -6,6 +6,7 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "numbered_documents.h"
 #include "promotion_summary.h"
 #include "sales/sale_recording.h"
 #include "screens/documents/invoice_editor_parts.h"
@@ -261,8 +262,8 @@ void InvoiceEditorScreen::writeDocument()
         const Invoice doc =
             sales::composeInvoice(_draft, _rules, QString(), _session.current(), customerLabel());
         settle(
-            _settings.insertNumbered(_db, doc), this,
-            [this](const AppDb::NumberedDocument &done) {
+            insertNumbered(_db, _settings, doc), this,
+            [this](const NumberedDocument &done) {
                 emit saved(done.id);
                 openDocumentDetail(this, _db, _session, done.id);
                 finish();

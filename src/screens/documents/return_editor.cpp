@@ -4,6 +4,7 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "numbered_documents.h"
 #include "return_reasons.h"
 #include "settings.h"
 #include "staff_session.h"
@@ -775,8 +776,8 @@ void ReturnEditorScreen::save()
     };
     if (!hasReplacement(d)) {
         settle(
-            _settings.insertNumbered(_db, returned), this,
-            [this](const AppDb::NumberedDocument &done) {
+            insertNumbered(_db, _settings, returned), this,
+            [this](const NumberedDocument &done) {
                 _returnId = done.id;
                 finish();
             },
@@ -785,8 +786,8 @@ void ReturnEditorScreen::save()
     }
     const Invoice replacement = composeReplacement(_related, d, QString(), now, _session.current());
     settle(
-        _settings.insertNumberedExchange(_db, returned, replacement), this,
-        [this](const AppDb::NumberedExchange &done) {
+        insertNumberedExchange(_db, _settings, returned, replacement), this,
+        [this](const NumberedExchange &done) {
             _returnId = done.ids.returnId;
             finish();
         },

@@ -25,7 +25,7 @@ public:
     TempDir tmp;
     QString dbPath() const { return tmp.path("korvanta.db"); }
     AppSettings settings{tmp.path("settings.ini")};
-    AppDb db{dbPath(), &settings};
+    AppDb db{dbPath()};
     ActiveStaffSession session;
     Staff admin, clerk;
     std::unique_ptr<HomeShell> shell;

@@ -1,6 +1,7 @@
 // The cash reconciliation screen offscreen: opening and closing the till, the history and the
 // switch of the setting.
 
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "refused_entry.h"
@@ -118,7 +119,7 @@ TEST_F(CashScreenTest, OpeningStoresTheAmountAsTypedAndClosingStoresTheCount)
         k.method = "card";
         k.amount = card;
         d.payments = {c, k};
-        await(db.insertInvoice(d));
+        await(dbsupport::insertInvoice(db, d));
     };
     sale(30, 20);
     sale(-2.5, 0);

@@ -1,4 +1,5 @@
 #include "back_office_fixture.h"
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "screens/back_office/customer_detail_screen.h"
@@ -91,7 +92,7 @@ public:
         d.subtotal = total;
         d.total = total;
         d.tipAmount = tip;
-        return await(db.insertInvoice(d));
+        return await(dbsupport::insertInvoice(db, d, settings));
     }
     QStringList purchaseRows() const
     {

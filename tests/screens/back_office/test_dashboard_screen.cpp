@@ -1,5 +1,6 @@
 // The dashboard offscreen, on a small file of its own and at a fixed moment.
 
+#include "db_support.h"
 #include "l10n.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
 #include "screens/back_office/dashboard_screen.h"
@@ -60,7 +61,7 @@ public:
     qint64 add(Invoice d)
     {
         d.number = QStringLiteral("N");
-        return await(db.insertInvoice(d));
+        return await(dbsupport::insertInvoice(db, d));
     }
 
     // A receipt and a return to Anna, a walk-in receipt, loyalty, a promotion, a closed till

@@ -176,7 +176,7 @@ TEST_F(UnreadableRowsTest, DamagedFieldsReadAsTheirFallbacks)
     sql({kGoodInvoice, "INSERT INTO invoices (number, doc_type, customer_name, date, subtotal, total) "
                        "VALUES ('INV-0002', 'return', X'00FF10', 'soon', 5, 'five')"});
     const QDateTime before = QDateTime::currentDateTime();
-    const QList<Invoice> docs = await(db.invoices());
+    const QList<Invoice> docs = await(db.invoices({}));
     ASSERT_EQ(docs.size(), 2);
     EXPECT_EQ(partlyReadCount(docs), 1);
     const Invoice &bad = docs.first(); // newest first
@@ -233,7 +233,7 @@ TEST_F(UnreadableRowsTest, AmountsThatAreNoNumbersReadAsUnreadableValues)
          "VALUES ('INV-0003', 'receipt', 'Cy', '2026-02-03T10:00:00.000', 1, -9e999)",
          "INSERT INTO invoice_lines (invoice_id, name, qty, price) VALUES (1, 'Tea', 9e999, 2)",
          "INSERT INTO items (name, price, inventory) VALUES ('Odd', 9e999, -9e999)"});
-    const QList<Invoice> docs = await(db.invoices());
+    const QList<Invoice> docs = await(db.invoices({}));
     ASSERT_EQ(docs.size(), 3);
     EXPECT_EQ(partlyReadCount(docs), 2);
     for (const Invoice &d : docs) {

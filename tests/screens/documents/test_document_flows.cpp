@@ -2,17 +2,18 @@
 // register, the document list, the detail screen, the invoice editor, the return editor and the
 // customer page, driven through objectNames against a real database file.
 
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "sales/catalog_model.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/customers_screen.h"
+#include "screens/back_office/row_list.h"
 #include "screens/documents/document_list_model.h"
-#include "screens/shell/home_shell.h"
 #include "screens/documents/invoice_detail.h"
 #include "screens/documents/invoices_screen.h"
 #include "screens/register/pos_screen.h"
-#include "screens/back_office/row_list.h"
+#include "screens/shell/home_shell.h"
 #include "screens/shell/sections.h"
 #include "settings.h"
 #include "staff_fixture.h"
@@ -108,7 +109,7 @@ public:
         d.subtotal = 10 * qty;
         d.total = d.subtotal;
         d.payments = {InvoicePayment{"cash", d.total, {}}};
-        return await(db.insertInvoice(d));
+        return await(dbsupport::insertInvoice(db, d));
     }
     QVariant one(const QString &sql) const
     {

@@ -1,4 +1,5 @@
 #include "byte_sink.h"
+#include "db_support.h"
 #include "einvoice/fatturapa_generator.h"
 #include "einvoice/peppol_ubl_generator.h"
 #include "format.h"
@@ -99,7 +100,7 @@ public:
         d.staffName = QStringLiteral("Bea");
         return d;
     }
-    qint64 store(const Invoice &d) { return await(db.insertInvoice(d)); }
+    qint64 store(const Invoice &d) { return await(dbsupport::insertInvoice(db, d)); }
 
     void open(qint64 id)
     {
@@ -599,7 +600,7 @@ TEST_F(DetailTest, PrintReceiptSaysWhatHappened)
     settings.kotHost = QStringLiteral("127.0.0.1");
     settings.kotPort = port;
     const qint64 tab = await(db.openTab(QStringLiteral("T1")));
-    await(db.closeTab(tab, id));
+    await(dbsupport::closeTab(db, tab, id));
     // On a short window scrolled to its end the buttons stand at the bottom, where the message goes.
     screen->resize(800, 520);
     auto *scroll = screen->findChild<QScrollArea *>("detailScroll");

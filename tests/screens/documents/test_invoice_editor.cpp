@@ -1,4 +1,5 @@
 #include "customer_display/customer_display.h"
+#include "db_support.h"
 #include "document_totals.h"
 #include "format.h"
 #include "l10n.h"
@@ -211,7 +212,7 @@ public:
         doc.subtotal = total;
         doc.staffId = seller.id;
         doc.staffName = seller.name;
-        return await(db.insertInvoice(doc));
+        return await(dbsupport::insertInvoice(db, doc));
     }
 };
 
@@ -908,8 +909,8 @@ TEST_F(InvoiceEditorTest, AVariantRowUnderAPromotionOnItsParent)
     p.kind = QStringLiteral("percent_off");
     p.value = 10;
     p.active = true;
-    const qint64 pid = await(db.insertPromotion(p));
-    await(db.setPromotionItems(pid, {shirt}));
+    const qint64 pid = await(dbsupport::insertPromotion(db, p));
+    await(dbsupport::setPromotionItems(db, pid, {shirt}));
     openNew();
     editor->handleScannedCode(QStringLiteral("333")); // the red shirt, a variant
     ASSERT_TRUE(waitFor([&] { return editor->draft().rows.size() == 1; }));

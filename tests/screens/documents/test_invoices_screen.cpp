@@ -1,10 +1,11 @@
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "screens/documents/document_list_model.h"
-#include "screens/shell/document_routes.h"
-#include "screens/shell/home_shell.h"
 #include "screens/documents/invoice_detail.h"
 #include "screens/documents/invoices_screen.h"
+#include "screens/shell/document_routes.h"
+#include "screens/shell/home_shell.h"
 #include "screens/shell/sections.h"
 #include "staff_fixture.h"
 #include "widgets/item_picker.h"
@@ -68,7 +69,7 @@ public:
         }
         d.subtotal = total;
         d.total = total;
-        return await(db.insertInvoice(d));
+        return await(dbsupport::insertInvoice(db, d));
     }
 
     // Stores a date text as an older file holds it (microseconds).
@@ -543,7 +544,7 @@ TEST_F(PagedListTest, ADocumentDeletedOrAddedBetweenTwoPagesIsNeitherLostNorDoub
     Invoice fresh;
     fresh.number = QStringLiteral("fresh");
     fresh.date = QDateTime(QDate(2025, 1, 2), QTime(9, 0));
-    const qint64 freshId = await(db.insertInvoice(fresh));
+    const qint64 freshId = await(dbsupport::insertInvoice(db, fresh));
     ASSERT_TRUE(scrollOnePage());
     EXPECT_EQ(ids().at(2 * kPage), all.at(2 * kPage)) << "the next page starts right below " << lastShown;
     scrollToEnd();

@@ -3,6 +3,7 @@
 
 #include "format.h"
 #include "l10n.h"
+#include "numbered_documents.h"
 #include "return_reasons.h"
 #include "screens/documents/return_editor.h"
 #include "screens/shell/document_routes.h"
@@ -36,7 +37,7 @@ public:
     QString path = tmp.path("korvanta.db");
     QString settingsPath = tmp.path("settings.ini");
     AppSettings settings{settingsPath};
-    AppDb db{path, &settings};
+    AppDb db{path};
     ActiveStaffSession session;
     std::unique_ptr<HomeShell> shell;
     Staff cara;
@@ -47,7 +48,7 @@ public:
 
     void SetUp() override
     {
-        await(db.invoices());
+        await(db.invoices({}));
         // 1 Shirt, tracked; 2 Hat, untracked without a rate; 4 Shoes with the variant 5 "42";
         // 6 Socks with a rate of its own. Customer 2 is Anna (the schema brings the walk-in).
         sql("INSERT INTO items (id, name, price, inventory, tax_percent, unit) VALUES "
@@ -102,7 +103,7 @@ public:
         s.payments = {InvoicePayment{"cash", 83.2, {}}};
         s.staffId = cara.id;
         s.staffName = cara.name;
-        const qint64 id = await(settings.insertNumbered(db, s)).id;
+        const qint64 id = await(insertNumbered(db, settings, s)).id;
         return *await(db.invoice(id));
     }
 

@@ -1,5 +1,6 @@
 #include "answers_delivered.h"
 #include "db.h"
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "modal_helpers.h"
@@ -36,7 +37,7 @@ public:
     TempDir tmp;
     QString dbPath() const { return tmp.path("korvanta.db"); }
     AppSettings settings{tmp.path("settings.ini")};
-    AppDb db{dbPath(), &settings};
+    AppDb db{dbPath()};
     ActiveStaffSession session;
     std::unique_ptr<HomeShell> shell;
     Staff cara, sam;
@@ -175,7 +176,7 @@ public:
         ASSERT_TRUE(closedAndAnswered("numpadDialog"));
     }
     QWidget *checkout() const { return shell->findChild<QWidget *>("checkoutScreen"); }
-    qint64 invoiceCount() { return testsupport::await(db.invoices()).size(); }
+    qint64 invoiceCount() { return testsupport::await(db.invoices({})).size(); }
     void charge()
     {
         ASSERT_TRUE(button("posCharge")->isEnabled());
@@ -415,8 +416,8 @@ TEST_F(PosScreenTest, DiscountPromotionAndTotals)
     promo.name = QStringLiteral("Tea & cake");
     promo.kind = QStringLiteral("percent_off");
     promo.value = 10;
-    const qint64 promoId = await(db.insertPromotion(promo));
-    await(db.setPromotionItems(promoId, {tea}));
+    const qint64 promoId = await(dbsupport::insertPromotion(db, promo));
+    await(dbsupport::setPromotionItems(db, promoId, {tea}));
 
     PosScreen *p = open();
     scan("111");
@@ -810,7 +811,7 @@ TEST_F(PosScreenTest, TheLineAddedOrGrownIsScrolledIntoView)
     promo.name = QStringLiteral("Breakfast");
     promo.kind = QStringLiteral("percent_off");
     promo.value = 10;
-    await(db.insertPromotion(promo));
+    await(dbsupport::insertPromotion(db, promo));
     QList<qint64> extra;
     for (int i = 0; i < 8; ++i)
         extra << addItem(QString("Item %1").arg(i).toUtf8().constData(), 1 + i,
@@ -901,7 +902,7 @@ TEST_F(PosScreenTest, FromScanToReceipt)
     promo.name = QStringLiteral("Breakfast");
     promo.kind = QStringLiteral("percent_off");
     promo.value = 10;
-    await(db.insertPromotion(promo));
+    await(dbsupport::insertPromotion(db, promo));
     PosScreen *p = open();
     scan("111");
     clickTile(cake);
@@ -993,14 +994,14 @@ TEST_F(PosScreenTest, AFileInAFolderThatMayNotBeWrittenShowsTheStripAndOffersNoC
     const QString folder = tmp.path("locked");
     QDir().mkpath(folder);
     const QString file = folder + "/korvanta.db";
-    await(db.invoices());
+    await(db.invoices({}));
     ASSERT_TRUE(QFile::copy(dbPath(), file));
     UnwritableFolder blocked(folder);
     if (!blocked.locked())
         GTEST_SKIP() << "this machine can't make a folder unwritable for the test's user";
     const QByteArray before = bytesOf(file);
 
-    AppDb locked(file, &settings);
+    AppDb locked(file);
     shell = std::make_unique<HomeShell>(locked, session, nullptr, [&](int index, HomeShell *s) -> QWidget * {
         return index == HomeShell::PointOfSale ? new PosScreen(locked, session, settings, s) : nullptr;
     });
@@ -1026,7 +1027,7 @@ TEST_F(PosScreenTest, AFileInAFolderThatMayNotBeWrittenShowsTheStripAndOffersNoC
     scan("111");
     ASSERT_TRUE(waitFor([&] { return p->cart().lineCount() == 1; }));
     EXPECT_FALSE(button("posCharge")->isEnabled());
-    EXPECT_EQ(await(locked.invoices()).size(), 0);
+    EXPECT_EQ(await(locked.invoices({})).size(), 0);
     EXPECT_EQ(settings.nextNumber, 1);
     shell.reset();
     EXPECT_EQ(bytesOf(file), before) << "nothing was written";

@@ -42,7 +42,7 @@ public:
     QString dbPath() const { return tmp.path("korvanta.db"); }
     AppSettings &settings = AppSettings::instance();
     AppSettings saved{tmp.path("unused.ini")};
-    AppDb db{dbPath(), &settings};
+    AppDb db{dbPath()};
     ActiveStaffSession session;
     std::unique_ptr<HomeShell> shell;
     Staff max;

@@ -1,3 +1,4 @@
+#include "db_support.h"
 #include "format.h"
 #include "l10n.h"
 #include "promotion_summary.h"
@@ -56,9 +57,9 @@ protected:
     }
     qint64 add(Promotion p, const QList<qint64> &items = {})
     {
-        const qint64 id = await(db.insertPromotion(p));
+        const qint64 id = await(dbsupport::insertPromotion(db, p));
         if (!items.isEmpty())
-            await(db.setPromotionItems(id, items));
+            await(dbsupport::setPromotionItems(db, id, items));
         return id;
     }
     static Promotion promotion(const QString &name, const QString &kind, double value)

@@ -1,5 +1,6 @@
 #include "app_root.h"
 #include "db.h"
+#include "numbered_documents.h"
 #include "screens/shell/home_shell.h"
 #include "settings.h"
 #include "staff_fixture.h"
@@ -112,7 +113,7 @@ TEST_F(AnswersOnTheirWay, LeavingAndLockingWhileAnswersComeLeavesEverythingWhole
         LockOverADialog,
         StepCount
     };
-    QList<QFuture<AppDb::NumberedDocument>> numbers;
+    QList<QFuture<NumberedDocument>> numbers;
     QStringList itemsSaved;
 
     for (int round = 0; round < 300; ++round) {
@@ -168,7 +169,7 @@ TEST_F(AnswersOnTheirWay, LeavingAndLockingWhileAnswersComeLeavesEverythingWhole
             // lock may come before that answer.
             Invoice doc;
             doc.docType = QStringLiteral("receipt");
-            numbers << settings.insertNumbered(db, doc);
+            numbers << insertNumbered(db, settings, doc);
             ++saves;
             const bool lockMeanwhile = random.bounded(3) == 0;
             if (lockMeanwhile) {

@@ -188,7 +188,7 @@ class DialogsFitTheScreen : public ::testing::Test
 public:
     TempDir tmp;
     AppSettings settings{tmp.path(QStringLiteral("settings.ini"))};
-    AppDb db{tmp.path(QStringLiteral("korvanta.db")), &settings};
+    AppDb db{tmp.path(QStringLiteral("korvanta.db"))};
     ActiveStaffSession session;
     Staff admin;
     std::unique_ptr<HomeShell> shell;
