@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "format.h"
 #include "l10n.h"
 
 #include <QSettings>
