@@ -88,6 +88,9 @@ protected:
 
     // Where the keyboard work starts, when the screen opens and after each dialog over it.
     void setFocusTarget(QWidget *target);
+    // The same for a screen whose starting point changes with what it shows (its first row, or
+    // its add button while there is none): `target` is asked each time.
+    void setFocusTarget(std::function<QWidget *()> target);
 
     // A short message over the screen.
     void failed(const QString &text);

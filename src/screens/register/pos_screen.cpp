@@ -139,8 +139,9 @@ QPushButton *footerButton(const QString &name, QWidget *parent)
 } // namespace
 
 PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent,
-                     Clock clock)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _clock(std::move(clock))
+                     Clock clock, Options options)
+    : QWidget(parent), _db(db), _session(session), _settings(settings), _clock(std::move(clock)),
+      _options(std::move(options))
 {
     setObjectName(QStringLiteral("posScreen"));
     _restaurant = _settings.businessType == QLatin1String("restaurant");

@@ -5,6 +5,7 @@
 #include "sales/cart.h"
 #include "sales/checkout_math.h"
 
+#include <QFuture>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -37,8 +38,16 @@ class PosScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // What the shell gives the register.
+    struct Options
+    {
+        // Restaurant mode: pushes the floor plan over the shell of `from` and answers the tab to
+        // load, or none. Without it the floor-plan button opens nothing.
+        std::function<QFuture<std::optional<SaleTab>>(QWidget *from)> openFloorPlan;
+    };
+
     PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent = nullptr,
-              Clock clock = {});
+              Clock clock = {}, Options options = {});
 
     sales::Cart &cart() { return _cart; }
     sales::CatalogModel &catalog() { return *_catalog; }
@@ -134,6 +143,7 @@ private:
     ActiveStaffSession &_session;
     AppSettings &_settings;
     Clock _clock;
+    Options _options;
     sales::Cart _cart;
     sales::CatalogModel *_catalog;
     bool _selling = false;

@@ -130,7 +130,7 @@ std::vector<ListCase> cases()
           // A damaged line makes its tab one not read in full.
           "INSERT INTO tab_lines (tab_id, name, qty, price) SELECT id, 'Tea', 'two', 3 FROM tabs WHERE name = 'Bob'"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new TabsListScreen(t.db, t.session));
+             auto *s = t.show(new TabsListScreen(t.db, t.session, t.settings));
              return [s, &t] { return s->isLoaded() ? t.rowsNamed("^tabRow_") : -1; };
          },
          2},
@@ -138,7 +138,7 @@ std::vector<ListCase> cases()
          {"INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T1', 4, 0, 0, 1)",
           "INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T2', 'many', 0.5, 0, 1)"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new ManageTablesScreen(t.db, t.session));
+             auto *s = t.show(new ManageTablesScreen(t.db, t.session, t.settings));
              return [s, &t] { return s->isLoaded() ? t.rowsNamed("^tableRow_") : -1; };
          },
          2},
@@ -146,7 +146,7 @@ std::vector<ListCase> cases()
          {"INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T1', 4, 0, 0, 1)",
           "INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T2', 4, 'left', 0, 1)"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new FloorPlanScreen(t.db, t.session));
+             auto *s = t.show(new FloorPlanScreen(t.db, t.session, t.settings));
              return [s] { return s->isLoaded() ? int(s->tables().size()) : -1; };
          },
          2},
