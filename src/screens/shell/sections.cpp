@@ -25,7 +25,7 @@ QWidget *makeSection(int index, HomeShell *shell)
     }
 
     case HomeShell::Invoices:
-        return new InvoicesScreen(shell->db(), shell->session());
+        return new InvoicesScreen(shell->db(), shell->session(), shell->settings());
 
     case HomeShell::Items:
         return new ItemsScreen(shell->db(), shell->session(), AppSettings::instance());

@@ -94,7 +94,7 @@ std::vector<ListCase> cases()
           "INSERT INTO invoices (number, doc_type, customer_name, date, subtotal, total) "
           "VALUES ('INV-0003', 'receipt', 'Bea', '2026-02-03T10:00:00.000', 7, 7)"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new InvoicesScreen(t.db, t.session));
+             auto *s = t.show(new InvoicesScreen(t.db, t.session, t.settings));
              return [s] { return int(s->documents().size()); };
          },
          3},
@@ -255,7 +255,7 @@ TEST_F(UnreadableRowsTest, AmountsThatAreNoNumbersReadAsUnreadableValues)
     EXPECT_EQ(items[0].price, 0.0);
     EXPECT_FALSE(items[0].inventory.has_value());
 
-    auto *list = show(new InvoicesScreen(db, session));
+    auto *list = show(new InvoicesScreen(db, session, settings));
     ASSERT_TRUE(waitFor([&] { return list->documents().size() == 3; }));
     EXPECT_TRUE(waitFor([&] { return toast() == unreadRowsText(2); })) << toast().toStdString();
     auto *view = list->findChild<QAbstractItemView *>("documentList");
@@ -293,7 +293,7 @@ TEST_F(UnreadableRowsTest, AListThatCannotBeReadSaysSoAndWhyNeverThatItIsEmpty)
     const FailingList lists[] = {
         {"documents", "invoicesReadFailed", "invoicesEmpty",
          [](UnreadableRowsTest &t) {
-             return t.show(new InvoicesScreen(t.db, t.session));
+             return t.show(new InvoicesScreen(t.db, t.session, t.settings));
          }},
         {"customers", "customersListReadFailed", "customersEmpty",
          [](UnreadableRowsTest &t) {

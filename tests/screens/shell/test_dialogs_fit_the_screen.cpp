@@ -431,7 +431,7 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
         requirePermission(on, QStringLiteral("deleteItem"), db, session);
     };
     auto documentFilter = [&] {
-        auto *invoices = new InvoicesScreen(db, session);
+        auto *invoices = new InvoicesScreen(db, session, settings);
         HomeShell::pushScreen(on, invoices);
         show(new DocumentFilterSheet(invoices));
     };
