@@ -880,7 +880,8 @@ void PosScreen::showCheckout()
     // The sale charged is the sale stored, whatever answers arrive while the checkout is open.
     _charged = _cart.snapshot();
     settle(
-        ::openCheckout(this, _db, _charged->amounts.total, _charged->tabId.has_value(), _cart.seatTotals()),
+        ::openCheckout(this, _db, _session, _settings, _charged->amounts.total, _charged->tabId.has_value(),
+                       _cart.seatTotals()),
         this, [this](const std::optional<sales::CheckoutResult> &result) {
             if (!result) {
                 _charged.reset();
