@@ -4,6 +4,7 @@
 #include "models.h"
 #include "sales/cart.h"
 #include "sales/checkout_math.h"
+#include "widgets/screen_base.h"
 
 #include <QFuture>
 #include <QWidget>
@@ -34,7 +35,7 @@ class CatalogModel;
 // loyalty rewards, totals, Charge). Charge opens the checkout; its answer is recorded as a
 // receipt after the "sell" check, and the register starts an empty sale for the walk-in
 // customer and shows the new document. The register keeps nothing once it is left.
-class PosScreen : public QWidget
+class PosScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -52,7 +53,7 @@ public:
     sales::Cart &cart() { return _cart; }
     sales::CatalogModel &catalog() { return *_catalog; }
     // Whether a checkout is open or a sale is being recorded (Charge does nothing meanwhile).
-    bool isSelling() const { return _selling; }
+    bool isSelling() const { return busy(); }
 
     // The actions of the screen, as its buttons run them.
     void loadCatalog(const QString &text);
@@ -125,7 +126,8 @@ private:
     void refreshCustomer();
     void refreshFooter();
     void addTotalLine(const QString &label, const QString &amount, const QString &name);
-    void failed(const QString &message);
+    // A read for the register that failed: says so over the screen.
+    void readFailed(const QString &message);
     // Runs `fn` once the register is on screen again (at once when it is).
     void whenShown(std::function<void()> fn);
     void showOpenTabCount();
@@ -139,14 +141,9 @@ private:
     void finishTabLoad(const SaleTab &tab, const QList<sales::CartLine> &lines,
                        const std::optional<Customer> &customer);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
-    Clock _clock;
     Options _options;
     sales::Cart _cart;
     sales::CatalogModel *_catalog;
-    bool _selling = false;
     std::deque<PendingAdd> _toAdd;
     bool _adding = false;
     quint64 _addTurn = 0;
