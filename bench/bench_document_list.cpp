@@ -181,7 +181,8 @@ int main(int argc, char **argv)
         HomeShell shell(
             db, session, nullptr,
             [](int index, HomeShell *s) -> QWidget * {
-                return index == HomeShell::Invoices ? new InvoicesScreen(s->db(), s->session()) : nullptr;
+                return index == HomeShell::Invoices ? new InvoicesScreen(s->db(), s->session(), s->settings())
+                                                    : nullptr;
             },
             &settings);
         shell.resize(1000, 700);

@@ -8,6 +8,7 @@
 #include "screens/restaurant/manage_tables_screen.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/staff_list_screen.h"
+#include "settings.h"
 #include "staff_fixture.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@ class WriteActionsTest : public StaffFixture
 {
 public:
     Staff owner;
+    AppSettings settings{tmp.path("settings.ini")};
     qint64 freeTable = 0, takenTable = 0, card = 0, order = 0;
     std::unique_ptr<AppDb> readOnly;
     bool madeReadOnly = false;
@@ -81,7 +83,7 @@ public:
 // A free table would open a tab when tapped; a table with its tab still loads it.
 TEST_F(WriteActionsTest, TheFloorPlanOffersOnlyTheTablesThatHaveATab)
 {
-    FloorPlanScreen plan(*readOnly, session);
+    FloorPlanScreen plan(*readOnly, session, settings);
     plan.resize(900, 700);
     plan.show();
     ASSERT_TRUE(waitFor([&] { return plan.isLoaded(); }));
@@ -111,7 +113,7 @@ TEST_F(WriteActionsTest, TheDialogsAndSheetsOfTheRowsOfferNoWrite)
         QStringList writes;
     } cases[] = {
         {"a table",
-         [&] { return new ManageTablesScreen(*readOnly, session); },
+         [&] { return new ManageTablesScreen(*readOnly, session, settings); },
          QStringLiteral("tableRow_%1").arg(freeTable),
          "tableDialog",
          {"tableSave"}},

@@ -141,15 +141,14 @@ QPushButton *actionButton(const QString &name, const QString &key, QWidget *pare
 
 InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session, qint64 invoiceId,
                                          AppSettings &settings, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _id(invoiceId)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent), _id(invoiceId)
 {
     setObjectName(QStringLiteral("invoiceDetailScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 0);
     layout->setSpacing(4);
 
-    _header = new ScreenHeader(QString(), this, QStringLiteral("detail"));
+    _header = addHeader(layout, QString(), QStringLiteral("detail"));
     _editButton =
         headerAction(QStringLiteral("detailEdit"), QStringLiteral("edit"), QStringLiteral("edit"), this);
     _returnButton = headerAction(QStringLiteral("detailReturn"), QStringLiteral("undo"),
@@ -165,7 +164,6 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     connect(_editButton, &QToolButton::clicked, this, &InvoiceDetailScreen::edit);
     connect(_returnButton, &QToolButton::clicked, this, &InvoiceDetailScreen::startReturn);
     connect(_deleteButton, &QToolButton::clicked, this, &InvoiceDetailScreen::deleteDocument);
-    layout->addWidget(_header);
 
     _stack = new QStackedWidget(this);
     _loadingPage = new QWidget(_stack);
@@ -176,7 +174,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setMaximumWidth(200);
-    _busy = busy;
+    _loadingBar = busy;
     loading->addWidget(busy, 0, Qt::AlignHCenter);
     _loadError = label(QString(), _loadingPage, QStringLiteral("detailLoadError"), &theme::error);
     _loadError->setAlignment(Qt::AlignCenter);
@@ -234,7 +232,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(AppDb &db, ActiveStaffSession &session,
     _stack->addWidget(_scroll);
     layout->addWidget(_stack, 1);
 
-    DefaultFocus::set(this, [this]() -> QWidget * {
+    setFocusTarget([this]() -> QWidget * {
         return _doc ? static_cast<QWidget *>(_receiptButton) : _header->backButton();
     });
     updateActions();
@@ -263,7 +261,7 @@ void InvoiceDetailScreen::load()
         std::optional<Customer> customer;
         QList<Invoice> returns;
     };
-    auto failed = [this, generation](const QString &text) {
+    auto fail = [this, generation](const QString &text) {
         if (generation == _generation)
             showLoadError(text);
     };
@@ -275,7 +273,7 @@ void InvoiceDetailScreen::load()
         _returns = std::move(found->returns);
         showDocument();
     };
-    auto readReturns = [this, finish, failed](std::shared_ptr<Found> found) {
+    auto readReturns = [this, finish, fail](std::shared_ptr<Found> found) {
         if (found->doc.docType == QStringLiteral("return")) {
             finish(found);
             return;
@@ -286,11 +284,11 @@ void InvoiceDetailScreen::load()
                 found->returns = returns;
                 finish(found);
             },
-            failed);
+            fail);
     };
     settle(
         _db.invoice(_id), this,
-        [this, generation, readReturns, failed](const std::optional<Invoice> &doc) {
+        [this, generation, readReturns, fail](const std::optional<Invoice> &doc) {
             if (generation != _generation)
                 return;
             if (!doc) {
@@ -309,9 +307,9 @@ void InvoiceDetailScreen::load()
                     found->customer = c;
                     readReturns(found);
                 },
-                failed);
+                fail);
         },
-        failed);
+        fail);
 }
 
 void InvoiceDetailScreen::showMissing()
@@ -321,12 +319,12 @@ void InvoiceDetailScreen::showMissing()
     _customer.reset();
     _returns.clear();
     _header->setTitle(QString());
-    _busy->show();
+    _loadingBar->show();
     _loadError->hide();
     _stack->setCurrentWidget(_loadingPage);
     updateActions();
     ++_loads;
-    emit loaded();
+    markLoaded();
 }
 
 void InvoiceDetailScreen::showLoadError(const QString &text)
@@ -336,7 +334,7 @@ void InvoiceDetailScreen::showLoadError(const QString &text)
         toast(text);
         return;
     }
-    _busy->hide();
+    _loadingBar->hide();
     _loadError->setText(text);
     _loadError->show();
     _stack->setCurrentWidget(_loadingPage);
@@ -350,7 +348,7 @@ void InvoiceDetailScreen::showDocument()
     _stack->setCurrentWidget(_scroll);
     restoreDefaultFocus(this);
     ++_loads;
-    emit loaded();
+    markLoaded();
     loadLinePhotos();
 }
 

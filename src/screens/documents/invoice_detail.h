@@ -1,17 +1,14 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 
 #include <QHash>
 #include <QList>
 #include <QPixmap>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
-class AppDb;
-class AppSettings;
-class ActiveStaffSession;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -25,7 +22,7 @@ class ScreenHeader;
 // restaurant mode, the kitchen ticket), the payment QR code, the e-invoice and the Mushak 6.3
 // export. Pushed over the shell with the document's id. The buttons follow the saved settings
 // as they are when the document is drawn.
-class InvoiceDetailScreen : public QWidget
+class InvoiceDetailScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -58,9 +55,7 @@ public:
     void exportEInvoice();
     void exportMushak();
 
-signals:
-    // A read has been shown (or found no document).
-    void loaded();
+    // loaded(): a read has been shown (or found no document).
 
 private:
     void showDocument();
@@ -76,9 +71,6 @@ private:
                    const QByteArray &bytes, std::function<void(bool)> done);
     void toast(const QString &text);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     qint64 _id;
 
     std::optional<Invoice> _doc;
@@ -90,11 +82,10 @@ private:
     quint64 _generation = 0;
     int _loads = 0;
 
-    // The runs that ignore a second press while they are busy.
+    // The runs that ignore a second press while they are busy (a deletion: busy()).
     bool _sharing = false;
     bool _exportingMushak = false;
     bool _exportingEInvoice = false;
-    bool _deleting = false;
 
     ScreenHeader *_header;
     QToolButton *_editButton;
@@ -102,7 +93,7 @@ private:
     QToolButton *_deleteButton;
     QStackedWidget *_stack;
     QWidget *_loadingPage;
-    QWidget *_busy;
+    QWidget *_loadingBar;
     QLabel *_loadError;
     QScrollArea *_scroll;
     QWidget *_info = nullptr;

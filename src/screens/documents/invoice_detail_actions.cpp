@@ -17,12 +17,12 @@
 #include "screens/shell/document_routes.h"
 #include "settings.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/payment_qr_dialog.h"
 #include "widgets/pdf_print.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/save_location.h"
 #include "widgets/settle.h"
 
@@ -114,8 +114,8 @@ void InvoiceDetailScreen::edit()
 
 void InvoiceDetailScreen::startReturn()
 {
-    settle(requirePermission(this, QStringLiteral("issueReturn"), _db, _session), this, [this](bool granted) {
-        if (!granted || !_doc)
+    whenPermitted(QStringLiteral("issueReturn"), [this] {
+        if (!_doc)
             return;
         settle(openReturnEditor(this, _db, _session, *_doc), this, [this](bool wrote) {
             if (wrote)
@@ -126,21 +126,16 @@ void InvoiceDetailScreen::startReturn()
 
 void InvoiceDetailScreen::deleteDocument()
 {
-    if (_deleting)
+    if (!beginBusy())
         return;
-    _deleting = true;
     auto release = [this](const QString &text) {
-        _deleting = false;
+        endBusy();
         if (!text.isEmpty())
             toast(text);
     };
-    settle(
-        requirePermission(this, QStringLiteral("deleteInvoice"), _db, _session), this,
-        [this, release](bool granted) {
-            if (!granted) {
-                release({});
-                return;
-            }
+    whenPermitted(
+        QStringLiteral("deleteInvoice"),
+        [this, release] {
             settle(
                 confirmDelete(this, L10n::t(QStringLiteral("deleteInvoiceQ"))), this,
                 [this, release](bool yes) {
@@ -153,7 +148,7 @@ void InvoiceDetailScreen::deleteDocument()
                 },
                 release);
         },
-        release);
+        [release] { release({}); });
 }
 
 void InvoiceDetailScreen::offerFile(const QString &titleKey, const QString &fileName,

@@ -58,9 +58,9 @@ bool isReverseChargeCandidate(const QString &vatId, const QString &homeCode)
 InvoiceEditorScreen::InvoiceEditorScreen(AppDb &db, ActiveStaffSession &session,
                                          const std::optional<Invoice> &doc,
                                          const InvoiceEditorOptions &options, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session),
-      _settings(options.settings ? *options.settings : AppSettings::instance()),
-      _display(options.display ? options.display : &CustomerDisplay::instance()), _clock(options.clock)
+    : ScreenBase({db, session, options.settings ? *options.settings : AppSettings::instance(), options.clock},
+                 Placement::OverShell, parent),
+      _display(options.display ? options.display : &CustomerDisplay::instance())
 {
     build();
     if (doc)
@@ -71,9 +71,9 @@ InvoiceEditorScreen::InvoiceEditorScreen(AppDb &db, ActiveStaffSession &session,
 
 InvoiceEditorScreen::InvoiceEditorScreen(AppDb &db, ActiveStaffSession &session, qint64 invoiceId,
                                          const InvoiceEditorOptions &options, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session),
-      _settings(options.settings ? *options.settings : AppSettings::instance()),
-      _display(options.display ? options.display : &CustomerDisplay::instance()), _clock(options.clock)
+    : ScreenBase({db, session, options.settings ? *options.settings : AppSettings::instance(), options.clock},
+                 Placement::OverShell, parent),
+      _display(options.display ? options.display : &CustomerDisplay::instance())
 {
     build();
     _loading = true;
@@ -82,8 +82,8 @@ InvoiceEditorScreen::InvoiceEditorScreen(AppDb &db, ActiveStaffSession &session,
     _header->setTitle(t("editInvoice"));
     _editable->setEnabled(false);
     refreshSaveEnabled();
-    settle(
-        _db.invoice(invoiceId), this,
+    loadFrom(
+        _db.invoice(invoiceId),
         [this](const std::optional<Invoice> &doc) {
             _loading = false;
             if (!doc) {
@@ -124,7 +124,7 @@ void InvoiceEditorScreen::startNew()
                 refreshChrome();
             }
         },
-        [this](const QString &message) { showToast(this, message); });
+        [this](const QString &message) { failed(message); });
     loadQuickSaleItems();
     refreshLoyaltyAccount();
     rebuildRows();
@@ -281,12 +281,12 @@ void InvoiceEditorScreen::resolveSellable(const Item &item, std::function<void(c
         add(item);
         return;
     }
-    auto failed = [this](const QString &message) {
-        showToast(this, message);
+    auto fail = [this](const QString &message) {
+        failed(message);
     };
     settle(
         _db.hasVariants(*item.id), this,
-        [this, item, add, failed](bool variants) {
+        [this, item, add, fail](bool variants) {
             if (!variants) {
                 add(item);
                 return;
@@ -297,9 +297,9 @@ void InvoiceEditorScreen::resolveSellable(const Item &item, std::function<void(c
                     if (variant)
                         add(*variant);
                 },
-                failed);
+                fail);
         },
-        failed);
+        fail);
 }
 
 void InvoiceEditorScreen::addFromList()
@@ -311,7 +311,7 @@ void InvoiceEditorScreen::addFromList()
                 return;
             resolveSellable(*item, [this](const Item &i) { appendRow(DraftRow::catalog(i, _defaultRate)); });
         },
-        [this](const QString &message) { showToast(this, message); });
+        [this](const QString &message) { failed(message); });
 }
 
 void InvoiceEditorScreen::addFromQuickSale(const Item &item)
@@ -361,7 +361,7 @@ void InvoiceEditorScreen::handleScannedCode(const QString &text)
             if (_scanMode)
                 _scanField->setFocus();
         },
-        [this](const QString &message) { showToast(this, message); });
+        [this](const QString &message) { failed(message); });
 }
 
 void InvoiceEditorScreen::loadLinePhotos()
@@ -396,7 +396,7 @@ void InvoiceEditorScreen::loadQuickSaleItems()
             _tiles->setItems(items);
             refreshQuickPanel();
         },
-        [this](const QString &message) { showToast(this, message); });
+        [this](const QString &message) { failed(message); });
 }
 
 void InvoiceEditorScreen::toggleQuickSale()
@@ -424,28 +424,27 @@ void InvoiceEditorScreen::pickCustomer()
 {
     if (_readOnly)
         return;
-    auto failed = [this](const QString &message) {
-        showToast(this, message);
+    auto fail = [this](const QString &message) {
+        failed(message);
     };
     settle(
         _db.customers(), this,
-        [this, failed](const QList<Customer> &customers) {
+        [this, fail](const QList<Customer> &customers) {
             settle(showCustomerChoice(this, customers), this,
-                   [this, failed](const std::optional<CustomerChoice> &choice) {
+                   [this, fail](const std::optional<CustomerChoice> &choice) {
                        if (choice && choice->addNew) {
                            CustomerFormOptions form;
                            form.settings = &_settings;
                            form.session = &_session;
                            settle(
                                showCustomerForm(this, _db, std::nullopt, form), this,
-                               [this](const std::optional<Customer> &saved) { customerChosen(saved); },
-                               failed);
+                               [this](const std::optional<Customer> &saved) { customerChosen(saved); }, fail);
                            return;
                        }
                        customerChosen(choice ? choice->customer : std::nullopt);
                    });
         },
-        failed);
+        fail);
 }
 
 void InvoiceEditorScreen::customerChosen(const std::optional<Customer> &customer)
@@ -478,7 +477,7 @@ void InvoiceEditorScreen::refreshLoyaltyAccount()
             _draft.loyaltyAccount = account;
             refreshChrome();
         },
-        [this](const QString &message) { showToast(this, message); });
+        [this](const QString &message) { failed(message); });
 }
 
 void InvoiceEditorScreen::pickDate()
@@ -505,12 +504,12 @@ void InvoiceEditorScreen::applyPromotion()
         if (r.parentItemId)
             ids.insert(*r.parentItemId);
     }
-    auto failed = [this](const QString &message) {
-        showToast(this, message);
+    auto fail = [this](const QString &message) {
+        failed(message);
     };
     settle(
         showPromotionPicker(this, _db, ids), this,
-        [this, failed](const std::optional<Promotion> &promotion) {
+        [this, fail](const std::optional<Promotion> &promotion) {
             if (!promotion || !promotion->id)
                 return;
             const Promotion chosen = *promotion;
@@ -521,9 +520,9 @@ void InvoiceEditorScreen::applyPromotion()
                     _draft.eligibleItemIds = itemIds;
                     refreshChrome();
                 },
-                failed);
+                fail);
         },
-        failed);
+        fail);
 }
 
 QString InvoiceEditorScreen::customerLabel() const

@@ -4,15 +4,12 @@
 #include "models.h"
 #include "sales/invoice_draft.h"
 #include "sales/pricing.h"
+#include "widgets/screen_base.h"
 
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
-class AppDb;
-class AppSettings;
-class ActiveStaffSession;
 class ClickableCard;
 class CustomerDisplay;
 class EditorLineCard;
@@ -49,7 +46,7 @@ struct InvoiceEditorOptions
 // transaction. A new document is then replaced by its detail screen; an edited one returns to
 // the screen below. A stored return opens read-only: a return is changed by recording a new
 // return.
-class InvoiceEditorScreen : public QWidget
+class InvoiceEditorScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -63,7 +60,7 @@ public:
 
     const sales::InvoiceDraft &draft() const { return _draft; }
     const sales::PricingResult &amounts() const { return _amounts; }
-    bool isSaving() const { return _saving; }
+    bool isSaving() const { return busy(); }
     bool readOnly() const { return _readOnly; }
     QList<EditorLineCard *> lineCards() const { return _cards; }
     QList<EditorPaymentRow *> paymentRows() const { return _paymentRows; }
@@ -130,11 +127,7 @@ private:
     void endSave();
     void finish();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     QPointer<CustomerDisplay> _display;
-    Clock _clock;
     sales::DraftRules _rules;
     double _defaultRate = 0;
 
@@ -146,7 +139,6 @@ private:
     bool _readOnly = false;
     bool _loading = false;
     bool _customerReady = true;
-    bool _saving = false;
     bool _closing = false;
 
     ScreenHeader *_header;

@@ -165,7 +165,7 @@ void InvoiceEditorScreen::paymentMethodChosen(EditorPaymentRow *row, const QStri
 
 void InvoiceEditorScreen::save()
 {
-    if (_saving || _loading || !_customerReady)
+    if (busy() || _loading || !_customerReady)
         return;
     switch (sales::saveRefusalOf(_draft)) {
     case sales::SaveRefusal::IsReturn:
@@ -183,23 +183,15 @@ void InvoiceEditorScreen::save()
     case sales::SaveRefusal::None:
         break;
     }
-    _saving = true;
+    beginBusy();
     // Nothing changes while the save runs, so what is written is what was shown.
     _editable->setEnabled(false);
     refreshSaveEnabled();
     // Rewriting a stored sale's prices and payments undoes it as much as removing it does, so an
     // edit asks the right that guards removing it; a new document is a sale.
     const QString permission = _draft.isNew() ? QStringLiteral("sell") : QStringLiteral("deleteInvoice");
-    settle(
-        requirePermission(this, permission, _db, _session), this,
-        [this](bool allowed) {
-            if (!allowed) {
-                endSave();
-                return;
-            }
-            createItemsFrom(0);
-        },
-        [this](const QString &message) { saveFailed(message); });
+    whenPermitted(
+        permission, [this] { createItemsFrom(0); }, [this] { endSave(); });
 }
 
 void InvoiceEditorScreen::showNumberProblems()
@@ -284,7 +276,7 @@ void InvoiceEditorScreen::writeDocument()
 
 void InvoiceEditorScreen::saveFailed(const QString &message)
 {
-    showToast(this, withError(QStringLiteral("editorSaveFailed"), message));
+    failed(withError(QStringLiteral("editorSaveFailed"), message));
     endSave();
     // Rows typed by hand whose items were made show as rows of those items now.
     rebuildRows();
@@ -293,7 +285,7 @@ void InvoiceEditorScreen::saveFailed(const QString &message)
 
 void InvoiceEditorScreen::endSave()
 {
-    _saving = false;
+    endBusy();
     _editable->setEnabled(!_readOnly);
     refreshSaveEnabled();
     restoreDefaultFocus(this);
@@ -303,7 +295,7 @@ void InvoiceEditorScreen::closeScreen()
 {
     // A save that runs keeps the screen open: its answers must arrive, or typed rows could stay
     // behind as items of no document.
-    if (_saving)
+    if (busy())
         return;
     finish();
 }

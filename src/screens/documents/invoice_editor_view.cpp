@@ -58,10 +58,9 @@ using namespace editorui;
 void InvoiceEditorScreen::build()
 {
     setObjectName(QStringLiteral("invoiceEditor"));
-    setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 0);
-    _header = new ScreenHeader(t("newInvoice"), this, QStringLiteral("invoiceEditor"));
+    _header = addHeader(outer, t("newInvoice"), QStringLiteral("invoiceEditor"));
     _quickToggle =
         headerButton(QStringLiteral("editorQuickSaleToggle"), EditorIcon::GridOutlined, t("quickSale"));
     _scanToggle =
@@ -71,7 +70,6 @@ void InvoiceEditorScreen::build()
     _header->addAction(_scanToggle);
     _header->addAction(_saveAction);
     _header->setOnBack([this] { closeScreen(); });
-    outer->addWidget(_header);
 
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("editorScroll"));
@@ -292,7 +290,7 @@ void InvoiceEditorScreen::build()
     connect(_saveAction, &QToolButton::clicked, this, &InvoiceEditorScreen::save);
     connect(_save, &QPushButton::clicked, this, &InvoiceEditorScreen::save);
 
-    DefaultFocus::set(this, [this]() -> QWidget * {
+    setFocusTarget([this]() -> QWidget * {
         if (_scanMode && _scanField->isEnabled())
             return _scanField;
         return _fromList->isEnabled() ? static_cast<QWidget *>(_fromList) : _save;
@@ -629,7 +627,7 @@ void InvoiceEditorScreen::refreshTotals()
 
 void InvoiceEditorScreen::refreshSaveEnabled()
 {
-    const bool on = !_saving && !_loading && _customerReady;
+    const bool on = !busy() && !_loading && _customerReady;
     _save->setEnabled(on);
     _saveAction->setEnabled(on);
 }

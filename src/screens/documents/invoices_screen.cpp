@@ -95,9 +95,9 @@ QWidget *chip(const QString &text, const QString &deleteName, QWidget *parent, s
 
 } // namespace
 
-InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent, Clock clock,
-                               int pageSize)
-    : QWidget(parent), _db(db), _session(session), _clock(std::move(clock)), _pageSize(pageSize)
+InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent,
+                               Clock clock, int pageSize)
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::InSection, parent), _pageSize(pageSize)
 {
     setObjectName(QStringLiteral("invoicesScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -150,10 +150,10 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
         if (first && _model->rowCount() == 0) {
             showListReadFailure(this, _stack, _failed, false, message);
             ++_loads;
-            emit loaded();
+            markLoaded();
             return;
         }
-        showToast(this, message);
+        failed(message);
     });
     _list->setItemDelegate(new DocumentListDelegate(_list));
     // Every entry has the same height, so the view never measures a long list row by row.
@@ -176,7 +176,7 @@ InvoicesScreen::InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     connect(_newButton, &QPushButton::clicked, this, &InvoicesScreen::newDocument);
     offerOnlyWhenWritable(_newButton, _db);
 
-    setDefaultFocus(this, _list);
+    setFocusTarget(_list);
     rebuildChips();
     load();
 }
@@ -243,7 +243,7 @@ void InvoicesScreen::showDocuments()
     }
     _fromTop = false;
     ++_loads;
-    emit loaded();
+    markLoaded();
 }
 
 void InvoicesScreen::setDateRange(const std::optional<DateRange> &range)

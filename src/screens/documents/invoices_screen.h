@@ -2,15 +2,13 @@
 
 #include "clock.h"
 #include "models.h"
-#include "widgets/unread_rows.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/date_range_picker.h"
+#include "widgets/screen_base.h"
+#include "widgets/unread_rows.h"
 
-#include <QWidget>
 #include <optional>
 
-class AppDb;
-class ActiveStaffSession;
 class DocumentListModel;
 class QLabel;
 class QListView;
@@ -26,7 +24,7 @@ class QToolButton;
 // again reaches at least the current entry, which stays current and in its place. After a
 // filter change, or once a new document from the editor opened here is saved, it starts at the
 // top with the newest entry current instead.
-class InvoicesScreen : public QWidget
+class InvoicesScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -38,8 +36,8 @@ public:
     // read in a blink from a file of any size.
     static constexpr int kPageSize = 400;
 
-    InvoicesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr, Clock clock = {},
-                   int pageSize = kPageSize);
+    InvoicesScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent = nullptr,
+                   Clock clock = {}, int pageSize = kPageSize);
 
     // The entries read so far, in the order shown.
     const QList<DocumentEntry> &documents() const;
@@ -63,9 +61,9 @@ public:
     AppDb &db() const { return _db; }
     QDate today() const { return nowFrom(_clock).date(); }
 
+    // loaded(): a read has answered and the list shows it, or shows that it could not be read.
+
 signals:
-    // A read has answered and the list shows it, or shows that it could not be read.
-    void loaded();
     // A filter was set or cleared.
     void filtersChanged();
 
@@ -84,9 +82,6 @@ private:
     void watch(QWidget *screen);
     void placeNewButton();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    Clock _clock;
     std::optional<DateRange> _dateRange;
     std::optional<qint64> _filterItemId;
     std::optional<QString> _filterItemName;

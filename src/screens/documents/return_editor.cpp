@@ -163,12 +163,11 @@ QToolButton *removeButton(QWidget *parent)
 
 ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
                                        const Invoice &related, Clock clock, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _related(related),
-      _clock(std::move(clock)), _result(std::make_shared<QPromise<bool>>())
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::OverShell, parent), _related(related),
+      _result(std::make_shared<QPromise<bool>>())
 {
     _result->start();
     setObjectName(QStringLiteral("returnEditorScreen"));
-    setAutoFillBackground(true);
     setStyleSheet(theme::sheet(
         QStringLiteral("QFrame[returnCard=\"true\"] { border: 1px solid @divider; border-radius: 8px; "
                        "background: palette(base); }"
@@ -177,8 +176,8 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *header =
-        new ScreenHeader(L10n::t(QStringLiteral("returnRefund")), this, QStringLiteral("returnEditor"));
+    ScreenHeader *header =
+        addHeader(layout, L10n::t(QStringLiteral("returnRefund")), QStringLiteral("returnEditor"));
     _saveTop = new QToolButton(header);
     _saveTop->setObjectName(QStringLiteral("returnSaveTop"));
     _saveTop->setIcon(checkIcon(theme::primary));
@@ -188,19 +187,18 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
     header->addAction(_saveTop);
     // A save that runs keeps the screen open: its answer must arrive.
     header->setOnBack([this] {
-        if (!_saving)
+        if (!busy())
             deleteLater();
     });
-    layout->addWidget(header);
 
     _pages = new QStackedWidget(this);
     auto *busyPage = new QWidget(_pages);
     auto *busyLayout = new QVBoxLayout(busyPage);
-    _busy = new QProgressBar(busyPage);
-    _busy->setObjectName(QStringLiteral("returnBusy"));
-    _busy->setRange(0, 0);
-    _busy->setTextVisible(false);
-    _busy->setMaximumWidth(240);
+    _loadingBar = new QProgressBar(busyPage);
+    _loadingBar->setObjectName(QStringLiteral("returnBusy"));
+    _loadingBar->setRange(0, 0);
+    _loadingBar->setTextVisible(false);
+    _loadingBar->setMaximumWidth(240);
     _loadError = new QLabel(busyPage);
     _loadError->setObjectName(QStringLiteral("returnLoadError"));
     _loadError->setStyleSheet(theme::textStyle(theme::error));
@@ -209,7 +207,7 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
     _loadError->setTextFormat(Qt::PlainText);
     _loadError->hide();
     busyLayout->addStretch();
-    busyLayout->addWidget(_busy, 0, Qt::AlignCenter);
+    busyLayout->addWidget(_loadingBar, 0, Qt::AlignCenter);
     busyLayout->addWidget(_loadError);
     busyLayout->addStretch();
     _pages->addWidget(busyPage);
@@ -217,7 +215,7 @@ ReturnEditorScreen::ReturnEditorScreen(AppDb &db, ActiveStaffSession &session, A
 
     connect(_saveTop, &QToolButton::clicked, this, &ReturnEditorScreen::save);
     offerOnlyWhenWritable(_saveTop, _db);
-    DefaultFocus::set(this, [this] { return defaultFocusTarget(); });
+    setFocusTarget([this] { return defaultFocusTarget(); });
     load();
 }
 
@@ -237,22 +235,22 @@ void ReturnEditorScreen::load()
     // Without an id nothing can point back to the document, so nothing can be returned.
     if (!_related.id) {
         showRows({});
+        markLoaded();
         return;
     }
-    settle(
-        _db.returnsFor(*_related.id), this,
+    loadFrom(
+        _db.returnsFor(*_related.id),
         [this](const QList<Invoice> &earlier) { showRows(returnableRows(_related, earlier)); },
         [this](const QString &error) {
-            _loading = false;
-            _busy->hide();
+            _loadingBar->hide();
             _loadError->setText(error);
             _loadError->show();
+            markLoaded();
         });
 }
 
 void ReturnEditorScreen::showRows(const QList<ReturnLineDraft> &rows)
 {
-    _loading = false;
     _lines = rows;
     if (_lines.isEmpty()) {
         auto *empty = new QLabel(L10n::t(QStringLiteral("nothingLeftToReturn")), _pages);
@@ -502,7 +500,7 @@ void ReturnEditorScreen::bringIntoView(QWidget *w)
 void ReturnEditorScreen::removePaymentRow(bool refund, QWidget *row)
 {
     QList<PaymentRow> &rows = refund ? _refundRows : _replacementPays;
-    if (_saving || rows.size() < 2)
+    if (busy() || rows.size() < 2)
         return;
     for (int i = 0; i < rows.size(); ++i) {
         if (rows[i].row == row) {
@@ -522,12 +520,12 @@ void ReturnEditorScreen::removePaymentRow(bool refund, QWidget *row)
 
 void ReturnEditorScreen::addReplacementItem()
 {
-    if (_picking || _saving)
+    if (_picking || busy())
         return;
     _picking = true;
     auto fail = [this](const QString &message) {
         _picking = false;
-        showToast(this, message);
+        failed(message);
     };
     settle(
         showItemPicker(this, _db), this,
@@ -611,7 +609,7 @@ void ReturnEditorScreen::appendReplacement(const Item &item)
 
 void ReturnEditorScreen::removeReplacement(QWidget *cardWidget)
 {
-    if (_saving)
+    if (busy())
         return;
     for (int i = 0; i < _replacements.size(); ++i) {
         if (_replacements[i].card == cardWidget) {
@@ -660,13 +658,13 @@ void ReturnEditorScreen::renumber()
 
 void ReturnEditorScreen::updateState()
 {
-    _saveTop->setEnabled(!_saving);
+    _saveTop->setEnabled(!busy());
     if (_saveBottom)
-        _saveBottom->setEnabled(!_saving);
+        _saveBottom->setEnabled(!busy());
     if (!_reason)
         return;
     // A running save freezes what it is writing.
-    const bool frozen = _saving;
+    const bool frozen = busy();
     for (QLineEdit *qty : _lineQty)
         setLocked(qty, frozen);
     _reason->setEnabled(!frozen);
@@ -752,7 +750,7 @@ void ReturnEditorScreen::save()
 {
     // Enter in a number field saves too, but only what the save buttons offer: not while the
     // file takes no write.
-    if (_saving || !_saveTop->isEnabled())
+    if (busy() || !_saveTop->isEnabled())
         return;
     const ReturnDraft d = draft();
     // Before "no line": a quantity that reads as no number is a line the user has to mend.
@@ -764,7 +762,8 @@ void ReturnEditorScreen::save()
         showToast(this, L10n::t(QStringLiteral("needOneLine")));
         return;
     }
-    _saving = true;
+    if (!beginBusy())
+        return;
     updateState();
     // Each numbered inside the write that stores it, the return's the lower number; the return
     // and its replacement in one transaction, so neither stands without the other, and a write
@@ -772,7 +771,7 @@ void ReturnEditorScreen::save()
     const QDateTime now = nowFrom(_clock);
     const Invoice returned = composeReturn(_related, d, QString(), now);
     auto fail = [this](const QString &message) {
-        failed(message);
+        saveFailed(message);
     };
     if (!hasReplacement(d)) {
         settle(
@@ -818,11 +817,11 @@ void ReturnEditorScreen::showNumberProblems(const ReturnDraft &d)
     bringIntoView(first);
 }
 
-void ReturnEditorScreen::failed(const QString &message)
+void ReturnEditorScreen::saveFailed(const QString &message)
 {
-    _saving = false;
+    endBusy();
     updateState();
-    showToast(this, message);
+    failed(message);
     restoreDefaultFocus(this);
 }
 

@@ -3,17 +3,14 @@
 #include "clock.h"
 #include "models.h"
 #include "sales/return_composer.h"
+#include "widgets/screen_base.h"
 
 #include <QFuture>
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 #include <memory>
 #include <optional>
 
-class AppDb;
-class AppSettings;
-class ActiveStaffSession;
 class PaymentMethodField;
 class QCheckBox;
 class QComboBox;
@@ -31,7 +28,7 @@ template <class T> class QPromise;
 // back; switched to an exchange, it also rings up the replacement with its own payments. Saving
 // writes the return document and, for an exchange, the replacement receipt together: a failure
 // leaves neither and the form as it was, and the next Save writes both.
-class ReturnEditorScreen : public QWidget
+class ReturnEditorScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -43,9 +40,10 @@ public:
     // Answers once the screen is gone: true when a return was written, false otherwise.
     QFuture<bool> result() const;
     // On until the earlier returns have been read (or failed to be).
-    bool loading() const { return _loading; }
+    bool loading() const { return !isLoaded(); }
     bool returnWritten() const { return _returnId.has_value(); }
-    bool saving() const { return _saving; }
+    // From Save until the write has failed, or until the screen is gone.
+    bool saving() const { return busy(); }
     // The editor's state as it stands, read from its fields.
     ReturnDraft draft() const;
 
@@ -89,24 +87,18 @@ private:
     void save();
     // Shows what Save refuses under each quantity and price field of `d` and focuses the first.
     void showNumberProblems(const ReturnDraft &d);
-    void failed(const QString &message);
+    void saveFailed(const QString &message);
     void finish();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     Invoice _related;
-    Clock _clock;
     std::shared_ptr<QPromise<bool>> _result;
 
     QList<ReturnLineDraft> _lines;
     std::optional<qint64> _returnId; // the return, once stored
-    bool _loading = true;
-    bool _saving = false;
     bool _picking = false;
 
     QStackedWidget *_pages = nullptr;
-    QProgressBar *_busy = nullptr;
+    QProgressBar *_loadingBar = nullptr;
     QLabel *_loadError = nullptr;
     QWidget *_listPage = nullptr;
     QScrollArea *_scroll = nullptr;

@@ -128,29 +128,29 @@ private:
 
 } // namespace
 
-QFuture<std::optional<sales::CheckoutResult>> openCheckout(QWidget *from, AppDb &db, double total, bool isTab,
+QFuture<std::optional<sales::CheckoutResult>> openCheckout(QWidget *from, AppDb &db,
+                                                           ActiveStaffSession &session, AppSettings &settings,
+                                                           double total, bool isTab,
                                                            const QMap<qint64, double> &seatTotals)
 {
-    auto *screen = new CheckoutScreen(db, total, isTab, seatTotals);
+    auto *screen = new CheckoutScreen(db, session, settings, total, isTab, seatTotals);
     const auto future = screen->result();
     pushScreen(from, screen);
     return future;
 }
 
-CheckoutScreen::CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<qint64, double> &seatTotals,
-                               QWidget *parent)
-    : QWidget(parent), _db(db), _total(total), _isTab(isTab), _seatTotals(seatTotals),
-      _promise(std::make_shared<QPromise<std::optional<sales::CheckoutResult>>>())
+CheckoutScreen::CheckoutScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, double total,
+                               bool isTab, const QMap<qint64, double> &seatTotals, QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent), _total(total), _isTab(isTab),
+      _seatTotals(seatTotals), _promise(std::make_shared<QPromise<std::optional<sales::CheckoutResult>>>())
 {
     _promise->start();
     setObjectName(QStringLiteral("checkoutScreen"));
-    setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 16);
-    _header = new ScreenHeader(L10n::t(QStringLiteral("confirmPayment")), this, QStringLiteral("checkout"));
-    outer->addWidget(_header);
+    _header = addHeader(outer, L10n::t(QStringLiteral("confirmPayment")), QStringLiteral("checkout"));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -258,11 +258,11 @@ CheckoutScreen::CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<q
     // Confirm stores the sale, so the keyboard never lands on it by itself: a sheet closed
     // hands the focus back to the control that opened it, and otherwise it rests on the screen,
     // where Enter presses nothing and Escape goes back. Confirm is reached only by moving to it.
-    DefaultFocus::set(this, DefaultFocus::Target([this]() -> QWidget * {
-                          if (_opener && _opener->isVisible() && _opener->isEnabled())
-                              return _opener.data();
-                          return this;
-                      }));
+    setFocusTarget([this]() -> QWidget * {
+        if (_opener && _opener->isVisible() && _opener->isEnabled())
+            return _opener.data();
+        return this;
+    });
     redraw();
 }
 
@@ -323,7 +323,7 @@ void CheckoutScreen::addGiftCard()
                        redraw();
                    });
         },
-        [this](const QString &message) { showToast(this, message); });
+        [this](const QString &message) { failed(message); });
 }
 
 void CheckoutScreen::pickTip()

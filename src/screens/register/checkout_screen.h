@@ -1,16 +1,15 @@
 #pragma once
 
 #include "sales/checkout_math.h"
+#include "widgets/screen_base.h"
 
 #include <QFuture>
 #include <QMap>
 #include <QPointer>
 #include <QPromise>
-#include <QWidget>
 #include <memory>
 #include <optional>
 
-class AppDb;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -20,15 +19,17 @@ class ScreenHeader;
 // methods, the payments entered, the change or what remains, and Confirm. For a loaded tab the
 // bill can be split evenly or by seat. It records amounts only. Confirm answers the capped
 // payments and the tip, once; back and Escape answer none.
-QFuture<std::optional<sales::CheckoutResult>> openCheckout(QWidget *from, AppDb &db, double total, bool isTab,
+QFuture<std::optional<sales::CheckoutResult>> openCheckout(QWidget *from, AppDb &db,
+                                                           ActiveStaffSession &session, AppSettings &settings,
+                                                           double total, bool isTab,
                                                            const QMap<qint64, double> &seatTotals);
 
-class CheckoutScreen : public QWidget
+class CheckoutScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    CheckoutScreen(AppDb &db, double total, bool isTab, const QMap<qint64, double> &seatTotals,
-                   QWidget *parent = nullptr);
+    CheckoutScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, double total, bool isTab,
+                   const QMap<qint64, double> &seatTotals, QWidget *parent = nullptr);
     ~CheckoutScreen() override;
 
     QFuture<std::optional<sales::CheckoutResult>> result() const { return _promise->future(); }
@@ -53,7 +54,6 @@ private:
     void removePending(int index);
     void redraw();
 
-    AppDb &_db;
     const double _total;
     const bool _isTab;
     const QMap<qint64, double> _seatTotals;

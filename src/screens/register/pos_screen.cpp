@@ -139,8 +139,9 @@ QPushButton *footerButton(const QString &name, QWidget *parent)
 } // namespace
 
 PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent,
-                     Clock clock)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _clock(std::move(clock))
+                     Clock clock, Options options)
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::InSection, parent),
+      _options(std::move(options))
 {
     setObjectName(QStringLiteral("posScreen"));
     _restaurant = _settings.businessType == QLatin1String("restaurant");
@@ -171,7 +172,7 @@ PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settin
                                                                   : _tiles);
     });
     connect(_catalog, &sales::CatalogModel::loadFailed, this,
-            [this](const QString &message) { failed(message); });
+            [this](const QString &message) { readFailed(message); });
     const auto linesChanged = [this] {
         refreshFooter();
         refreshHeader();
@@ -186,7 +187,7 @@ PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settin
         refreshFooter();
     });
 
-    setDefaultFocus(this, _barcode);
+    setFocusTarget(_barcode);
     refreshHeader();
     refreshCustomer();
     refreshFooter();
@@ -196,7 +197,7 @@ PosScreen::PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settin
     refreshOpenTabCount();
     settle(
         _db.defaultCustomer(), this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); },
-        [this](const QString &message) { failed(message); });
+        [this](const QString &message) { readFailed(message); });
 }
 
 // ---------------------------------------------------------------- layout
@@ -541,14 +542,14 @@ void PosScreen::refreshFooter()
     _totalValue->setText(money(r.total));
     _chargeButton->setText(
         mnemonicSafe(L10n::t(QStringLiteral("charge")) + QStringLiteral("  ") + money(r.total)));
-    _chargeButton->setEnabled(!_cart.isEmpty() && !_selling && !_loadingTab);
+    _chargeButton->setEnabled(!_cart.isEmpty() && !busy() && !_loadingTab);
     if (_saveTabButton)
         _saveTabButton->setEnabled(!_loadingTab);
 }
 
-void PosScreen::failed(const QString &message)
+void PosScreen::readFailed(const QString &message)
 {
-    showToast(this, withError(QStringLiteral("registerReadFailed"), message));
+    failed(withError(QStringLiteral("registerReadFailed"), message));
 }
 
 // ---------------------------------------------------------------- catalog and adding
@@ -637,7 +638,7 @@ void PosScreen::startNextAdd()
             addNow(*item, turn);
         },
         [this, turn](const QString &message) {
-            failed(message);
+            readFailed(message);
             addDone(turn);
         });
 }
@@ -650,7 +651,7 @@ void PosScreen::addNow(const Item &item, quint64 turn)
         return;
     }
     const auto fail = [this, turn](const QString &message) {
-        failed(message);
+        readFailed(message);
         addDone(turn);
     };
     settle(
@@ -699,10 +700,10 @@ void PosScreen::putInCart(const Item &item)
 bool PosScreen::takesItem(const Item &item)
 {
     // A scan or tap answered late would change a sale already charged, or be replaced by the tab.
-    if (!_selling && !_loadingTab)
+    if (!busy() && !_loadingTab)
         return true;
-    showToast(this, L10n::t(_selling ? QStringLiteral("itemNotAddedWhileCharging")
-                                     : QStringLiteral("itemNotAddedWhileTabLoads")) +
+    showToast(this, L10n::t(busy() ? QStringLiteral("itemNotAddedWhileCharging")
+                                   : QStringLiteral("itemNotAddedWhileTabLoads")) +
                         QStringLiteral(": ") + item.name);
     return false;
 }
@@ -757,7 +758,7 @@ void PosScreen::applyPromotion()
         return;
     }
     const auto fail = [this](const QString &message) {
-        failed(message);
+        readFailed(message);
     };
     settle(
         showPromotionPicker(this, _db, _cart.itemIds()), this,
@@ -776,7 +777,7 @@ void PosScreen::applyPromotion()
 void PosScreen::pickCustomer()
 {
     const auto fail = [this](const QString &message) {
-        failed(message);
+        readFailed(message);
     };
     settle(
         _db.customers(), this,
@@ -820,7 +821,7 @@ void PosScreen::refreshLoyaltyAccount()
             if (_cart.customer() && _cart.customer()->id == id)
                 _cart.setLoyaltyAccount(account);
         },
-        [this](const QString &message) { failed(message); });
+        [this](const QString &message) { readFailed(message); });
 }
 
 // ---------------------------------------------------------------- clearing
@@ -838,7 +839,7 @@ void PosScreen::resetSale()
     _cart.reset();
     settle(
         _db.defaultCustomer(), this, [this](const Customer &walkIn) { _cart.setCustomer(walkIn); },
-        [this](const QString &message) { failed(message); });
+        [this](const QString &message) { readFailed(message); });
     refreshOpenTabCount();
 }
 
@@ -848,9 +849,9 @@ void PosScreen::openCheckout()
 {
     // One sale at a time: Charge again while a checkout or a recording runs does nothing, and
     // nothing is charged while a tab from the floor plan is still replacing the cart.
-    if (_selling || _loadingTab || _cart.isEmpty())
+    if (busy() || _loadingTab || _cart.isEmpty())
         return;
-    _selling = true;
+    beginBusy();
     refreshFooter();
     if (!_settings.requireCashSessionForSales) {
         showCheckout();
@@ -860,7 +861,7 @@ void PosScreen::openCheckout()
         _db.openSession(), this,
         [this](const std::optional<CashSession> &open) {
             if (!open) {
-                _selling = false;
+                endBusy();
                 refreshFooter();
                 showToast(this, L10n::t(QStringLiteral("cashSessionRequired")));
                 return;
@@ -868,9 +869,9 @@ void PosScreen::openCheckout()
             showCheckout();
         },
         [this](const QString &message) {
-            _selling = false;
+            endBusy();
             refreshFooter();
-            failed(message);
+            readFailed(message);
         });
 }
 
@@ -878,56 +879,61 @@ void PosScreen::showCheckout()
 {
     // The sale charged is the sale stored, whatever answers arrive while the checkout is open.
     _charged = _cart.snapshot();
-    settle(
-        ::openCheckout(this, _db, _charged->amounts.total, _charged->tabId.has_value(), _cart.seatTotals()),
-        this, [this](const std::optional<sales::CheckoutResult> &result) {
-            if (!result) {
-                _charged.reset();
-                _selling = false;
-                refreshFooter();
-                return;
-            }
-            // The permission prompt needs the register on screen: the checkout may still cover it.
-            const sales::CheckoutResult paid = *result;
-            whenShown([this, paid] { completeSale(paid); });
-        });
+    settle(::openCheckout(this, _db, _session, _settings, _charged->amounts.total,
+                          _charged->tabId.has_value(), _cart.seatTotals()),
+           this, [this](const std::optional<sales::CheckoutResult> &result) {
+               if (!result) {
+                   _charged.reset();
+                   endBusy();
+                   refreshFooter();
+                   return;
+               }
+               // The permission prompt needs the register on screen: the checkout may still cover it.
+               const sales::CheckoutResult paid = *result;
+               whenShown([this, paid] { completeSale(paid); });
+           });
 }
 
 void PosScreen::completeSale(const sales::CheckoutResult &result)
 {
-    settle(requirePermission(this, QStringLiteral("sell"), _db, _session), this,
-           [this, result](bool allowed) {
-               if (!allowed || !_charged) {
-                   // Nothing stored, no number taken; the cart stays, the checkout's payments go.
-                   _charged.reset();
-                   _selling = false;
-                   refreshFooter();
-                   return;
-               }
-               const sales::SaleSnapshot sale = *_charged;
-               _charged.reset();
-               whenAnswered(
-                   sales::recordSale(_db, _settings, _session, sale, result, _clock), this,
-                   [this](QFuture<sales::RecordedSale> f) {
-                       _selling = false;
-                       sales::RecordedSale done;
-                       try {
-                           f.waitForFinished();
-                           if (f.resultCount() == 0) {
-                               refreshFooter();
-                               return;
-                           }
-                           done = f.result();
-                       } catch (...) {
-                           // The cart stays as it was, so the sale can be charged again.
-                           refreshFooter();
-                           showToast(this, withError(QStringLiteral("saleNotRecorded"), caughtErrorText()));
-                           return;
-                       }
-                       resetSale();
-                       openDocumentDetail(this, _db, _session, done.invoiceId);
-                   });
-           });
+    // Nothing stored, no number taken; the cart stays, the checkout's payments go.
+    auto refused = [this] {
+        _charged.reset();
+        endBusy();
+        refreshFooter();
+    };
+    whenPermitted(
+        QStringLiteral("sell"),
+        [this, result, refused] {
+            if (!_charged) {
+                refused();
+                return;
+            }
+            const sales::SaleSnapshot sale = *_charged;
+            _charged.reset();
+            whenAnswered(sales::recordSale(_db, _settings, _session, sale, result, _clock), this,
+                         [this](QFuture<sales::RecordedSale> f) {
+                             endBusy();
+                             sales::RecordedSale done;
+                             try {
+                                 f.waitForFinished();
+                                 if (f.resultCount() == 0) {
+                                     refreshFooter();
+                                     return;
+                                 }
+                                 done = f.result();
+                             } catch (...) {
+                                 // The cart stays as it was, so the sale can be charged again.
+                                 refreshFooter();
+                                 showToast(this,
+                                           withError(QStringLiteral("saleNotRecorded"), caughtErrorText()));
+                                 return;
+                             }
+                             resetSale();
+                             openDocumentDetail(this, _db, _session, done.invoiceId);
+                         });
+        },
+        refused);
 }
 
 void PosScreen::whenShown(std::function<void()> fn)

@@ -4,7 +4,9 @@
 #include "models.h"
 #include "sales/cart.h"
 #include "sales/checkout_math.h"
+#include "widgets/screen_base.h"
 
+#include <QFuture>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -33,17 +35,25 @@ class CatalogModel;
 // loyalty rewards, totals, Charge). Charge opens the checkout; its answer is recorded as a
 // receipt after the "sell" check, and the register starts an empty sale for the walk-in
 // customer and shows the new document. The register keeps nothing once it is left.
-class PosScreen : public QWidget
+class PosScreen : public ScreenBase
 {
     Q_OBJECT
 public:
+    // What the shell gives the register.
+    struct Options
+    {
+        // Restaurant mode: pushes the floor plan over the shell of `from` and answers the tab to
+        // load, or none. Without it the floor-plan button opens nothing.
+        std::function<QFuture<std::optional<SaleTab>>(QWidget *from)> openFloorPlan;
+    };
+
     PosScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent = nullptr,
-              Clock clock = {});
+              Clock clock = {}, Options options = {});
 
     sales::Cart &cart() { return _cart; }
     sales::CatalogModel &catalog() { return *_catalog; }
     // Whether a checkout is open or a sale is being recorded (Charge does nothing meanwhile).
-    bool isSelling() const { return _selling; }
+    bool isSelling() const { return busy(); }
 
     // The actions of the screen, as its buttons run them.
     void loadCatalog(const QString &text);
@@ -116,7 +126,8 @@ private:
     void refreshCustomer();
     void refreshFooter();
     void addTotalLine(const QString &label, const QString &amount, const QString &name);
-    void failed(const QString &message);
+    // A read for the register that failed: says so over the screen.
+    void readFailed(const QString &message);
     // Runs `fn` once the register is on screen again (at once when it is).
     void whenShown(std::function<void()> fn);
     void showOpenTabCount();
@@ -130,13 +141,9 @@ private:
     void finishTabLoad(const SaleTab &tab, const QList<sales::CartLine> &lines,
                        const std::optional<Customer> &customer);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
-    Clock _clock;
+    Options _options;
     sales::Cart _cart;
     sales::CatalogModel *_catalog;
-    bool _selling = false;
     std::deque<PendingAdd> _toAdd;
     bool _adding = false;
     quint64 _addTurn = 0;

@@ -3,11 +3,10 @@
 #include "answer.h"
 #include "db.h"
 #include "l10n.h"
+#include "sales/tab_title.h"
 #include "screens/register/pos_cart_view.h"
 #include "screens/register/pos_notes_dialog.h"
 #include "screens/register/pos_screen.h"
-#include "screens/restaurant/floor_plan_screen.h"
-#include "screens/restaurant/tab_answer.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/settle.h"
 #include "widgets/tab_name_dialog.h"
@@ -74,7 +73,7 @@ void PosScreen::tabSaved(const SaleTab &tab)
 {
     _savingTab = false;
     if (isVisible()) {
-        showToast(this, L10n::t(QStringLiteral("saveTab")) + QStringLiteral(": ") + tabTitle(tab));
+        showToast(this, L10n::t(QStringLiteral("saveTab")) + QStringLiteral(": ") + sales::tabTitle(tab));
         resetSale();
     }
     emit tabSaveEnded();
@@ -104,11 +103,11 @@ void PosScreen::openTabsPicker()
         return;
     _pickingTab = true;
     auto showPlan = [this] {
-        if (!isVisible()) {
+        if (!isVisible() || !_options.openFloorPlan) {
             _pickingTab = false;
             return;
         }
-        settle(FloorPlanScreen::open(this, _db, _session), this, [this](const std::optional<SaleTab> &tab) {
+        settle(_options.openFloorPlan(this), this, [this](const std::optional<SaleTab> &tab) {
             if (tab) {
                 loadTabIntoCart(*tab);
                 return;

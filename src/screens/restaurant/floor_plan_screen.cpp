@@ -7,7 +7,6 @@
 #include "screens/restaurant/tabs_list_screen.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/screen_stack.h"
 #include "widgets/settle.h"
@@ -182,14 +181,15 @@ void TableTile::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                 QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("floorPlanScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 4);
-    auto *header = new ScreenHeader(L10n::t(QStringLiteral("floorPlan")), this, QStringLiteral("floorPlan"));
+    ScreenHeader *header =
+        addHeader(layout, L10n::t(QStringLiteral("floorPlan")), QStringLiteral("floorPlan"));
     _arrange = new QToolButton(this);
     _arrange->setObjectName(QStringLiteral("floorPlanArrange"));
     _arrange->setIcon(appIcon(QStringLiteral("move")));
@@ -205,7 +205,6 @@ FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget
     _openTabs->setAutoRaise(true);
     _openTabs->setToolTip(L10n::t(QStringLiteral("openTabs")));
     header->addAction(_openTabs);
-    layout->addWidget(header);
 
     _room = new QWidget(this);
     _room->setObjectName(QStringLiteral("floorPlanRoom"));
@@ -228,40 +227,38 @@ FloorPlanScreen::FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget
     connect(_arrange, &QToolButton::clicked, this, &FloorPlanScreen::toggleArranging);
     connect(_openTabs, &QToolButton::clicked, this, &FloorPlanScreen::openTabsList);
     // The first table in name order that takes a tap, or the open-tabs button while there is none.
-    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
-                        for (const RestaurantTable &t : _tables)
-                            if (TableTile *tile = _tiles.value(t.id.value_or(0)); tile && tile->isEnabled())
-                                return tile;
-                        return _openTabs;
-                    }));
+    setFocusTarget([this]() -> QWidget * {
+        for (const RestaurantTable &t : _tables)
+            if (TableTile *tile = _tiles.value(t.id.value_or(0)); tile && tile->isEnabled())
+                return tile;
+        return _openTabs;
+    });
     load();
 }
 
-QFuture<std::optional<SaleTab>> FloorPlanScreen::open(QWidget *from, AppDb &db, ActiveStaffSession &session)
+QFuture<std::optional<SaleTab>> FloorPlanScreen::open(QWidget *from, AppDb &db, ActiveStaffSession &session,
+                                                      AppSettings &settings)
 {
-    auto *screen = new FloorPlanScreen(db, session);
+    auto *screen = new FloorPlanScreen(db, session, settings);
     QFuture<std::optional<SaleTab>> answer = screen->answer();
     pushScreen(from, screen);
     return answer;
 }
 
-void FloorPlanScreen::failed(const std::exception &e)
-{
-    showToast(this, errorText(e));
-}
-
 void FloorPlanScreen::load()
 {
-    auto fail = [this](const std::exception &e) {
+    // A plan that can't be read shows no table, never the tables of a read before.
+    auto fail = [this](const QString &text) {
         _tables.clear();
         showTables();
-        failed(e);
+        markLoaded();
+        failed(text);
     };
     settle(
         _db.restaurantTables(true), this,
         [this, fail](const QList<RestaurantTable> &tables) {
-            settle(
-                _db.openTabs(), this,
+            loadFrom(
+                _db.openTabs(),
                 [this, tables](const QList<SaleTab> &tabs) {
                     _tables = tables;
                     // In order of opening: the latest tab of a table is the one shown and resumed.
@@ -306,8 +303,6 @@ void FloorPlanScreen::showTables()
     refreshTiles();
     placeTiles();
     restoreDefaultFocus(this);
-    _loaded = true;
-    emit loaded();
 }
 
 void FloorPlanScreen::refreshTiles()
@@ -370,14 +365,14 @@ void FloorPlanScreen::persistPosition(qint64 tableId)
     const QPointF before = _dragStart.take(tableId);
     settle(
         _db.updateTable(*t), this, [] {},
-        [this, tableId, before](const std::exception &e) {
+        [this, tableId, before](const QString &text) {
             // Not stored: the table goes back to where it was.
             if (RestaurantTable *back = tableById(tableId)) {
                 back->posX = before.x();
                 back->posY = before.y();
                 placeTiles();
             }
-            failed(e);
+            failed(text);
         });
 }
 
@@ -393,15 +388,18 @@ void FloorPlanScreen::toggleArranging()
     if (_askingArrange)
         return;
     _askingArrange = true;
-    settle(requirePermission(this, QStringLiteral("manageTables"), _db, _session), this, [this](bool ok) {
-        _askingArrange = false;
-        if (!ok || !isVisible())
-            return;
-        _arranging = true;
-        _arrange->setIcon(appIcon(QStringLiteral("done")));
-        _arrange->setToolTip(L10n::t(QStringLiteral("done")));
-        refreshTiles();
-    });
+    whenPermitted(
+        QStringLiteral("manageTables"),
+        [this] {
+            _askingArrange = false;
+            if (!isVisible())
+                return;
+            _arranging = true;
+            _arrange->setIcon(appIcon(QStringLiteral("done")));
+            _arrange->setToolTip(L10n::t(QStringLiteral("done")));
+            refreshTiles();
+        },
+        [this] { _askingArrange = false; });
 }
 
 void FloorPlanScreen::tapTable(qint64 tableId)
@@ -419,9 +417,9 @@ void FloorPlanScreen::tapTable(qint64 tableId)
         return;
     }
     _opening = true;
-    auto fail = [this](const std::exception &e) {
+    auto fail = [this](const QString &text) {
         _opening = false;
-        failed(e);
+        failed(text);
     };
     settle(
         _db.openTab(t->name, std::nullopt, tableId), this,
@@ -443,12 +441,12 @@ void FloorPlanScreen::tapTable(qint64 tableId)
 
 void FloorPlanScreen::openTabsList()
 {
-    auto *list = new TabsListScreen(_db, _session);
+    auto *list = new TabsListScreen(_db, _session, _settings);
     settle(list->answer(), this, [this](const std::optional<SaleTab> &tab) {
         if (tab)
             closeWith(*tab);
     });
-    pushScreen(this, list);
+    push(list);
 }
 
 void FloorPlanScreen::closeWith(const SaleTab &tab)

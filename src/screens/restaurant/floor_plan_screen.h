@@ -1,20 +1,18 @@
 #pragma once
 
 #include "models.h"
-#include "widgets/unread_rows.h"
 #include "screens/restaurant/tab_answer.h"
+#include "widgets/screen_base.h"
+#include "widgets/unread_rows.h"
 
 #include <QAbstractButton>
 #include <QFuture>
 #include <QHash>
 #include <QPointF>
 #include <QSize>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
-class AppDb;
-class ActiveStaffSession;
 class QLabel;
 class QToolButton;
 
@@ -92,14 +90,15 @@ private:
 // The active tables at their places, free or occupied by an open tab. A click resumes a
 // table's tab or opens one for it; arranging (asks "manageTables") lets the tables be dragged,
 // each position stored when its drag ends. Answers the tab to load, or none.
-class FloorPlanScreen : public QWidget
+class FloorPlanScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    FloorPlanScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    FloorPlanScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent = nullptr);
 
     // Pushes a floor plan over the shell of `from` and gives its answer.
-    static QFuture<std::optional<SaleTab>> open(QWidget *from, AppDb &db, ActiveStaffSession &session);
+    static QFuture<std::optional<SaleTab>> open(QWidget *from, AppDb &db, ActiveStaffSession &session,
+                                                AppSettings &settings);
 
     QFuture<std::optional<SaleTab>> answer() const { return _answer.future(); }
     bool arranging() const { return _arranging; }
@@ -108,12 +107,6 @@ public:
 
     void tapTable(qint64 tableId);
     void toggleArranging();
-
-    // Whether the first load has been shown (it may be done before the constructor returns).
-    bool isLoaded() const { return _loaded; }
-
-signals:
-    void loaded();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -127,11 +120,8 @@ private:
     void persistPosition(qint64 tableId);
     void openTabsList();
     void closeWith(const SaleTab &tab);
-    void failed(const std::exception &e);
     RestaurantTable *tableById(qint64 id);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     TabAnswer _answer;
     QToolButton *_arrange;
     QToolButton *_openTabs;
@@ -147,5 +137,4 @@ private:
     bool _arranging = false;
     bool _askingArrange = false;
     bool _opening = false;
-    bool _loaded = false;
 };

@@ -12,7 +12,6 @@
 #include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/number_fields.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/scrolled_rows.h"
 #include "widgets/settings_form.h"
@@ -143,18 +142,17 @@ bool TableEditDialog::active() const
     return _active ? _active->isChecked() : true;
 }
 
-ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                       QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("manageTablesScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *header =
-        new ScreenHeader(L10n::t(QStringLiteral("manageTables")), this, QStringLiteral("manageTables"));
+    ScreenHeader *header =
+        addHeader(layout, L10n::t(QStringLiteral("manageTables")), QStringLiteral("manageTables"));
     _add = header->addRoundAddButton(QStringLiteral("manageTablesAdd"), L10n::t(QStringLiteral("addTable")));
     offerOnlyWhenWritable(_add, _db);
-    layout->addWidget(header);
 
     const EmptyAndRows body =
         addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noTablesYet")),
@@ -165,26 +163,26 @@ ManageTablesScreen::ManageTablesScreen(AppDb &db, ActiveStaffSession &session, Q
     body.scroll->setFocusPolicy(Qt::NoFocus);
 
     connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
-    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
-                        for (int i = 0; i < _rowsLayout->count(); ++i)
-                            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
-                                return row;
-                        return _add;
-                    }));
+    setFocusTarget([this]() -> QWidget * {
+        for (int i = 0; i < _rowsLayout->count(); ++i)
+            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
+                return row;
+        return _add;
+    });
     load();
 }
 
-void ManageTablesScreen::failed(const std::exception &e)
+void ManageTablesScreen::actionFailed(const QString &text)
 {
-    _busy = false;
-    showToast(this, errorText(e));
+    endBusy();
+    failed(text);
 }
 
 void ManageTablesScreen::load()
 {
-    settle(
-        _db.restaurantTables(false), this, [this](const QList<RestaurantTable> &list) { showTables(list); },
-        [this](const std::exception &e) { failed(e); });
+    loadFrom(
+        _db.restaurantTables(false), [this](const QList<RestaurantTable> &list) { showTables(list); },
+        [this](const QString &text) { actionFailed(text); });
 }
 
 void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
@@ -224,85 +222,87 @@ void ManageTablesScreen::showTables(const QList<RestaurantTable> &list)
     }
     _rowsLayout->addStretch();
     restoreDefaultFocus(this);
-    _loaded = true;
-    emit loaded();
 }
 
 void ManageTablesScreen::edit(const std::optional<RestaurantTable> &table)
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
-    settle(requirePermission(this, QStringLiteral("manageTables"), _db, _session), this,
-           [this, table](bool ok) {
-               if (!ok || !isVisible()) {
-                   _busy = false;
-                   return;
-               }
-               struct Answer
-               {
-                   bool save = false;
-                   QString name;
-                   qint64 seats = 4;
-                   bool active = true;
-               };
-               auto *dialog = new TableEditDialog(table, this);
-               offerOnlyWhenWritable(dialog->findChild<QPushButton *>(QStringLiteral("tableSave")), _db);
-               const auto edited = openForResult<Answer>(dialog, [](QDialog *d, int r) {
-                   auto *dlg = static_cast<TableEditDialog *>(d);
-                   if (r != QDialog::Accepted)
-                       return Answer{};
-                   return Answer{true, dlg->name(), dlg->seats(), dlg->active()};
-               });
-               settle(edited, this, [this, table](const Answer &a) {
-                   if (!a.save || a.name.isEmpty()) {
-                       _busy = false;
-                       return;
-                   }
-                   RestaurantTable t = table.value_or(RestaurantTable{});
-                   t.name = a.name;
-                   t.seats = a.seats;
-                   auto done = [this] {
-                       _busy = false;
-                       load();
-                   };
-                   if (!table) {
-                       int active = 0;
-                       for (const RestaurantTable &x : _tables)
-                           active += x.active ? 1 : 0;
-                       const QPointF slot = tables::nextGridSlot(active);
-                       t.posX = slot.x();
-                       t.posY = slot.y();
-                       t.active = true;
-                       settle(
-                           _db.insertTable(t), this, [done](qint64) { done(); },
-                           [this](const std::exception &e) { failed(e); });
-                   } else {
-                       // The position stays as loaded: the floor plan keeps where it was dragged.
-                       t.active = a.active;
-                       settle(_db.updateTable(t), this, done, [this](const std::exception &e) { failed(e); });
-                   }
-               });
-           });
+    whenPermitted(
+        QStringLiteral("manageTables"),
+        [this, table] {
+            if (!isVisible()) {
+                endBusy();
+                return;
+            }
+            struct Answer
+            {
+                bool save = false;
+                QString name;
+                qint64 seats = 4;
+                bool active = true;
+            };
+            auto *dialog = new TableEditDialog(table, this);
+            offerOnlyWhenWritable(dialog->findChild<QPushButton *>(QStringLiteral("tableSave")), _db);
+            const auto edited = openForResult<Answer>(dialog, [](QDialog *d, int r) {
+                auto *dlg = static_cast<TableEditDialog *>(d);
+                if (r != QDialog::Accepted)
+                    return Answer{};
+                return Answer{true, dlg->name(), dlg->seats(), dlg->active()};
+            });
+            settle(edited, this, [this, table](const Answer &a) {
+                if (!a.save || a.name.isEmpty()) {
+                    endBusy();
+                    return;
+                }
+                RestaurantTable t = table.value_or(RestaurantTable{});
+                t.name = a.name;
+                t.seats = a.seats;
+                auto done = [this] {
+                    endBusy();
+                    load();
+                };
+                if (!table) {
+                    int active = 0;
+                    for (const RestaurantTable &x : _tables)
+                        active += x.active ? 1 : 0;
+                    const QPointF slot = tables::nextGridSlot(active);
+                    t.posX = slot.x();
+                    t.posY = slot.y();
+                    t.active = true;
+                    settle(
+                        _db.insertTable(t), this, [done](qint64) { done(); },
+                        [this](const QString &text) { actionFailed(text); });
+                } else {
+                    // The position stays as loaded: the floor plan keeps where it was dragged.
+                    t.active = a.active;
+                    settle(_db.updateTable(t), this, done,
+                           [this](const QString &text) { actionFailed(text); });
+                }
+            });
+        },
+        [this] { endBusy(); });
 }
 
 void ManageTablesScreen::deactivate(const RestaurantTable &table)
 {
-    if (_busy || !table.id)
+    if (!table.id || !beginBusy())
         return;
-    _busy = true;
     const qint64 id = *table.id;
-    settle(requirePermission(this, QStringLiteral("manageTables"), _db, _session), this, [this, id](bool ok) {
-        if (!ok || !isVisible()) {
-            _busy = false;
-            return;
-        }
-        settle(
-            _db.deactivateTable(id), this,
-            [this] {
-                _busy = false;
-                load();
-            },
-            [this](const std::exception &e) { failed(e); });
-    });
+    whenPermitted(
+        QStringLiteral("manageTables"),
+        [this, id] {
+            if (!isVisible()) {
+                endBusy();
+                return;
+            }
+            settle(
+                _db.deactivateTable(id), this,
+                [this] {
+                    endBusy();
+                    load();
+                },
+                [this](const QString &text) { actionFailed(text); });
+        },
+        [this] { endBusy(); });
 }

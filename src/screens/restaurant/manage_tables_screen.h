@@ -1,15 +1,13 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 #include "widgets/unread_rows.h"
 
 #include <QDialog>
 #include <QPointF>
-#include <QWidget>
 #include <optional>
 
-class AppDb;
-class ActiveStaffSession;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -54,11 +52,12 @@ private:
 
 // Every table, inactive ones greyed: adds, edits and deactivates them, each change asking
 // "manageTables" at that moment. Tables are never deleted.
-class ManageTablesScreen : public QWidget
+class ManageTablesScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    ManageTablesScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    ManageTablesScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                       QWidget *parent = nullptr);
 
     // Runs when the screen opens and after every change.
     void load();
@@ -66,24 +65,15 @@ public:
     void edit(const std::optional<RestaurantTable> &table);
     void deactivate(const RestaurantTable &table);
 
-    // Whether the first load has been shown (it may be done before the constructor returns).
-    bool isLoaded() const { return _loaded; }
-
-signals:
-    void loaded();
-
 private:
     void showTables(const QList<RestaurantTable> &tables);
-    void failed(const std::exception &e);
+    // A load or a change that failed: says so, and the next change may run.
+    void actionFailed(const QString &text);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     QList<RestaurantTable> _tables;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     QLabel *_empty;
     QToolButton *_add;
-    bool _busy = false;
-    bool _loaded = false;
     UnreadRowsNotice _unread;
 };

@@ -33,7 +33,3 @@ private:
     std::shared_ptr<QPromise<std::optional<SaleTab>>> _promise;
     bool _given = false;
 };
-
-// The title of a tab in lists and the register: its name without blanks around it, or
-// "Tab #<id>" when that is empty.
-QString tabTitle(const SaleTab &tab);

@@ -4,14 +4,13 @@
 #include "db.h"
 #include "format.h"
 #include "l10n.h"
+#include "sales/tab_title.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
 #include "widgets/elided_label.h"
 #include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/permission_prompt.h"
-#include "widgets/screen_header.h"
 #include "widgets/scrolled_rows.h"
 #include "widgets/settle.h"
 #include "widgets/tab_name_dialog.h"
@@ -27,23 +26,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QString tabTitle(const SaleTab &tab)
-{
-    const QString name = tab.name.trimmed();
-    if (!name.isEmpty())
-        return name;
-    return L10n::t(QStringLiteral("tab")) + QStringLiteral(" #") + QString::number(tab.id.value_or(0));
-}
-
-TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("tabsListScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    layout->addWidget(
-        new ScreenHeader(L10n::t(QStringLiteral("openTabs")), this, QStringLiteral("tabsList")));
+    addHeader(layout, L10n::t(QStringLiteral("openTabs")), QStringLiteral("tabsList"));
 
     const EmptyAndRows body =
         addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noOpenTabs")), QStringLiteral("tabsListEmpty"),
@@ -72,26 +61,26 @@ TabsListScreen::TabsListScreen(AppDb &db, ActiveStaffSession &session, QWidget *
     offerOnlyWhenWritable(_new, _db);
 
     // The first tab, or New tab while there is none.
-    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
-                        for (int i = 0; i < _rowsLayout->count(); ++i)
-                            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
-                                return row;
-                        return _new;
-                    }));
+    setFocusTarget([this]() -> QWidget * {
+        for (int i = 0; i < _rowsLayout->count(); ++i)
+            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
+                return row;
+        return _new;
+    });
     load();
 }
 
 void TabsListScreen::load()
 {
-    settle(
-        _db.openTabs(), this, [this](const QList<SaleTab> &tabs) { showTabs(tabs); },
-        [this](const std::exception &e) { failed(e); });
+    loadFrom(
+        _db.openTabs(), [this](const QList<SaleTab> &tabs) { showTabs(tabs); },
+        [this](const QString &text) { actionFailed(text); });
 }
 
-void TabsListScreen::failed(const std::exception &e)
+void TabsListScreen::actionFailed(const QString &text)
 {
-    _busy = false;
-    showToast(this, errorText(e));
+    endBusy();
+    failed(text);
 }
 
 void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
@@ -106,7 +95,7 @@ void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
             _rowsLayout->addWidget(line);
             line->show();
         }
-        const QString title = tabTitle(t);
+        const QString title = sales::tabTitle(t);
         const ListRow listRow =
             beginListRow(_rows, QStringLiteral("tabRow_%1").arg(t.id.value_or(0)), QStringLiteral("table"));
         QPushButton *row = listRow.button;
@@ -134,7 +123,7 @@ void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
         remove->setToolTip(L10n::t(QStringLiteral("delete")));
         rowLayout->addWidget(remove);
         connect(row, &QPushButton::clicked, this, [this, t] {
-            if (!_busy)
+            if (!busy())
                 closeWith(t);
         });
         connect(remove, &QToolButton::clicked, this, [this, t] { cancelTab(t); });
@@ -143,8 +132,6 @@ void TabsListScreen::showTabs(const QList<SaleTab> &tabs)
     }
     _rowsLayout->addStretch();
     restoreDefaultFocus(this);
-    _loaded = true;
-    emit loaded();
 }
 
 void TabsListScreen::closeWith(const SaleTab &tab)
@@ -155,46 +142,47 @@ void TabsListScreen::closeWith(const SaleTab &tab)
 
 void TabsListScreen::cancelTab(const SaleTab &tab)
 {
-    if (_busy || !tab.id)
+    if (!tab.id || !beginBusy())
         return;
-    _busy = true;
     const qint64 id = *tab.id;
-    settle(requirePermission(this, QStringLiteral("cancelTab"), _db, _session), this, [this, id](bool ok) {
-        if (!ok || !isVisible()) {
-            _busy = false;
-            return;
-        }
-        // The answers name what happens to the tab: "Cancel" beside "Delete" reads both ways.
-        settle(confirmQuestion(this, L10n::t(QStringLiteral("cancelTabQ")), QStringLiteral("keepTab"),
-                               QStringLiteral("confirmCancelTab")),
-               this, [this, id](bool yes) {
-                   if (!yes) {
-                       _busy = false;
-                       return;
-                   }
-                   settle(
-                       _db.cancelTab(id), this,
-                       [this] {
-                           _busy = false;
-                           load();
-                       },
-                       [this](const std::exception &e) { failed(e); });
-               });
-    });
+    whenPermitted(
+        QStringLiteral("cancelTab"),
+        [this, id] {
+            if (!isVisible()) {
+                endBusy();
+                return;
+            }
+            // The answers name what happens to the tab: "Cancel" beside "Delete" reads both ways.
+            settle(confirmQuestion(this, L10n::t(QStringLiteral("cancelTabQ")), QStringLiteral("keepTab"),
+                                   QStringLiteral("confirmCancelTab")),
+                   this, [this, id](bool yes) {
+                       if (!yes) {
+                           endBusy();
+                           return;
+                       }
+                       settle(
+                           _db.cancelTab(id), this,
+                           [this] {
+                               endBusy();
+                               load();
+                           },
+                           [this](const QString &text) { actionFailed(text); });
+                   });
+        },
+        [this] { endBusy(); });
 }
 
 void TabsListScreen::newTab()
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
     settle(promptTabName(this), this, [this](const std::optional<QString> &text) {
         if (!text || !isVisible()) {
-            _busy = false;
+            endBusy();
             return;
         }
-        auto fail = [this](const std::exception &e) {
-            failed(e);
+        auto fail = [this](const QString &error) {
+            actionFailed(error);
         };
         settle(
             _db.openTab(text->trimmed()), this,
@@ -202,7 +190,7 @@ void TabsListScreen::newTab()
                 settle(
                     _db.tab(id), this,
                     [this](const std::optional<SaleTab> &tab) {
-                        _busy = false;
+                        endBusy();
                         if (tab && isVisible())
                             closeWith(*tab);
                     },

@@ -5,6 +5,7 @@
 #include "screens/shell/home_shell.h"
 #include "screens/documents/invoices_screen.h"
 #include "screens/back_office/items_screen.h"
+#include "screens/restaurant/floor_plan_screen.h"
 #include "screens/restaurant/manage_tables_screen.h"
 #include "screens/register/pos_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -13,11 +14,16 @@
 QWidget *makeSection(int index, HomeShell *shell)
 {
     switch (index) {
-    case HomeShell::PointOfSale:
-        return new PosScreen(shell->db(), shell->session(), shell->settings(), shell);
+    case HomeShell::PointOfSale: {
+        PosScreen::Options options;
+        options.openFloorPlan = [shell](QWidget *from) {
+            return FloorPlanScreen::open(from, shell->db(), shell->session(), shell->settings());
+        };
+        return new PosScreen(shell->db(), shell->session(), shell->settings(), shell, {}, options);
+    }
 
     case HomeShell::Invoices:
-        return new InvoicesScreen(shell->db(), shell->session());
+        return new InvoicesScreen(shell->db(), shell->session(), shell->settings());
 
     case HomeShell::Items:
         return new ItemsScreen(shell->db(), shell->session(), shell->settings());
@@ -33,8 +39,8 @@ QWidget *makeSection(int index, HomeShell *shell)
         options.pickLogo = [](QWidget *parent) {
             return pickAndEncodeImage(parent);
         };
-        options.manageTables = [](AppDb &db, ActiveStaffSession &session) -> QWidget * {
-            return new ManageTablesScreen(db, session);
+        options.manageTables = [shell](AppDb &db, ActiveStaffSession &session) -> QWidget * {
+            return new ManageTablesScreen(db, session, shell->settings());
         };
         return new SettingsScreen(shell->db(), shell->session(), shell->settings(), options);
     }

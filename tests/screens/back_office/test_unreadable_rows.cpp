@@ -94,7 +94,7 @@ std::vector<ListCase> cases()
           "INSERT INTO invoices (number, doc_type, customer_name, date, subtotal, total) "
           "VALUES ('INV-0003', 'receipt', 'Bea', '2026-02-03T10:00:00.000', 7, 7)"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new InvoicesScreen(t.db, t.session));
+             auto *s = t.show(new InvoicesScreen(t.db, t.session, t.settings));
              return [s] { return int(s->documents().size()); };
          },
          3},
@@ -130,7 +130,7 @@ std::vector<ListCase> cases()
           // A damaged line makes its tab one not read in full.
           "INSERT INTO tab_lines (tab_id, name, qty, price) SELECT id, 'Tea', 'two', 3 FROM tabs WHERE name = 'Bob'"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new TabsListScreen(t.db, t.session));
+             auto *s = t.show(new TabsListScreen(t.db, t.session, t.settings));
              return [s, &t] { return s->isLoaded() ? t.rowsNamed("^tabRow_") : -1; };
          },
          2},
@@ -138,7 +138,7 @@ std::vector<ListCase> cases()
          {"INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T1', 4, 0, 0, 1)",
           "INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T2', 'many', 0.5, 0, 1)"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new ManageTablesScreen(t.db, t.session));
+             auto *s = t.show(new ManageTablesScreen(t.db, t.session, t.settings));
              return [s, &t] { return s->isLoaded() ? t.rowsNamed("^tableRow_") : -1; };
          },
          2},
@@ -146,7 +146,7 @@ std::vector<ListCase> cases()
          {"INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T1', 4, 0, 0, 1)",
           "INSERT INTO restaurant_tables (name, seats, pos_x, pos_y, active) VALUES ('T2', 4, 'left', 0, 1)"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new FloorPlanScreen(t.db, t.session));
+             auto *s = t.show(new FloorPlanScreen(t.db, t.session, t.settings));
              return [s] { return s->isLoaded() ? int(s->tables().size()) : -1; };
          },
          2},
@@ -255,7 +255,7 @@ TEST_F(UnreadableRowsTest, AmountsThatAreNoNumbersReadAsUnreadableValues)
     EXPECT_EQ(items[0].price, 0.0);
     EXPECT_FALSE(items[0].inventory.has_value());
 
-    auto *list = show(new InvoicesScreen(db, session));
+    auto *list = show(new InvoicesScreen(db, session, settings));
     ASSERT_TRUE(waitFor([&] { return list->documents().size() == 3; }));
     EXPECT_TRUE(waitFor([&] { return toast() == unreadRowsText(2); })) << toast().toStdString();
     auto *view = list->findChild<QAbstractItemView *>("documentList");
@@ -293,7 +293,7 @@ TEST_F(UnreadableRowsTest, AListThatCannotBeReadSaysSoAndWhyNeverThatItIsEmpty)
     const FailingList lists[] = {
         {"documents", "invoicesReadFailed", "invoicesEmpty",
          [](UnreadableRowsTest &t) {
-             return t.show(new InvoicesScreen(t.db, t.session));
+             return t.show(new InvoicesScreen(t.db, t.session, t.settings));
          }},
         {"customers", "customersListReadFailed", "customersEmpty",
          [](UnreadableRowsTest &t) {

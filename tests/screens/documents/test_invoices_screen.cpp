@@ -7,6 +7,7 @@
 #include "screens/shell/document_routes.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/sections.h"
+#include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/item_picker.h"
 
@@ -30,6 +31,7 @@ class InvoicesScreenTest : public StaffFixture
 {
 public:
     qint64 coffee = 0, shirt = 0, shirtRed = 0;
+    AppSettings settings{tmp.path("settings.ini")};
     std::unique_ptr<InvoicesScreen> screen;
 
     void SetUp() override
@@ -80,7 +82,7 @@ public:
 
     void open()
     {
-        screen = std::make_unique<InvoicesScreen>(db, session, nullptr,
+        screen = std::make_unique<InvoicesScreen>(db, session, settings, nullptr,
                                                   [] { return QDateTime(kToday, QTime(14, 10)); });
         screen->resize(900, 700);
         screen->show();
@@ -440,8 +442,9 @@ public:
 
     void openPaged()
     {
-        screen = std::make_unique<InvoicesScreen>(db, session, nullptr,
-                                                  [] { return QDateTime(kToday, QTime(14, 10)); }, kPage);
+        screen = std::make_unique<InvoicesScreen>(db, session, settings, nullptr,
+                                                  [] { return QDateTime(kToday, QTime(14, 10)); },
+                                                  kPage);
         screen->resize(900, 700);
         screen->show();
         ASSERT_TRUE(waitFor([&] { return screen->loadCount() >= 1; }));
@@ -650,7 +653,7 @@ TEST_F(PagedListTest, GoingBackFromADetailScreenKeepsTheEntryThatWasOpened)
     fill();
     HomeShell shell(db, session, nullptr, [](int index, HomeShell *s) -> QWidget * {
         if (index == HomeShell::Invoices)
-            return new InvoicesScreen(s->db(), s->session(), nullptr, {}, kPage);
+            return new InvoicesScreen(s->db(), s->session(), s->settings(), nullptr, {}, kPage);
         return makeSection(index, s);
     });
     InvoicesScreen *list = showInvoicesSection(shell);

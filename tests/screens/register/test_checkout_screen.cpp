@@ -5,6 +5,8 @@
 #include "modal_helpers.h"
 #include "payment_method.h"
 #include "screens/register/checkout_screen.h"
+#include "settings.h"
+#include "staff_session.h"
 #include "widgets/gift_card_lookup.h"
 #include "widgets/numpad.h"
 
@@ -26,12 +28,14 @@ class CheckoutScreenTest : public ::testing::Test
 public:
     TempDir tmp;
     AppDb db{tmp.path("korvanta.db")};
+    ActiveStaffSession session;
+    AppSettings settings{tmp.path("settings.ini")};
     QPointer<CheckoutScreen> screen;
     QFuture<std::optional<sales::CheckoutResult>> result;
 
     void open(double total, bool isTab = false, const QMap<qint64, double> &seats = {})
     {
-        screen = new CheckoutScreen(db, total, isTab, seats);
+        screen = new CheckoutScreen(db, session, settings, total, isTab, seats);
         result = screen->result();
         screen->resize(1000, 760);
         screen->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/shell/home_shell.h"
+#include "settings.h"
 #include "staff_fixture.h"
 
 #include <QMouseEvent>
@@ -13,6 +14,7 @@ class RestaurantFixture : public StaffFixture
 {
 public:
     Staff manager, cashier;
+    AppSettings settings{tmp.path("settings.ini")};
     std::unique_ptr<HomeShell> shell;
 
     void SetUp() override

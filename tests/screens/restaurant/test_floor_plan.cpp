@@ -78,7 +78,7 @@ public:
     {
         if (!shell)
             openShell(manager);
-        answer = FloorPlanScreen::open(shell.get(), db, session);
+        answer = FloorPlanScreen::open(shell.get(), db, session, settings);
         plan = shell->findChild<FloorPlanScreen *>();
         if (!plan)
             return nullptr;

@@ -69,7 +69,7 @@ public:
     ManageTablesScreen *openScreen(const Staff &who)
     {
         openShell(who);
-        auto *s = new ManageTablesScreen(db, session);
+        auto *s = new ManageTablesScreen(db, session, settings);
         HomeShell::pushScreen(shell.get(), s);
         screen = s;
         return waitFor([&] { return screen && screen->isLoaded(); }) ? s : nullptr;
@@ -239,7 +239,7 @@ TEST_F(ManageTablesTest, EditingKeepsThePositionAndReactivates)
     EXPECT_EQ(count("SELECT COUNT(*) FROM restaurant_tables"), 1);
 
     // Back on the floor plan, at its stored place.
-    auto *plan = new FloorPlanScreen(db, session);
+    auto *plan = new FloorPlanScreen(db, session, settings);
     HomeShell::pushScreen(shell.get(), plan);
     ASSERT_TRUE(waitFor([&] { return plan->isLoaded(); }));
     QTest::qWait(20);

@@ -24,7 +24,7 @@ public:
     TabsListScreen *openList(const Staff &who)
     {
         openShell(who);
-        auto *screen = new TabsListScreen(db, session);
+        auto *screen = new TabsListScreen(db, session, settings);
         answer = screen->answer();
         HomeShell::pushScreen(shell.get(), screen);
         list = screen;

@@ -416,7 +416,7 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
     auto checkout = [&]() -> QWidget * {
         auto *screen = shell->findChild<QWidget *>(QStringLiteral("checkoutScreen"));
         if (!screen) {
-            openCheckout(on, db, 20, true, {{1, 12.0}, {2, 8.0}});
+            openCheckout(on, db, session, settings, 20, true, {{1, 12.0}, {2, 8.0}});
             waitFor([&] {
                 screen = shell->findChild<QWidget *>(QStringLiteral("checkoutScreen"));
                 return screen && screen->isVisible();
@@ -431,7 +431,7 @@ TEST_F(DialogsFitTheScreen, EveryDialogFitsWithItsButtonsInOneOrder)
         requirePermission(on, QStringLiteral("deleteItem"), db, session);
     };
     auto documentFilter = [&] {
-        auto *invoices = new InvoicesScreen(db, session);
+        auto *invoices = new InvoicesScreen(db, session, settings);
         HomeShell::pushScreen(on, invoices);
         show(new DocumentFilterSheet(invoices));
     };

@@ -244,7 +244,7 @@ TEST_F(HomeShellTest, WhileTheFileTakesNoWriteTheWritingActionsAreNotOffered)
     } sections[] = {
         {"newInvoiceButton",
          [&] {
-             return new InvoicesScreen(readOnly, session);
+             return new InvoicesScreen(readOnly, session, settings);
          }},
         {"customersAdd",
          [&] {
