@@ -61,6 +61,16 @@ void ScreenBase::setFocusTarget(QWidget *target)
     setDefaultFocus(this, target);
 }
 
+void ScreenBase::setFocusTarget(std::function<QWidget *()> target)
+{
+    setDefaultFocus(this, DefaultFocus::Target(std::move(target)));
+}
+
+void ScreenBase::restoreFocus()
+{
+    restoreDefaultFocus(this);
+}
+
 void ScreenBase::failed(const QString &text)
 {
     showToast(this, text);

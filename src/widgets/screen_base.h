@@ -88,6 +88,15 @@ protected:
 
     // Where the keyboard work starts, when the screen opens and after each dialog over it.
     void setFocusTarget(QWidget *target);
+    // The same for a screen whose starting point changes with its state: `target` is asked each
+    // time, and a null or hidden answer is skipped.
+    void setFocusTarget(std::function<QWidget *()> target);
+    // Puts the focus back where the screen wants it, after the screen changed without a dialog
+    // (its rows made anew, a part of it removed).
+    void restoreFocus();
+
+    // What this screen was built from, for the screens it opens.
+    ScreenContext context() const { return {_db, _session, _settings, _clock}; }
 
     // A short message over the screen.
     void failed(const QString &text);

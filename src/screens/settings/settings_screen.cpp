@@ -330,7 +330,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         });
 
         connect(card("qr", "paymentSettings", QStringLiteral("settingsPayments")), &QPushButton::clicked,
-                this, [this] { open(new PaymentSettingsScreen(_settings)); });
+                this, [this] { open(new PaymentSettingsScreen(_db, _session, _settings)); });
     }
 
     // Security: always; the member or their permissions may change in there.
