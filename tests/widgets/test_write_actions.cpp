@@ -8,6 +8,7 @@
 #include "screens/restaurant/manage_tables_screen.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/staff_list_screen.h"
+#include "settings.h"
 #include "staff_fixture.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@ namespace {
 class WriteActionsTest : public StaffFixture
 {
 public:
+    AppSettings settings{tmp.path("settings.ini")};
     Staff owner;
     qint64 freeTable = 0, takenTable = 0, card = 0, order = 0;
     std::unique_ptr<AppDb> readOnly;
@@ -116,7 +118,7 @@ TEST_F(WriteActionsTest, TheDialogsAndSheetsOfTheRowsOfferNoWrite)
          "tableDialog",
          {"tableSave"}},
         {"a staff member",
-         [&] { return new StaffSettingsScreen(*readOnly, session); },
+         [&] { return new StaffSettingsScreen(*readOnly, session, settings); },
          QStringLiteral("staffRow_%1").arg(*owner.id),
          "staffDialog",
          {"staffSave", "staffDeactivate"}},
@@ -150,7 +152,7 @@ TEST_F(WriteActionsTest, TheDialogsAndSheetsOfTheRowsOfferNoWrite)
 
 TEST_F(WriteActionsTest, TheOwnPinAndAnOrdersCancellationAndReceiptAreNotOffered)
 {
-    SecuritySettingsScreen security(*readOnly, session);
+    SecuritySettingsScreen security(*readOnly, session, settings);
     security.show();
     EXPECT_TRUE(keptOff(security.findChild<QWidget *>("securityChangePin")));
     EXPECT_TRUE(security.findChild<QWidget *>("securityManageStaff")->isEnabled()) << "the list only reads";

@@ -335,7 +335,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
 
     // Security: always; the member or their permissions may change in there.
     connect(card("lock", "security", QStringLiteral("settingsSecurity")), &QPushButton::clicked, this,
-            [this] { open(new SecuritySettingsScreen(_db, _session), true); });
+            [this] { open(new SecuritySettingsScreen(_db, _session, _settings), true); });
 
     if (may(QStringLiteral("manageLoyaltySettings")))
         connect(card("star", "loyaltyProgram", QStringLiteral("settingsLoyalty")), &QPushButton::clicked,

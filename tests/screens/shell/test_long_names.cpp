@@ -1,6 +1,7 @@
 #include "screens/shell/home_shell.h"
 #include "screens/settings/staff_list_screen.h"
 #include "screens/shell/staff_login_screen.h"
+#include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/elided_label.h"
 #include "widgets/permission_prompt.h"
@@ -115,7 +116,8 @@ TEST_F(StaffFixture, LongNamesAreElidedOnTheLoginThePinDialogAndTheStaffList)
     session.set(shortName);
 
     // The staff list.
-    StaffSettingsScreen list(db, session);
+    AppSettings settings(tmp.path("settings.ini"));
+    StaffSettingsScreen list(db, session, settings);
     list.resize(800, 600);
     list.show();
     ASSERT_TRUE(waitFor([&] { return list.findChild<QWidget *>(QString("staffRow_%1").arg(*longName.id)); }));
