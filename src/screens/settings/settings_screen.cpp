@@ -306,7 +306,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         connect(save, &QPushButton::clicked, this, &SettingsScreen::save);
 
         connect(card("printer", "printerSettings", QStringLiteral("settingsPrinter")), &QPushButton::clicked,
-                this, [this] { open(new PrinterSettingsScreen(_settings)); });
+                this, [this] { open(new PrinterSettingsScreen(_db, _session, _settings)); });
 
         auto *display = new QFrame(content);
         display->setObjectName(QStringLiteral("settingsCustomerDisplayCard"));
