@@ -342,7 +342,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
                 this, [this] { open(new LoyaltySettingsScreen(_db, _session, _settings)); });
     if (may(QStringLiteral("managePromotionSettings")))
         connect(card("tag", "promotions", QStringLiteral("settingsPromotions")), &QPushButton::clicked, this,
-                [this] { open(new PromotionsSettingsScreen(_db, _session)); });
+                [this] { open(new PromotionsSettingsScreen(_db, _session, _settings)); });
     const bool restaurant = _settings.businessType == QStringLiteral("restaurant");
     const bool retail = _settings.businessType == QStringLiteral("retail");
     if (restaurant && may(QStringLiteral("manageTables")) && _options.manageTables)
