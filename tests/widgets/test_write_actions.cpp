@@ -123,7 +123,7 @@ TEST_F(WriteActionsTest, TheDialogsAndSheetsOfTheRowsOfferNoWrite)
          "staffDialog",
          {"staffSave", "staffDeactivate"}},
         {"a gift card",
-         [&] { return new GiftCardsScreen(*readOnly, session); },
+         [&] { return new GiftCardsScreen(*readOnly, session, settings); },
          QStringLiteral("giftCardRow_%1").arg(card),
          "giftCardLedgerSheet",
          {"ledgerDeactivate"}},

@@ -350,7 +350,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
                 this, [this] { open(_options.manageTables(_db, _session)); });
     if (retail && may(QStringLiteral("manageGiftCards")))
         connect(card("gift_card", "giftCards", QStringLiteral("settingsGiftCards")), &QPushButton::clicked,
-                this, [this] { open(new GiftCardsScreen(_db, _session)); });
+                this, [this] { open(new GiftCardsScreen(_db, _session, _settings)); });
     if (retail && may(QStringLiteral("managePurchaseOrders")))
         connect(card("van", "purchaseOrders", QStringLiteral("settingsPurchaseOrders")),
                 &QPushButton::clicked, this, [this] { open(new PurchaseOrdersScreen(_db, _session)); });
