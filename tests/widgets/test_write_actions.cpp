@@ -157,7 +157,7 @@ TEST_F(WriteActionsTest, TheOwnPinAndAnOrdersCancellationAndReceiptAreNotOffered
     EXPECT_TRUE(keptOff(security.findChild<QWidget *>("securityChangePin")));
     EXPECT_TRUE(security.findChild<QWidget *>("securityManageStaff")->isEnabled()) << "the list only reads";
 
-    PurchaseOrderDetailScreen detail(*readOnly, session, order);
+    PurchaseOrderDetailScreen detail(*readOnly, session, settings, order);
     detail.resize(900, 700);
     detail.show();
     ASSERT_TRUE(waitFor([&] { return detail.findChild<QWidget *>("poCancelOrder") != nullptr; }));

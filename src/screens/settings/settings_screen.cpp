@@ -353,7 +353,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
                 this, [this] { open(new GiftCardsScreen(_db, _session, _settings)); });
     if (retail && may(QStringLiteral("managePurchaseOrders")))
         connect(card("van", "purchaseOrders", QStringLiteral("settingsPurchaseOrders")),
-                &QPushButton::clicked, this, [this] { open(new PurchaseOrdersScreen(_db, _session)); });
+                &QPushButton::clicked, this, [this] { open(new PurchaseOrdersScreen(_db, _session, _settings)); });
 }
 
 void SettingsScreen::open(QWidget *screen, bool redrawOnClose)
