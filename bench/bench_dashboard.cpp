@@ -125,7 +125,7 @@ ScreenFigures measureScreen(AppDb &db, AppSettings &settings, const Clock &clock
         [&settings, clock](int index, HomeShell *s) -> QWidget * {
             if (index != HomeShell::Dashboard)
                 return nullptr;
-            return new DashboardScreen(s->db(), s->session(), settings, clock);
+            return new DashboardScreen({s->db(), s->session(), settings, clock});
         },
         &settings);
     shell.resize(1200, 800);

@@ -26,21 +26,22 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session)
+AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session, AppSettings &settings)
 {
     using Outcome = AppGate::Outcome;
-    return [&db, &session](Outcome outcome, QWidget *parent) -> QWidget * {
+    return [&db, &session, &settings](Outcome outcome, QWidget *parent) -> QWidget * {
+        const ScreenContext context{db, session, settings};
         switch (outcome) {
         case Outcome::AdminSetup:
-            return new AdminSetupScreen(db, session, parent);
+            return new AdminSetupScreen(context, parent);
         case Outcome::StaffLogin:
-            return new StaffLoginScreen(db, session, parent);
+            return new StaffLoginScreen(context, parent);
         case Outcome::Locked:
-            return new LockedScreen(session, parent);
+            return new LockedScreen(context, parent);
         case Outcome::Shell:
             // Every section shows the shop's own names and texts, which may be Bengali.
             registerBengaliFonts();
-            return new HomeShell(db, session, parent, makeSection);
+            return new HomeShell(db, session, parent, makeSection, &settings);
         case Outcome::Checking:
             break;
         }
@@ -54,7 +55,7 @@ InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &ses
     setObjectName(QStringLiteral("invoiceApp"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _gate = new AppGate(db, session, programScreens(db, session), this);
+    _gate = new AppGate(db, session, programScreens(db, session, settings), this);
     layout->addWidget(_gate);
     // A file written by a version without the speed indexes gets them once the first screen
     // (the login, as a rule) is drawn: they never hold it up, and they give way to every

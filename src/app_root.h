@@ -15,8 +15,8 @@ class ActiveStaffSession;
 class QLabel;
 
 // The program's screens behind the gate: the first-run set-up, the staff login, the lock screen
-// and the shell with its sections.
-AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session);
+// and the shell with its sections, all built from the one database, session and settings.
+AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session, AppSettings &settings);
 
 // The application root: the window with its title and theme, re-applied after every settings
 // save. The gate below it keeps its state across those rebuilds.

@@ -1,15 +1,25 @@
 #include "format.h"
 
 #include "l10n.h"
-#include "settings.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <atomic>
 #include <cmath>
+
+namespace {
+std::atomic<QString (*)()> currencySource{nullptr};
+}
+
+void setCurrencySource(QString (*source)())
+{
+    currencySource.store(source);
+}
 
 QString money(double amount)
 {
-    return money(amount, AppSettings::instance().currency);
+    const auto source = currencySource.load();
+    return money(amount, source ? source() : QString());
 }
 
 QString money(double amount, const QString &symbol)

@@ -13,6 +13,9 @@
 // Without a symbol, the currency symbol of the program's settings is used.
 QString money(double amount);
 QString money(double amount, const QString &symbol);
+// Where `money(amount)` takes the shop's symbol from. The settings store, which stands above
+// these texts, names itself here when the program loads it.
+void setCurrencySource(QString (*source)());
 
 // A quantity, stock or points figure for display: rounded at the sixth decimal, so the noise of
 // sums of doubles doesn't show (0.1 + 0.2 reads "0.3", 15.149999999999999 "15.15"), written

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/pos_transport_base.h"
+#include "transport.h"
 
 #include <QByteArray>
 #include <QFuture>

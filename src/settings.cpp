@@ -126,6 +126,14 @@ void writeOut(QSettings &store)
         throw SettingsError("Could not write the settings store: " + store.fileName().toStdString());
 }
 
+QString shopCurrency()
+{
+    return AppSettings::instance().currency;
+}
+
+// Amounts written without a symbol take the shop's, wherever the program formats them.
+[[maybe_unused]] const bool currencyNamed = (setCurrencySource(&shopCurrency), true);
+
 } // namespace
 
 AppSettings &AppSettings::instance()

@@ -36,6 +36,8 @@ public:
     bool isLoaded() const { return _loaded; }
     // Whether a load or an action is on its way.
     bool busy() const { return _busy; }
+    // What the screen was built from, for the screens it builds in turn.
+    ScreenContext context() const { return {_db, _session, _settings, _clock}; }
 
 signals:
     // After each load shown (tests wait for it).
@@ -89,14 +91,10 @@ protected:
     // Where the keyboard work starts, when the screen opens and after each dialog over it.
     void setFocusTarget(QWidget *target);
     // The same for a screen whose starting point changes with its state: `target` is asked each
-    // time, and a null or hidden answer is skipped.
+    // time (null while there is none).
     void setFocusTarget(std::function<QWidget *()> target);
-    // Puts the focus back where the screen wants it, after the screen changed without a dialog
-    // (its rows made anew, a part of it removed).
+    // Puts the keyboard back where the work starts, after a change made without a dialog.
     void restoreFocus();
-
-    // What this screen was built from, for the screens it opens.
-    ScreenContext context() const { return {_db, _session, _settings, _clock}; }
 
     // A short message over the screen.
     void failed(const QString &text);

@@ -28,7 +28,7 @@ ScreenHeader::ScreenHeader(const QString &title, QWidget *screen, const QString 
     _title = new QLabel(shownText(title), this);
     _title->setObjectName(namePrefix + QStringLiteral("Title"));
     QFont f = _title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setPointSizeF(f.pointSizeF() * theme::titleScale);
     f.setBold(true);
     _title->setFont(f);
     _title->setTextFormat(Qt::PlainText);

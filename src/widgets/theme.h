@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QPalette>
 #include <QString>
 #include <QStringView>
@@ -98,6 +99,18 @@ inline const QColor displayBackground{0x12, 0x14, 0x16};
 inline const QColor displayText{0xee, 0xee, 0xee};
 inline const QColor displayMuted{0x9e, 0x9e, 0x9e};
 inline const QColor displayTotal{0xff, 0xff, 0xff};
+
+// Sizes the screens repeat.
+// The room around a screen's content; none below, where the content scrolls to the edge.
+inline constexpr QMargins screenMargins{16, 12, 16, 0};
+// A card: its corners, the room inside it, and the room between cards.
+inline constexpr int cardRadius = 12;
+inline constexpr QMargins cardPadding{16, 12, 16, 12};
+inline constexpr int cardSpacing = 12;
+// The least height of a button pressed with a finger.
+inline constexpr int touchHeight = 48;
+// A screen's title (a section's or a pushed screen's header) to the text around it.
+inline constexpr double titleScale = 1.4;
 
 // `css` with every "@name" of a colour above replaced by the colour ("#rrggbb"); a name that
 // is none of them is left as it stands.

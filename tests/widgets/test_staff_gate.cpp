@@ -8,10 +8,10 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
-#include <QProgressBar>
 #include <gtest/gtest.h>
 
 using testsupport::await;
@@ -75,7 +75,7 @@ TEST_F(GateTest, ChoosesTheScreenFromTheSessionAndTheStaffTable)
         session.logout();
         c.prepare(*this);
         AppDb db(dbPath());
-        AppGate gate(db, session, programScreens(db, session));
+        AppGate gate(db, session, programScreens(db, session, AppSettings::instance()));
         EXPECT_TRUE(waitFor([&] { return gate.outcome() == c.want; })) << int(gate.outcome());
         EXPECT_NE(gate.screen(), nullptr);
     }
@@ -86,7 +86,7 @@ TEST_F(GateTest, ShowsABusyIndicatorUntilTheStaffTableAnswers)
     AppDb db(dbPath());
     // Keep the worker busy so the staff table can't answer before the gate is built.
     auto busy = db.run([](SqlConn &) { QThread::msleep(300); });
-    AppGate gate(db, session, programScreens(db, session));
+    AppGate gate(db, session, programScreens(db, session, AppSettings::instance()));
     EXPECT_EQ(gate.outcome(), Outcome::Checking);
     EXPECT_EQ(gate.screen(), nullptr);
     EXPECT_FALSE(gate.findChild<QProgressBar *>("gateBusy")->isHidden());
@@ -97,7 +97,7 @@ TEST_F(GateTest, AFailingStaffQueryShowsItsErrorInsteadOfTheIndicator)
 {
     sqlExec(dbPath(), "CREATE TABLE staff (id INTEGER PRIMARY KEY); PRAGMA user_version = 20");
     AppDb db(dbPath());
-    AppGate gate(db, session, programScreens(db, session));
+    AppGate gate(db, session, programScreens(db, session, AppSettings::instance()));
     ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));
     EXPECT_TRUE(gate.errorText().startsWith(L10n::t("dbProblemNewer"))) << gate.errorText().toStdString();
     EXPECT_TRUE(gate.findChild<QLabel *>("gateErrorDetails")->text().contains("version 20"));
@@ -109,7 +109,7 @@ TEST_F(GateTest, LockingReplacesTheShellAndSwitchingMembersKeepsIt)
 {
     AppDb db(dbPath());
     session.set(member("Ada"));
-    AppGate gate(db, session, programScreens(db, session));
+    AppGate gate(db, session, programScreens(db, session, AppSettings::instance()));
     ASSERT_EQ(gate.outcome(), Outcome::Shell);
     QPointer<QWidget> shell = gate.screen();
 
@@ -144,7 +144,8 @@ TEST_F(GateTest, ASettingsSaveRebuildsTheRootButKeepsTheGateAndItsScreen)
     EXPECT_EQ(root.rebuildCount(), 1);
     EXPECT_EQ(root.gate()->screen(), shell);
     EXPECT_EQ(root.gate()->outcome(), Outcome::Shell);
-    EXPECT_EQ(root.palette().color(QPalette::Highlight).hue(), QColor::fromRgba(InvoiceApp::kSeedColour).hue());
+    EXPECT_EQ(root.palette().color(QPalette::Highlight).hue(),
+              QColor::fromRgba(InvoiceApp::kSeedColour).hue());
 }
 
 // On a file written by a version without the speed indexes, the login comes first and the
@@ -229,9 +230,8 @@ TEST(StartArgumentsTest, TheFirstArgumentChoosesTheWindow)
         qint64 id;
         const char *currency;
     } cases[] = {
-        {{}, 0, "$"},           {{"0"}, 0, "$"},       {{"abc"}, 0, "$"},
-        {{"1.5"}, 0, "$"},      {{"1", "€"}, 1, "€"}, {{"2"}, 2, "$"},
-        {{"-1", "৳"}, -1, "৳"},
+        {{}, 0, "$"},         {{"0"}, 0, "$"}, {{"abc"}, 0, "$"},      {{"1.5"}, 0, "$"},
+        {{"1", "€"}, 1, "€"}, {{"2"}, 2, "$"}, {{"-1", "৳"}, -1, "৳"},
     };
     for (const auto &c : cases) {
         const StartArguments a = StartArguments::parse(c.args);

@@ -1,5 +1,6 @@
 #include "app_root.h"
 #include "l10n.h"
+#include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/staff_gate.h"
 
@@ -83,7 +84,7 @@ TEST(StartUpProblemTest, TheGateExplainsTheObstacleAndTriesAgain)
 
             AppDb db(path);
             ActiveStaffSession session;
-            AppGate gate(db, session, programScreens(db, session));
+            AppGate gate(db, session, programScreens(db, session, AppSettings::instance()));
             gate.resize(800, 600);
             gate.QWidget::show();
             ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));
@@ -142,7 +143,7 @@ TEST_F(StaffFixture, ABackupInPlaceOfTheDamagedFileLeadsToTheLogin)
         f.write(QByteArray(4096, '\x5a'));
     }
     AppDb shopDb(broken);
-    AppGate gate(shopDb, session, programScreens(shopDb, session));
+    AppGate gate(shopDb, session, programScreens(shopDb, session, AppSettings::instance()));
     gate.resize(800, 600);
     gate.QWidget::show();
     ASSERT_TRUE(waitFor([&] { return !gate.errorText().isEmpty(); }));

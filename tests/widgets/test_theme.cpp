@@ -49,8 +49,6 @@ TEST(Theme, NoColourIsWrittenOutsideTheTheme)
         R"re(|QColor\s*\(\s*(?:0x|\d)|QColor::fromRgba?\s*\(\s*0x|\bqRgba?\s*\()re"
         R"re(|Qt::(?:white|black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|darkRed|darkGreen|darkBlue)\b)re"
         R"re(|\b(?:color|background|border)\s*:[^;"]*\b(?:white|black|gray|grey|red|green|blue|orange)\b)re"));
-    // The dashboard's colours still stand in its own file.
-    const QStringList notYet = {QStringLiteral("screens/back_office/dashboard_screen.cpp")};
     QStringList found;
     const QString root = QStringLiteral(TILLORA_SOURCE_DIR "/src/");
     for (const QString &dir :
@@ -60,7 +58,7 @@ TEST(Theme, NoColourIsWrittenOutsideTheTheme)
         while (it.hasNext()) {
             const QString path = it.next();
             const QString name = path.mid(root.size());
-            if (name.startsWith(QStringLiteral("widgets/theme.")) || notYet.contains(name))
+            if (name.startsWith(QStringLiteral("widgets/theme.")))
                 continue;
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();

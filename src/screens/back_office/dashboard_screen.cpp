@@ -5,16 +5,15 @@
 #include "format.h"
 #include "l10n.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
-#include "screens/shell/home_shell.h"
 #include "settings.h"
 #include "widgets/app_icons.h"
 #include "widgets/best_sellers_chart.h"
 #include "widgets/date_range_dialog.h"
-#include "widgets/default_focus.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/key_value_list.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/report_colours.h"
+#include "widgets/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,17 +28,16 @@
 
 namespace {
 
-const char *const kGrey = "color: #6b7280;";
-
 QFrame *card(const QString &name, QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #d5dcdb; "
-                                    "border-radius: 12px; }")
-                         .arg(name));
+    f->setStyleSheet(
+        theme::sheet(QStringLiteral("QFrame#%1 { background: @card; border: 1px solid @cardBorder; "
+                                    "border-radius: %2px; }"))
+            .arg(name, QString::number(theme::cardRadius)));
     auto *layout = new QVBoxLayout(f);
-    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setContentsMargins(theme::cardPadding);
     layout->setSpacing(6);
     return f;
 }
@@ -64,7 +62,7 @@ QLabel *greyText(const QString &text, QWidget *parent, const QString &name = {})
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setStyleSheet(QString::fromLatin1(kGrey));
+    l->setStyleSheet(theme::textStyle(theme::muted));
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     return l;
@@ -85,7 +83,7 @@ void divider(QFrame *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: #d5dcdb;"));
+    line->setStyleSheet(theme::textStyle(theme::cardBorder));
     cardLayout(parent)->addWidget(line);
 }
 
@@ -146,19 +144,18 @@ QFrame *figureCard(const QString &key, const QString &name, QLabel **value, QWid
 
 } // namespace
 
-DashboardScreen::DashboardScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, Clock clock,
-                                 QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _clock(std::move(clock))
+DashboardScreen::DashboardScreen(const ScreenContext &context, QWidget *parent)
+    : ScreenBase(context, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 12, 16, 0);
+    outer->setContentsMargins(theme::screenMargins);
 
     auto *header = new QHBoxLayout();
     auto *title = new QLabel(L10n::t(QStringLiteral("dashboard")), this);
     title->setObjectName(QStringLiteral("dashboardTitle"));
     QFont tf = title->font();
-    tf.setPointSizeF(tf.pointSizeF() * 1.4);
+    tf.setPointSizeF(tf.pointSizeF() * theme::titleScale);
     tf.setBold(true);
     title->setFont(tf);
     header->addWidget(title, 1);
@@ -175,7 +172,7 @@ DashboardScreen::DashboardScreen(AppDb &db, ActiveStaffSession &session, AppSett
     _error->setWordWrap(true);
     _error->setTextFormat(Qt::PlainText);
     _error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _error->setStyleSheet(QStringLiteral("color: #b3261e; padding: 8px 0;"));
+    _error->setStyleSheet(theme::sheet(QStringLiteral("color: @error; padding: 8px 0;")));
     _error->hide();
     outer->addWidget(_error);
 
@@ -194,10 +191,10 @@ DashboardScreen::DashboardScreen(AppDb &db, ActiveStaffSession &session, AppSett
     content->setObjectName(QStringLiteral("dashboardContent"));
     _body = new QVBoxLayout(content);
     _body->setContentsMargins(0, 4, 8, 16);
-    _body->setSpacing(12);
+    _body->setSpacing(theme::cardSpacing);
 
     auto *pair = new QHBoxLayout();
-    pair->setSpacing(12);
+    pair->setSpacing(theme::cardSpacing);
     pair->addWidget(figureCard(QStringLiteral("today"), QStringLiteral("figureToday"), &_today, content), 1);
     pair->addWidget(figureCard(QStringLiteral("thisWeek"), QStringLiteral("figureWeek"), &_week, content), 1);
     _body->addLayout(pair);
@@ -233,11 +230,11 @@ DashboardScreen::DashboardScreen(AppDb &db, ActiveStaffSession &session, AppSett
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setMinimumHeight(32);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid #9aa5a3; border-radius: 8px; padding: 4px 14px; background: "
-            "white; }"
-            "QPushButton:checked { background: #cfe8e4; border-color: #0f766e; }"
-            "QPushButton:focus { border: 2px solid #0f766e; }"));
+        b->setStyleSheet(theme::sheet(QStringLiteral(
+            "QPushButton { border: 1px solid @chipBorder; border-radius: 8px; padding: 4px 14px; background: "
+            "@base; }"
+            "QPushButton:checked { background: @selection; border-color: @primary; }"
+            "QPushButton:focus { border: 2px solid @primary; }")));
         const DashboardPeriod period = c.period;
         connect(b, &QPushButton::clicked, this, [this, period] {
             // The click ticked or unticked the chip; the ticks follow the selected period only.
@@ -260,7 +257,7 @@ DashboardScreen::DashboardScreen(AppDb &db, ActiveStaffSession &session, AppSett
     f5->setContext(Qt::WindowShortcut);
     connect(f5, &QShortcut::activated, this, &DashboardScreen::refresh);
 
-    DefaultFocus::set(this, DefaultFocus::Target([this]() -> QWidget * { return chip(_period); }));
+    setFocusTarget([this]() -> QWidget * { return chip(_period); });
     syncChips();
     load(true);
 }
@@ -334,8 +331,8 @@ void DashboardScreen::load(bool withIndicator)
         _progress->show();
     }
     _error->hide();
-    settle(
-        loadDashboard(_db, _settings.businessType, _period, _range, _clock), this,
+    loadFrom(
+        loadDashboard(_db, _settings.businessType, _period, _range, _clock),
         [this](const DashboardData &data) { store(data); }, [this](const QString &text) { fail(text); });
 }
 
@@ -352,8 +349,7 @@ void DashboardScreen::store(const DashboardData &data)
     _scroll->show();
     QWidget *focus = focusWidget();
     if (!focus || !focus->isVisible())
-        restoreDefaultFocus(this);
-    emit loadFinished();
+        restoreFocus();
 }
 
 void DashboardScreen::fail(const QString &message)
@@ -362,7 +358,8 @@ void DashboardScreen::fail(const QString &message)
     _progress->hide();
     _error->setText(message);
     _error->show();
-    emit loadFinished();
+    // A failed load has been shown too.
+    markLoaded();
 }
 
 void DashboardScreen::rebuildCards()
@@ -379,7 +376,7 @@ void DashboardScreen::rebuildCards()
     _cards->setObjectName(QStringLiteral("dashboardCards"));
     auto *layout = new QVBoxLayout(_cards);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(theme::cardSpacing);
     const QString cur = _settings.currency;
     const DashboardData &d = _data;
 
@@ -513,7 +510,7 @@ void DashboardScreen::rebuildCards()
         row->setObjectName(QStringLiteral("openCashReconciliation"));
         row->setFlat(true);
         row->setAutoDefault(false);
-        row->setMinimumHeight(48);
+        row->setMinimumHeight(theme::touchHeight);
         row->setAccessibleName(L10n::t(QStringLiteral("cashReconciliation")));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 4, 12, 4);
@@ -542,5 +539,5 @@ void DashboardScreen::rebuildCards()
 void DashboardScreen::openCashReconciliation()
 {
     // Nothing reloads here when it closes.
-    HomeShell::pushScreen(this, new CashReconciliationScreen(_db, _session, _settings, _clock));
+    push(new CashReconciliationScreen(_db, _session, _settings, _clock));
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "clock.h"
 #include "dashboard_data.h"
+#include "widgets/screen_base.h"
 
 #include <QWidget>
 #include <optional>
 
-class AppDb;
-class AppSettings;
-class ActiveStaffSession;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -18,23 +15,19 @@ class QVBoxLayout;
 // The dashboard section: the three running sales figures, the choice of report period and the
 // cards with that period's statistics, read through loadDashboard. It only reads. Results that
 // arrive after the section is gone are dropped; a failed load stores nothing and shows its
-// error, with Refresh (or F5) to try again.
-class DashboardScreen : public QWidget
+// error, with Refresh (or F5) to try again. loaded() follows every load, stored or failed.
+class DashboardScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    DashboardScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
-                    Clock clock = systemClock(), QWidget *parent = nullptr);
+    explicit DashboardScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
     DashboardPeriod period() const { return _period; }
     const std::optional<DayRange> &customRange() const { return _range; }
+    // Until the figures of the chosen period have been stored.
     bool loading() const { return _loading; }
     // Loads again, keeping the values shown until the new ones are stored.
     void refresh();
-
-signals:
-    // After a load has stored its results, or has failed.
-    void loadFinished();
 
 private:
     void setPeriod(DashboardPeriod period);
@@ -46,11 +39,6 @@ private:
     void rebuildCards();
     void openCashReconciliation();
     QPushButton *chip(DashboardPeriod period) const;
-
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
-    Clock _clock;
 
     bool _loading = true;
     DashboardPeriod _period = DashboardPeriod::Month;

@@ -7,10 +7,10 @@
 #include "pin_hash.h"
 #include "staff_session.h"
 #include "widgets/centered_column.h"
-#include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
 #include "widgets/staff_gate.h"
+#include "widgets/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+AdminSetupScreen::AdminSetupScreen(const ScreenContext &context, QWidget *parent)
+    : ScreenBase(context, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("adminSetupScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -54,7 +54,7 @@ AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidg
 
     _save = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("save"))), this);
     _save->setObjectName(QStringLiteral("setupSave"));
-    _save->setMinimumHeight(48);
+    _save->setMinimumHeight(theme::touchHeight);
     _save->setAutoDefault(true);
     col->addWidget(_save);
 
@@ -63,14 +63,14 @@ AdminSetupScreen::AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidg
     connect(_name, &QLineEdit::returnPressed, _pin, qOverload<>(&QWidget::setFocus));
     connect(_pin, &QLineEdit::returnPressed, _confirm, qOverload<>(&QWidget::setFocus));
     connect(_confirm, &QLineEdit::returnPressed, this, &AdminSetupScreen::submit);
-    setDefaultFocus(this, _name);
+    setFocusTarget(_name);
 }
 
 void AdminSetupScreen::submit()
 {
     // Enter in the confirmation field would otherwise insert a second administrator while the
     // first insert is still running.
-    if (_saving)
+    if (busy())
         return;
     const QString name = _name->text().trimmed();
     const QString pin = _pin->text().trimmed();
@@ -82,7 +82,7 @@ void AdminSetupScreen::submit()
         _error->setText(L10n::t(QStringLiteral("pinMismatch")));
         return;
     }
-    _saving = true;
+    beginBusy();
     _save->setEnabled(false);
     _error->clear();
 
@@ -100,7 +100,7 @@ void AdminSetupScreen::submit()
         },
         [this](const std::exception &e) {
             // Nothing was written; the form stays as it was so the save can be tried again.
-            _saving = false;
+            endBusy();
             _save->setEnabled(true);
             _error->setText(databaseProblemText(e));
         });

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "widgets/screen_base.h"
+
 #include <QWidget>
 
-class AppDb;
-class ActiveStaffSession;
 class PinField;
 class QLabel;
 class QLineEdit;
@@ -11,23 +11,21 @@ class QPushButton;
 
 // First-run set-up while the staff table is empty: creates the administrator, who holds every
 // permission, and signs them in.
-class AdminSetupScreen : public QWidget
+class AdminSetupScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    AdminSetupScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    explicit AdminSetupScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
-    bool saving() const { return _saving; }
+    // While the administrator is being written.
+    bool saving() const { return busy(); }
 
 private:
     void submit();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     QLineEdit *_name;
     PinField *_pin;
     PinField *_confirm;
     QLabel *_error;
     QPushButton *_save;
-    bool _saving = false;
 };

@@ -11,7 +11,6 @@
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/nav_entry.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/screen_stack.h"
 #include "widgets/theme.h"
 
@@ -84,7 +83,7 @@ QString HomeShell::sectionLabelKey(int index)
 
 HomeShell::HomeShell(AppDb &db, ActiveStaffSession &session, QWidget *parent, SectionFactory factory,
                      AppSettings *settings)
-    : QWidget(parent), _db(db), _session(session), _settings(settings ? *settings : AppSettings::instance()),
+    : ScreenBase({db, session, settings ? *settings : AppSettings::instance()}, Placement::InSection, parent),
       _factory(std::move(factory))
 {
     setObjectName(QStringLiteral("homeShell"));
@@ -210,11 +209,10 @@ void HomeShell::selectSection(int index)
     if (index < 0 || index >= SectionCount)
         return;
     if (index == Dashboard) {
-        settle(requirePermission(this, QStringLiteral("viewDashboard"), _db, _session), this,
-               [this](bool ok) {
-                   if (ok && isVisible())
-                       showSection(Dashboard);
-               });
+        whenPermitted(QStringLiteral("viewDashboard"), [this] {
+            if (isVisible())
+                showSection(Dashboard);
+        });
         return;
     }
     showSection(index);
@@ -301,11 +299,10 @@ void HomeShell::updateBanner()
 
 void HomeShell::confirmLogout()
 {
-    if (_askingLogout)
+    if (!beginBusy())
         return;
-    _askingLogout = true;
     settle(::confirmLogout(this), this, [this](bool yes) {
-        _askingLogout = false;
+        endBusy();
         if (yes)
             _session.logout(); // the gate replaces the shell with the login
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db.h"
+#include "widgets/screen_base.h"
 #include "widgets/screen_stack.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 #include <QWidget>
 #include <functional>
 
-class ActiveStaffSession;
-class AppSettings;
 class ElidedLabel;
 class QLabel;
 class QStackedLayout;
@@ -19,7 +18,7 @@ class QVBoxLayout;
 // What the gate shows while a member is signed in and the session is not locked: the six
 // sections, one at a time, under a banner with the active member, lock and log out. Only the
 // selected section exists. Screens opened from a section cover the whole shell until closed.
-class HomeShell : public QWidget, public ScreenStack
+class HomeShell : public ScreenBase, public ScreenStack
 {
     Q_OBJECT
 public:
@@ -46,6 +45,7 @@ public:
     int selectedIndex() const { return _selected; }
     QWidget *currentSection() const { return _section; }
     bool usesRail() const { return _usesRail; }
+    // What the sections are built from.
     AppDb &db() const { return _db; }
     ActiveStaffSession &session() const { return _session; }
     AppSettings &settings() const { return _settings; }
@@ -73,9 +73,6 @@ private:
     void popClosed();
     QWidget *buildSection(int index);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     SectionFactory _factory;
     QStackedLayout *_covers;
     QWidget *_main;
@@ -95,5 +92,4 @@ private:
     QWidget *_section = nullptr;
     int _selected = PointOfSale;
     bool _usesRail = true;
-    bool _askingLogout = false;
 };

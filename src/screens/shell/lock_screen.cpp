@@ -5,7 +5,6 @@
 #include "pin_hash.h"
 #include "staff_session.h"
 #include "widgets/centered_column.h"
-#include "widgets/default_focus.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"
@@ -36,7 +35,8 @@ QFuture<bool> confirmLogout(QWidget *parent)
         box, [logout](QDialog *d, int) { return static_cast<QMessageBox *>(d)->clickedButton() == logout; });
 }
 
-LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidget(parent), _session(session)
+LockedScreen::LockedScreen(const ScreenContext &context, QWidget *parent)
+    : ScreenBase(context, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("lockedScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -64,7 +64,7 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
     col->addWidget(_error);
     auto *unlock = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("unlockToResume"))), this);
     unlock->setObjectName(QStringLiteral("lockUnlock"));
-    unlock->setMinimumHeight(48);
+    unlock->setMinimumHeight(theme::touchHeight);
     unlock->setAutoDefault(true);
     col->addWidget(unlock);
     auto *logout = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("logOutInstead"))), this);
@@ -77,7 +77,7 @@ LockedScreen::LockedScreen(ActiveStaffSession &session, QWidget *parent) : QWidg
     connect(_pin, &QLineEdit::returnPressed, this, &LockedScreen::submit);
     connect(logout, &QPushButton::clicked, this, &LockedScreen::logoutInstead);
     // Also after "Log out instead" was cancelled: the PIN can be typed straight away.
-    setDefaultFocus(this, _pin);
+    setFocusTarget(_pin);
 }
 
 void LockedScreen::submit()
@@ -93,16 +93,15 @@ void LockedScreen::submit()
     _error->setText(L10n::t(QStringLiteral("wrongPin")));
     _pin->clear();
     // After a click on the button too, the next try is typed straight into the field.
-    restoreDefaultFocus(this);
+    restoreFocus();
 }
 
 void LockedScreen::logoutInstead()
 {
-    if (_asking)
+    if (!beginBusy())
         return;
-    _asking = true;
     settle(confirmLogout(this), this, [this](bool yes) {
-        _asking = false;
+        endBusy();
         if (yes)
             _session.logout();
     });

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "widgets/screen_base.h"
+
 #include <QFuture>
 #include <QWidget>
 
-class ActiveStaffSession;
 class PinField;
 class QLabel;
 
@@ -13,18 +14,16 @@ QFuture<bool> confirmLogout(QWidget *parent);
 
 // Covers the work of a locked session until the active member types their PIN again, or logs
 // out.
-class LockedScreen : public QWidget
+class LockedScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    explicit LockedScreen(ActiveStaffSession &session, QWidget *parent = nullptr);
+    explicit LockedScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
 private:
     void submit();
     void logoutInstead();
 
-    ActiveStaffSession &_session;
     PinField *_pin;
     QLabel *_error;
-    bool _asking = false;
 };

@@ -10,27 +10,25 @@
 #include "screens/restaurant/manage_tables_screen.h"
 #include "screens/register/pos_screen.h"
 #include "screens/settings/settings_screen.h"
-#include "settings.h"
 #include "widgets/item_photo_picker.h"
 
 QWidget *makeSection(int index, HomeShell *shell)
 {
-    (void)shell;
     switch (index) {
     case HomeShell::PointOfSale:
-        return new PosScreen(shell->db(), shell->session(), AppSettings::instance(), shell);
+        return new PosScreen(shell->db(), shell->session(), shell->settings(), shell);
 
     case HomeShell::Invoices:
         return new InvoicesScreen(shell->db(), shell->session());
 
     case HomeShell::Items:
-        return new ItemsScreen(shell->db(), shell->session(), AppSettings::instance());
+        return new ItemsScreen(shell->db(), shell->session(), shell->settings());
 
     case HomeShell::Customers:
-        return new CustomersScreen(shell->db(), shell->session(), AppSettings::instance());
+        return new CustomersScreen(shell->db(), shell->session(), shell->settings());
 
     case HomeShell::Dashboard:
-        return new DashboardScreen(shell->db(), shell->session(), AppSettings::instance());
+        return new DashboardScreen(shell->context());
 
     case HomeShell::Settings: {
         SettingsScreen::Options options;

@@ -7,11 +7,11 @@
 #include "pin_hash.h"
 #include "staff_session.h"
 #include "widgets/centered_column.h"
-#include "widgets/default_focus.h"
 #include "widgets/elided_label.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/pin_field.h"
 #include "widgets/staff_gate.h"
+#include "widgets/theme.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,8 +20,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, QWidget *parent)
+    : ScreenBase(context, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("staffLoginScreen"));
     _pages = new QStackedLayout(this);
@@ -78,7 +78,7 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     col->addWidget(_error);
     auto *unlock = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("unlock"))), pinPage);
     unlock->setObjectName(QStringLiteral("loginUnlock"));
-    unlock->setMinimumHeight(48);
+    unlock->setMinimumHeight(theme::touchHeight);
     unlock->setAutoDefault(true);
     col->addWidget(unlock);
     auto *switchStaff = new QPushButton(mnemonicSafe(L10n::t(QStringLiteral("switchStaff"))), pinPage);
@@ -93,17 +93,17 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
     connect(switchStaff, &QPushButton::clicked, this, &StaffLoginScreen::backToNames);
 
     // The PIN field on the PIN step, else the first name; nothing while the list loads.
-    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
-                        if (_pages->currentWidget() == _pinPage)
-                            return _pin;
-                        if (_pages->currentWidget() == _namesPage && _memberButtons->count() > 0)
-                            return _memberButtons->itemAt(0)->widget();
-                        return nullptr;
-                    }));
+    setFocusTarget([this]() -> QWidget * {
+        if (_pages->currentWidget() == _pinPage)
+            return _pin;
+        if (_pages->currentWidget() == _namesPage && _memberButtons->count() > 0)
+            return _memberButtons->itemAt(0)->widget();
+        return nullptr;
+    });
     _pages->setCurrentWidget(_busyPage);
     // Loaded once; a screen that was closed meanwhile gets nothing.
-    settle(
-        _db.staffList(true), this, [this](const QList<Staff> &members) { showMembers(members); },
+    loadFrom(
+        _db.staffList(true), [this](const QList<Staff> &members) { showMembers(members); },
         [this](const std::exception &e) {
             // The indicator stays; the reason is shown under it.
             _loadError->setText(databaseProblemText(e));
@@ -113,14 +113,13 @@ StaffLoginScreen::StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidg
 
 void StaffLoginScreen::showMembers(const QList<Staff> &members)
 {
-    _loading = false;
     _members = members;
     _noStaff->setVisible(members.isEmpty());
     for (const Staff &m : members) {
         registerFontsFor(m.name);
         auto *b = new QPushButton(_namesPage);
         b->setObjectName(QStringLiteral("loginMember_%1").arg(m.id.value_or(0)));
-        b->setMinimumHeight(48);
+        b->setMinimumHeight(theme::touchHeight);
         // Enter chooses the name that has the focus, like Space.
         b->setAutoDefault(true);
         ElidedLabel::fill(b, m.name)->setObjectName(QStringLiteral("loginMemberLabel"));
@@ -129,7 +128,7 @@ void StaffLoginScreen::showMembers(const QList<Staff> &members)
         b->show();
     }
     _pages->setCurrentWidget(_namesPage);
-    restoreDefaultFocus(this);
+    restoreFocus();
 }
 
 void StaffLoginScreen::choose(const Staff &member)
@@ -139,7 +138,7 @@ void StaffLoginScreen::choose(const Staff &member)
     _pin->clear();
     _memberName->setText(member.name);
     _pages->setCurrentWidget(_pinPage);
-    restoreDefaultFocus(this);
+    restoreFocus();
 }
 
 void StaffLoginScreen::backToNames()
@@ -148,7 +147,7 @@ void StaffLoginScreen::backToNames()
     _pin->clear();
     _error->clear();
     _pages->setCurrentWidget(_namesPage);
-    restoreDefaultFocus(this);
+    restoreFocus();
 }
 
 void StaffLoginScreen::submitPin()
@@ -164,5 +163,5 @@ void StaffLoginScreen::submitPin()
     _error->setText(L10n::t(QStringLiteral("wrongPin")));
     _pin->clear();
     // After a click on the button too, the next try is typed straight into the field.
-    restoreDefaultFocus(this);
+    restoreFocus();
 }

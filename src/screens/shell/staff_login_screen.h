@@ -1,26 +1,26 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 
 #include <QWidget>
 #include <optional>
 
-class AppDb;
 class ElidedLabel;
-class ActiveStaffSession;
 class PinField;
 class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
 
 // The staff login: choose your name among the active members, then type your PIN.
-class StaffLoginScreen : public QWidget
+class StaffLoginScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    StaffLoginScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    explicit StaffLoginScreen(const ScreenContext &context, QWidget *parent = nullptr);
 
-    bool loading() const { return _loading; }
+    // Until the names have been shown.
+    bool loading() const { return !isLoaded(); }
     const std::optional<Staff> &chosen() const { return _chosen; }
 
 private:
@@ -29,9 +29,6 @@ private:
     void backToNames();
     void submitPin();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    bool _loading = true;
     QList<Staff> _members;
     std::optional<Staff> _chosen;
 

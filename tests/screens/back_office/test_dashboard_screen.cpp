@@ -117,9 +117,13 @@ public:
                 "INSERT INTO items (name, price, inventory, reorder_threshold) VALUES ('Flour', 1, 2, 5)");
     }
 
+    // The screen's database, session and settings, at the fixed moment.
+    static QDateTime fixedClock() { return kNow; }
+    ScreenContext context() { return {db, session, settings, fixedClock}; }
+
     void open()
     {
-        screen = std::make_unique<DashboardScreen>(db, session, settings, [] { return kNow; });
+        screen = std::make_unique<DashboardScreen>(context());
         screen->resize(900, 1400);
         screen->show();
         screen->activateWindow();
@@ -130,7 +134,7 @@ public:
     // Waits for the load that `action` starts.
     void loadAfter(const std::function<void()> &action)
     {
-        QSignalSpy done(screen.get(), &DashboardScreen::loadFinished);
+        QSignalSpy done(screen.get(), &DashboardScreen::loaded);
         action();
         ASSERT_TRUE(waitFor([&] { return done.count() > 0; }));
     }
@@ -500,7 +504,7 @@ TEST_F(DashboardScreenTest, TheLastCardOpensCashReconciliationOverTheShell)
     HomeShell shell(db, session, nullptr, [this](int index, HomeShell *s) -> QWidget * {
         if (index != HomeShell::Dashboard)
             return nullptr;
-        return new DashboardScreen(s->db(), s->session(), settings, [] { return kNow; });
+        return new DashboardScreen({s->db(), s->session(), settings, fixedClock});
     });
     shell.resize(1000, 800);
     shell.show();
@@ -510,7 +514,7 @@ TEST_F(DashboardScreenTest, TheLastCardOpensCashReconciliationOverTheShell)
         dash = shell.findChild<DashboardScreen *>();
         return dash && !dash->loading();
     }));
-    QSignalSpy loads(dash, &DashboardScreen::loadFinished);
+    QSignalSpy loads(dash, &DashboardScreen::loaded);
     ASSERT_TRUE(clickChild(dash, "openCashReconciliation"));
     CashReconciliationScreen *cash = nullptr;
     ASSERT_TRUE(waitFor([&] {

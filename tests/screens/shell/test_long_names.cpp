@@ -1,5 +1,5 @@
-#include "screens/shell/home_shell.h"
 #include "screens/settings/staff_list_screen.h"
+#include "screens/shell/home_shell.h"
 #include "screens/shell/staff_login_screen.h"
 #include "settings.h"
 #include "staff_fixture.h"
@@ -60,7 +60,7 @@ TEST_F(StaffFixture, LongNamesAreElidedOnTheLoginThePinDialogAndTheStaffList)
     const Staff shortName = addMember("Al", "1111", permissionKeys());
     const Staff longName = addMember(kLongWord, "2222", {"sell"});
 
-    StaffLoginScreen login(db, session);
+    StaffLoginScreen login({db, session, AppSettings::instance()});
     login.resize(800, 600);
     login.show();
     ASSERT_TRUE(waitFor([&] { return !login.loading(); }));

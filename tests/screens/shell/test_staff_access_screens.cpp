@@ -2,6 +2,7 @@
 #include "screens/shell/admin_setup_screen.h"
 #include "screens/shell/lock_screen.h"
 #include "screens/shell/staff_login_screen.h"
+#include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/elided_label.h"
 
@@ -32,7 +33,7 @@ QWidget *focused()
 class AdminSetupTest : public StaffFixture
 {
 public:
-    AdminSetupScreen screen{db, session};
+    AdminSetupScreen screen{ScreenContext{db, session, AppSettings::instance()}};
     void SetUp() override
     {
         await(db.staffList()); // opens the file, so the checks can read it
@@ -125,7 +126,7 @@ TEST_F(StaffFixture, LoginListsActiveMembersAndSignsInWithTheRightPin)
     const Staff bea = addMember("bea", "1111", {"sell"});
     const Staff al = addMember("Al", " 12 ", {"sell"}); // a PIN with blanks only if set that way
     addMember("Gone", "3333", {"sell"}, false);
-    StaffLoginScreen screen(db, session);
+    StaffLoginScreen screen({db, session, AppSettings::instance()});
     screen.show();
     ASSERT_TRUE(waitFor([&] { return !screen.loading(); }));
     auto buttons = screen.findChildren<QPushButton *>(QRegularExpression("^loginMember_"));
@@ -174,7 +175,7 @@ TEST_F(StaffFixture, TheLoginWorksFromTheKeyboardAlone)
 {
     const Staff al = addMember("Al", "1111", {"sell"});
     addMember("bea", "2222", {"sell"});
-    StaffLoginScreen screen(db, session);
+    StaffLoginScreen screen({db, session, AppSettings::instance()});
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     ASSERT_TRUE(waitFor([&] { return !screen.loading(); }));
@@ -205,7 +206,7 @@ TEST_F(StaffFixture, TheLoginWorksFromTheKeyboardAlone)
 TEST_F(StaffFixture, LoginWithOnlyDeactivatedMembersShowsNobody)
 {
     addMember("Gone", "3333", {"sell"}, false);
-    StaffLoginScreen screen(db, session);
+    StaffLoginScreen screen({db, session, AppSettings::instance()});
     screen.show();
     ASSERT_TRUE(waitFor([&] { return !screen.loading(); }));
     EXPECT_FALSE(screen.findChild<QLabel *>("loginNoStaff")->isHidden());
@@ -218,7 +219,7 @@ TEST_F(StaffFixture, LockScreenUnlocksOnlyWithTheActiveMembersPin)
     addMember("Max", "2222", permissionKeys());
     session.set(bea);
     session.lock();
-    LockedScreen screen(session);
+    LockedScreen screen({db, session, AppSettings::instance()});
     screen.show();
     EXPECT_EQ(screen.findChild<QLabel *>("lockMemberName")->text(), "Bea");
     for (const char *wrong : {"2222", "1111 ", ""}) {
@@ -239,7 +240,7 @@ TEST_F(StaffFixture, LogOutInsteadAsksFirst)
     const Staff bea = addMember("Bea", "1111", {"sell"});
     session.set(bea);
     session.lock();
-    LockedScreen screen(session);
+    LockedScreen screen({db, session, AppSettings::instance()});
     screen.show();
 
     ASSERT_TRUE(clickChild(&screen, "lockLogout"));
