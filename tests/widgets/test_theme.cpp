@@ -46,7 +46,7 @@ TEST(Theme, NoColourIsWrittenOutsideTheTheme)
 {
     const QRegularExpression literal(QStringLiteral(
         R"re("[^"\n]*#[0-9a-fA-F]{3}(?:[0-9a-fA-F]{3})?(?:[0-9a-fA-F]{2})?\b)re"
-        R"re(|QColor\s*\(\s*(?:0x|\d)|QColor::fromRgba?\s*\(\s*0x|\bqRgba?\s*\()re"
+        R"re(|QColor\s*(?:\w+\s*)?[({]\s*(?:0x|\d)|QColor::fromRgba?\s*\(\s*0x|\bqRgba?\s*\()re"
         R"re(|Qt::(?:white|black|red|green|blue|cyan|magenta|yellow|gray|darkGray|lightGray|darkRed|darkGreen|darkBlue)\b)re"
         R"re(|\b(?:color|background|border)\s*:[^;"]*\b(?:white|black|gray|grey|red|green|blue|orange)\b)re"));
     QStringList found;

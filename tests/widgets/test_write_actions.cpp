@@ -23,6 +23,7 @@ namespace {
 class WriteActionsTest : public StaffFixture
 {
 public:
+    AppSettings settings{tmp.path("settings.ini")};
     Staff owner;
     AppSettings settings{tmp.path("settings.ini")};
     qint64 freeTable = 0, takenTable = 0, card = 0, order = 0;
@@ -118,12 +119,12 @@ TEST_F(WriteActionsTest, TheDialogsAndSheetsOfTheRowsOfferNoWrite)
          "tableDialog",
          {"tableSave"}},
         {"a staff member",
-         [&] { return new StaffSettingsScreen(*readOnly, session); },
+         [&] { return new StaffSettingsScreen(*readOnly, session, settings); },
          QStringLiteral("staffRow_%1").arg(*owner.id),
          "staffDialog",
          {"staffSave", "staffDeactivate"}},
         {"a gift card",
-         [&] { return new GiftCardsScreen(*readOnly, session); },
+         [&] { return new GiftCardsScreen(*readOnly, session, settings); },
          QStringLiteral("giftCardRow_%1").arg(card),
          "giftCardLedgerSheet",
          {"ledgerDeactivate"}},
@@ -152,12 +153,12 @@ TEST_F(WriteActionsTest, TheDialogsAndSheetsOfTheRowsOfferNoWrite)
 
 TEST_F(WriteActionsTest, TheOwnPinAndAnOrdersCancellationAndReceiptAreNotOffered)
 {
-    SecuritySettingsScreen security(*readOnly, session);
+    SecuritySettingsScreen security(*readOnly, session, settings);
     security.show();
     EXPECT_TRUE(keptOff(security.findChild<QWidget *>("securityChangePin")));
     EXPECT_TRUE(security.findChild<QWidget *>("securityManageStaff")->isEnabled()) << "the list only reads";
 
-    PurchaseOrderDetailScreen detail(*readOnly, session, order);
+    PurchaseOrderDetailScreen detail(*readOnly, session, settings, order);
     detail.resize(900, 700);
     detail.show();
     ASSERT_TRUE(waitFor([&] { return detail.findChild<QWidget *>("poCancelOrder") != nullptr; }));

@@ -8,11 +8,9 @@
 #include "settings.h"
 #include "widgets/app_icons.h"
 #include "widgets/customer_form.h"
-#include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
@@ -34,9 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The red of returns in the document list, so a return reads the same on both.
-const QColor kReturnRed(0xB3, 0x26, 0x1E);
 
 QFrame *card(QWidget *parent, const QString &name)
 {
@@ -151,7 +146,7 @@ protected:
         const int lines = bm.height() + fontMetrics().height() + 2;
         const int top = r.top() + (r.height() - lines) / 2;
         p.setFont(bold);
-        p.setPen(isReturn() ? kReturnRed : palette().color(QPalette::Text));
+        p.setPen(isReturn() ? theme::error : palette().color(QPalette::Text));
         if (isReturn()) {
             p.drawText(QRect(r.right() - amountWidth, top, amountWidth, bm.height()), Qt::AlignRight,
                        _amount);
@@ -288,13 +283,12 @@ void AdjustPointsDialog::save()
 
 CustomerDetailScreen::CustomerDetailScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
                                            qint64 customerId, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _customerId(customerId)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent), _customerId(customerId)
 {
     setObjectName(QStringLiteral("customerDetailScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    _header = new ScreenHeader(L10n::t(QStringLiteral("customerDetails")), this, QStringLiteral("customer"));
+    _header = addHeader(layout, L10n::t(QStringLiteral("customerDetails")), QStringLiteral("customer"));
     _edit = new QToolButton(this);
     _edit->setObjectName(QStringLiteral("customerEdit"));
     _edit->setIcon(appIcon(QStringLiteral("edit")));
@@ -303,7 +297,6 @@ CustomerDetailScreen::CustomerDetailScreen(AppDb &db, ActiveStaffSession &sessio
     _edit->setToolTip(L10n::t(QStringLiteral("editCustomer")));
     _edit->hide();
     _header->addAction(_edit);
-    layout->addWidget(_header);
 
     _stack = new QStackedWidget(this);
     auto *loading = new QWidget(_stack);
@@ -326,60 +319,42 @@ CustomerDetailScreen::CustomerDetailScreen(AppDb &db, ActiveStaffSession &sessio
 
     connect(_edit, &QToolButton::clicked, this, &CustomerDetailScreen::editCustomer);
     offerOnlyWhenWritable(_edit, _db);
-    DefaultFocus::set(this, DefaultFocus::Target([this]() -> QWidget * {
-                          return _customer ? static_cast<QWidget *>(_scroll) : nullptr;
-                      }));
+    setFocusTarget([this]() -> QWidget * { return _customer ? static_cast<QWidget *>(_scroll) : nullptr; });
     load();
-}
-
-void CustomerDetailScreen::failed(const std::exception &e)
-{
-    showToast(this, errorText(e));
 }
 
 void CustomerDetailScreen::load()
 {
     // One read after the other: the customer, the account, its ledger, the documents.
     auto page = std::make_shared<Page>();
-    auto onFailed = [this](const std::exception &e) {
-        failed(e);
+    auto documents = [this, page] {
+        AppDb::InvoiceQuery q;
+        q.customerId = _customerId;
+        return answerThen(_db.invoices(q), this, [page](const QList<Invoice> &docs) {
+            page->documents = docs;
+            return *page;
+        });
     };
-    settle(
-        _db.customerById(_customerId), this,
-        [this, page, onFailed](const std::optional<Customer> &c) {
+    QFuture<Page> read = answerThen(
+        _db.customerById(_customerId), this, [this, page, documents](const std::optional<Customer> &c) {
+            // Gone: a future that answers nothing, so the page stays in its loading view.
             if (!c)
-                return; // gone: the page stays in its loading view
+                return QFuture<Page>();
             page->customer = *c;
-            settle(
-                _db.loyaltyAccountFor(_customerId), this,
-                [this, page, onFailed](const std::optional<LoyaltyAccount> &account) {
-                    page->account = account;
-                    auto documents = [this, page, onFailed] {
-                        AppDb::InvoiceQuery q;
-                        q.customerId = _customerId;
-                        settle(
-                            _db.invoices(q), this,
-                            [this, page](const QList<Invoice> &docs) {
-                                page->documents = docs;
-                                present(*page);
-                            },
-                            onFailed);
-                    };
-                    if (!account || !account->id) {
-                        documents();
-                        return;
-                    }
-                    settle(
-                        _db.loyaltyLedgerFor(*account->id), this,
-                        [page, documents](const QList<LoyaltyLedgerEntry> &ledger) {
-                            page->ledger = ledger;
-                            documents();
-                        },
-                        onFailed);
-                },
-                onFailed);
-        },
-        onFailed);
+            return answerThen(_db.loyaltyAccountFor(_customerId), this,
+                              [this, page, documents](const std::optional<LoyaltyAccount> &account) {
+                                  page->account = account;
+                                  if (!account || !account->id)
+                                      return documents();
+                                  return answerThen(
+                                      _db.loyaltyLedgerFor(*account->id), this,
+                                      [page, documents](const QList<LoyaltyLedgerEntry> &ledger) {
+                                          page->ledger = ledger;
+                                          return documents();
+                                      });
+                              });
+        });
+    loadFrom(read, [this](const Page &loadedPage) { present(loadedPage); });
 }
 
 void CustomerDetailScreen::present(const Page &page)
@@ -409,7 +384,6 @@ void CustomerDetailScreen::present(const Page &page)
         old->deleteLater();
     _scroll->verticalScrollBar()->setValue(position);
     _stack->setCurrentWidget(_scroll);
-    emit loaded();
 }
 
 QWidget *CustomerDetailScreen::contactCard(const Customer &c, QWidget *parent)
@@ -528,7 +502,7 @@ QWidget *CustomerDetailScreen::purchaseCards(const QList<Invoice> &documents, QW
 
 void CustomerDetailScreen::openDocument(qint64 id)
 {
-    if (_busy)
+    if (busy())
         return;
     QWidget *screen = openDocumentDetail(this, _db, _session, id);
     if (screen)
@@ -537,15 +511,14 @@ void CustomerDetailScreen::openDocument(qint64 id)
 
 void CustomerDetailScreen::editCustomer()
 {
-    if (!_customer || _busy)
+    if (!_customer || !beginBusy())
         return;
-    _busy = true;
     CustomerFormOptions options;
     options.settings = &_settings;
     options.session = &_session;
     settle(showCustomerForm(this, _db, _customer, options), this,
            [this](const std::optional<Customer> &saved) {
-               _busy = false;
+               endBusy();
                if (saved)
                    load();
            });
@@ -553,29 +526,21 @@ void CustomerDetailScreen::editCustomer()
 
 void CustomerDetailScreen::adjustPoints()
 {
-    if (!_customer || _busy)
+    if (!_customer || !beginBusy())
         return;
-    _busy = true;
-    settle(
-        requirePermission(this, QStringLiteral("manageLoyaltySettings"), _db, _session), this,
-        [this](bool ok) {
-            if (!ok) {
-                _busy = false;
-                return;
-            }
+    whenPermitted(
+        QStringLiteral("manageLoyaltySettings"),
+        [this] {
             auto *dialog = new AdjustPointsDialog(_db, _customerId, this);
             settle(openForResult<bool>(
                        dialog,
                        [](QDialog *d, int) { return static_cast<AdjustPointsDialog *>(d)->adjusted(); },
                        false),
                    this, [this](bool adjusted) {
-                       _busy = false;
+                       endBusy();
                        if (adjusted)
                            load();
                    });
         },
-        [this](const std::exception &e) {
-            _busy = false;
-            failed(e);
-        });
+        [this] { endBusy(); });
 }

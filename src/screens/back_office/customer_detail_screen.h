@@ -1,15 +1,12 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 #include "widgets/unread_rows.h"
 
 #include <QDialog>
-#include <QWidget>
 #include <optional>
 
-class AppDb;
-class AppSettings;
-class ActiveStaffSession;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -53,8 +50,8 @@ private:
 
 // One customer's page, over the whole window: contact details, the loyalty balance with its
 // newest movements and a manual points adjustment, and the customer's documents. A customer
-// that no longer exists keeps the page in its loading view.
-class CustomerDetailScreen : public QWidget
+// that no longer exists keeps the page in its loading view (and the page is not loaded).
+class CustomerDetailScreen : public ScreenBase
 {
     Q_OBJECT
 public:
@@ -67,10 +64,6 @@ public:
     void load();
     void editCustomer();
     void adjustPoints();
-    bool isLoaded() const { return _customer.has_value(); }
-
-signals:
-    void loaded();
 
 private:
     struct Page
@@ -85,17 +78,12 @@ private:
     QWidget *loyaltyCard(const Page &page, QWidget *parent);
     QWidget *purchaseCards(const QList<Invoice> &documents, QWidget *parent);
     void openDocument(qint64 id);
-    void failed(const std::exception &e);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     qint64 _customerId;
     std::optional<Customer> _customer;
     ScreenHeader *_header;
     QToolButton *_edit;
     QStackedWidget *_stack;
     QScrollArea *_scroll;
-    bool _busy = false;
     UnreadRowsNotice _unread;
 };

@@ -12,8 +12,6 @@
 #include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/number_fields.h"
-#include "widgets/permission_prompt.h"
-#include "widgets/screen_header.h"
 #include "widgets/scrolled_rows.h"
 #include "widgets/settings_form.h"
 #include "widgets/theme.h"
@@ -198,15 +196,14 @@ GiftCardLedgerSheet::GiftCardLedgerSheet(const GiftCard &card, const QList<GiftC
 
 // ---------------------------------------------------------------- the screen
 
-GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                 QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("giftCardsScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    layout->addWidget(
-        new ScreenHeader(L10n::t(QStringLiteral("giftCards")), this, QStringLiteral("giftCards")));
+    addHeader(layout, L10n::t(QStringLiteral("giftCards")), QStringLiteral("giftCards"));
 
     const ScrolledRows parts =
         addScrolledRows(this, layout, L10n::t(QStringLiteral("noGiftCards")),
@@ -219,15 +216,13 @@ GiftCardsScreen::GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget
     _add = parts.add;
     offerOnlyWhenWritable(_add, _db);
     connect(_add, &QToolButton::clicked, this, &GiftCardsScreen::issue);
-    setDefaultFocus(this, _add);
+    setFocusTarget(_add);
     load();
 }
 
 void GiftCardsScreen::load()
 {
-    settle(
-        _db.giftCards(), this, [this](const QList<GiftCard> &cards) { showCards(cards); },
-        [this](const std::exception &e) { showToast(this, errorText(e)); });
+    loadFrom(_db.giftCards(), [this](const QList<GiftCard> &cards) { showCards(cards); });
 }
 
 void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
@@ -268,23 +263,21 @@ void GiftCardsScreen::showCards(const QList<GiftCard> &cards)
     }
     _rowsLayout->addStretch();
     _add->raise();
-    emit loaded();
 }
 
 void GiftCardsScreen::issue()
 {
-    if (_issuing)
+    if (!beginBusy())
         return;
-    _issuing = true;
     struct Typed
     {
         QString code, amount;
     };
-    settle(
-        requirePermission(this, QStringLiteral("manageGiftCards"), _db, _session), this,
-        [this](bool ok) {
-            if (!ok || !isVisible()) {
-                _issuing = false;
+    whenPermitted(
+        QStringLiteral("manageGiftCards"),
+        [this] {
+            if (!isVisible()) {
+                endBusy();
                 return;
             }
             auto *dialog = new GiftCardIssueDialog(this);
@@ -295,30 +288,27 @@ void GiftCardsScreen::issue()
                        }),
                    this, [this](const std::optional<Typed> &typed) {
                        if (!typed) {
-                           _issuing = false;
+                           endBusy();
                            return;
                        }
                        const QString code = typed->code.trimmed();
                        const double amount = parseNum(typed->amount);
                        if (code.isEmpty() || !(amount > 0)) {
-                           _issuing = false;
+                           endBusy();
                            return;
                        }
                        // The list holds deactivated cards too, and codes never come back.
                        for (const GiftCard &card : std::as_const(_cards)) {
                            if (card.code == code) {
-                               _issuing = false;
-                               showToast(this, L10n::t(QStringLiteral("giftCardCodeTaken")));
+                               endBusy();
+                               failed(L10n::t(QStringLiteral("giftCardCodeTaken")));
                                return;
                            }
                        }
                        store(code, amount);
                    });
         },
-        [this](const std::exception &e) {
-            _issuing = false;
-            showToast(this, errorText(e));
-        });
+        [this] { endBusy(); });
 }
 
 void GiftCardsScreen::store(const QString &code, double amount)
@@ -329,7 +319,7 @@ void GiftCardsScreen::store(const QString &code, double amount)
                           amount),
         this,
         [this](qint64) {
-            _issuing = false;
+            endBusy();
             load();
         },
         [this, code](const std::exception &e) {
@@ -338,8 +328,8 @@ void GiftCardsScreen::store(const QString &code, double amount)
                 codeRefused(code, errorText(e));
                 return;
             }
-            _issuing = false;
-            showToast(this, errorText(e));
+            endBusy();
+            failed(errorText(e));
         });
 }
 
@@ -347,30 +337,29 @@ void GiftCardsScreen::codeRefused(const QString &code, const QString &error)
 {
     // A card stored since the list was read (another till, an import) holds the code: the
     // fresh list says whether that was the reason.
-    settle(
-        _db.giftCards(), this,
+    loadFrom(
+        _db.giftCards(),
         [this, code, error](const QList<GiftCard> &cards) {
-            _issuing = false;
+            endBusy();
             const bool taken =
                 std::any_of(cards.begin(), cards.end(), [&](const GiftCard &c) { return c.code == code; });
             showCards(cards);
-            showToast(this, taken ? L10n::t(QStringLiteral("giftCardCodeTaken")) : error);
+            failed(taken ? L10n::t(QStringLiteral("giftCardCodeTaken")) : error);
         },
         [this, error](const QString &) {
-            _issuing = false;
-            showToast(this, error);
+            endBusy();
+            failed(error);
         });
 }
 
 void GiftCardsScreen::viewLedger(const GiftCard &card)
 {
-    if (_opening || !card.id)
+    if (!card.id || !beginBusy())
         return;
-    _opening = true;
     settle(
         _db.giftCardLedger(*card.id), this,
         [this, card](const QList<GiftCardLedgerEntry> &entries) {
-            _opening = false;
+            endBusy();
             if (!isVisible())
                 return;
             auto *sheet = new GiftCardLedgerSheet(card, entries, this);
@@ -380,42 +369,38 @@ void GiftCardsScreen::viewLedger(const GiftCard &card)
             }
             openForResult<int>(sheet, [](QDialog *, int result) { return result; });
         },
-        [this](const std::exception &e) {
-            _opening = false;
-            showToast(this, errorText(e));
+        [this](const QString &text) {
+            endBusy();
+            failed(text);
         });
 }
 
 void GiftCardsScreen::deactivate(const GiftCard &card, GiftCardLedgerSheet *sheet)
 {
-    if (_deactivating || !card.id)
+    if (!card.id || !beginBusy())
         return;
-    _deactivating = true;
     QPointer<GiftCardLedgerSheet> guard(sheet);
     const qint64 id = *card.id;
     // Asked over the sheet, which stays open below the prompt.
-    settle(
-        requirePermission(sheet, QStringLiteral("manageGiftCards"), _db, _session), this,
-        [this, guard, id](bool ok) {
-            if (!ok || !isVisible()) {
-                _deactivating = false;
+    whenPermitted(
+        QStringLiteral("manageGiftCards"),
+        [this, guard, id] {
+            if (!isVisible()) {
+                endBusy();
                 return;
             }
             settle(
                 _db.deactivateGiftCard(id), this,
                 [this, guard] {
-                    _deactivating = false;
+                    endBusy();
                     if (guard)
                         guard->accept();
                     load();
                 },
-                [this, guard](const std::exception &e) {
-                    _deactivating = false;
-                    showToast(guard ? static_cast<QWidget *>(guard.data()) : this, errorText(e));
+                [this, guard](const QString &text) {
+                    endBusy();
+                    showToast(guard ? static_cast<QWidget *>(guard.data()) : this, text);
                 });
         },
-        [this](const std::exception &e) {
-            _deactivating = false;
-            showToast(this, errorText(e));
-        });
+        [this] { endBusy(); }, sheet);
 }

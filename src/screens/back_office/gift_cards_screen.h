@@ -1,15 +1,13 @@
 #pragma once
 
 #include "models.h"
-#include "widgets/unread_rows.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/screen_base.h"
+#include "widgets/unread_rows.h"
 
 #include <QDialog>
 #include <QList>
-#include <QWidget>
 
-class AppDb;
-class ActiveStaffSession;
 class FloatingAddButton;
 class QLabel;
 class QLineEdit;
@@ -56,17 +54,13 @@ private:
 
 // Every gift card, newest first: issuing a card, a card's movements and deactivating it.
 // Looking asks nothing; issuing and deactivating ask for "manageGiftCards" when they run.
-class GiftCardsScreen : public QWidget
+class GiftCardsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    GiftCardsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    GiftCardsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, QWidget *parent = nullptr);
 
     const QList<GiftCard> &cards() const { return _cards; }
-
-signals:
-    // After each list shown (tests wait for it).
-    void loaded();
 
 private:
     void load();
@@ -77,16 +71,11 @@ private:
     void viewLedger(const GiftCard &card);
     void deactivate(const GiftCard &card, GiftCardLedgerSheet *sheet);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     QList<GiftCard> _cards;
     QScrollArea *_scroll;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     QLabel *_empty;
     FloatingAddButton *_add;
-    bool _issuing = false;
-    bool _opening = false;
-    bool _deactivating = false;
     UnreadRowsNotice _unread;
 };

@@ -17,13 +17,10 @@
 #include "widgets/list_rows.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/number_fields.h"
-#include "widgets/permission_prompt.h"
 #include "widgets/screen_header.h"
-#include "widgets/screen_stack.h"
 #include "widgets/scrolled_rows.h"
 #include "widgets/settings_form.h"
 #include "widgets/theme.h"
-#include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
 #include <QFrame>
@@ -107,16 +104,14 @@ PoLineDraft PoLineDraft::fromItem(const Item &item)
 
 // ---------------------------------------------------------------- the list
 
-PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &session, Clock clock,
-                                           QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _clock(std::move(clock))
+PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                           Clock clock, QWidget *parent)
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("purchaseOrdersScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    layout->addWidget(
-        new ScreenHeader(L10n::t(QStringLiteral("purchaseOrders")), this, QStringLiteral("purchaseOrders")));
+    addHeader(layout, L10n::t(QStringLiteral("purchaseOrders")), QStringLiteral("purchaseOrders"));
 
     const ScrolledRows parts =
         addScrolledRows(this, layout, L10n::t(QStringLiteral("noPurchaseOrders")),
@@ -129,15 +124,13 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &sessio
     _add = parts.add;
     offerOnlyWhenWritable(_add, _db);
     connect(_add, &QToolButton::clicked, this, &PurchaseOrdersScreen::newOrder);
-    setDefaultFocus(this, _add);
+    setFocusTarget(_add);
     load();
 }
 
 void PurchaseOrdersScreen::load()
 {
-    settle(
-        _db.purchaseOrders(), this, [this](const QList<PurchaseOrder> &orders) { showOrders(orders); },
-        [this](const std::exception &e) { showToast(this, errorText(e)); });
+    loadFrom(_db.purchaseOrders(), [this](const QList<PurchaseOrder> &orders) { showOrders(orders); });
 }
 
 void PurchaseOrdersScreen::showOrders(const QList<PurchaseOrder> &orders)
@@ -190,50 +183,44 @@ void PurchaseOrdersScreen::showOrders(const QList<PurchaseOrder> &orders)
     }
     _rowsLayout->addStretch();
     _add->raise();
-    emit loaded();
 }
 
 void PurchaseOrdersScreen::newOrder()
 {
-    if (_asking)
+    if (!beginBusy())
         return;
-    _asking = true;
-    settle(
-        requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session), this,
-        [this](bool ok) {
-            _asking = false;
-            if (!ok || !isVisible())
+    whenPermitted(
+        QStringLiteral("managePurchaseOrders"),
+        [this] {
+            endBusy();
+            if (!isVisible())
                 return;
-            auto *screen = new NewPurchaseOrderScreen(_db, _session, _clock);
+            auto *screen = new NewPurchaseOrderScreen(_db, _session, _settings, _clock);
             connect(screen, &NewPurchaseOrderScreen::saved, this, &PurchaseOrdersScreen::load);
-            pushScreen(this, screen);
+            push(screen);
         },
-        [this](const std::exception &e) {
-            _asking = false;
-            showToast(this, errorText(e));
-        });
+        [this] { endBusy(); });
 }
 
 void PurchaseOrdersScreen::openDetail(qint64 id)
 {
-    auto *screen = new PurchaseOrderDetailScreen(_db, _session, id);
+    auto *screen = new PurchaseOrderDetailScreen(_db, _session, _settings, id);
     // Whatever happened there, the list shows it afterwards.
     connect(screen, &QObject::destroyed, this, &PurchaseOrdersScreen::load);
-    pushScreen(this, screen);
+    push(screen);
 }
 
 // ---------------------------------------------------------------- the new order
 
-NewPurchaseOrderScreen::NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &session, Clock clock,
-                                               QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _clock(std::move(clock))
+NewPurchaseOrderScreen::NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                               Clock clock, QWidget *parent)
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("newPurchaseOrderScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *header = new ScreenHeader(L10n::t(QStringLiteral("newPurchaseOrder")), this,
-                                    QStringLiteral("newPurchaseOrder"));
+    ScreenHeader *header =
+        addHeader(layout, L10n::t(QStringLiteral("newPurchaseOrder")), QStringLiteral("newPurchaseOrder"));
     auto *check = new QToolButton;
     check->setObjectName(QStringLiteral("newPurchaseOrderCheck"));
     check->setIcon(appIcon(QStringLiteral("check")));
@@ -244,10 +231,9 @@ NewPurchaseOrderScreen::NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &se
     _check = check;
     // Leaving while the order is being written would leave the list without it.
     header->setOnBack([this] {
-        if (!_saving)
+        if (!busy())
             deleteLater();
     });
-    layout->addWidget(header);
 
     auto *form = new QWidget;
     auto *formLayout = new QVBoxLayout(form);
@@ -289,51 +275,50 @@ NewPurchaseOrderScreen::NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &se
     connect(check, &QToolButton::clicked, this, &NewPurchaseOrderScreen::save);
     offerOnlyWhenWritable(_save, _db);
     offerOnlyWhenWritable(check, _db);
-    setDefaultFocus(this, _supplier);
+    setFocusTarget(_supplier);
 }
 
 void NewPurchaseOrderScreen::addItem()
 {
-    if (_picking || _saving)
+    if (!beginBusy())
         return;
-    _picking = true;
-    auto failed = [this](const std::exception &e) {
-        _picking = false;
-        showToast(this, errorText(e));
+    auto pickFailed = [this](const QString &text) {
+        endBusy();
+        failed(text);
     };
     settle(
         showItemPicker(this, _db), this,
-        [this, failed](const std::optional<Item> &item) {
+        [this, pickFailed](const std::optional<Item> &item) {
             if (!item) {
-                _picking = false;
+                endBusy();
                 return;
             }
             if (!item->id) {
-                _picking = false;
+                endBusy();
                 addLine(*item);
                 return;
             }
             const Item chosen = *item;
             settle(
                 _db.hasVariants(*chosen.id), this,
-                [this, chosen, failed](bool variants) {
+                [this, chosen, pickFailed](bool variants) {
                     if (!variants) {
-                        _picking = false;
+                        endBusy();
                         addLine(chosen);
                         return;
                     }
                     settle(
                         showVariantPicker(this, _db, chosen), this,
                         [this](const std::optional<Item> &variant) {
-                            _picking = false;
+                            endBusy();
                             if (variant)
                                 addLine(*variant);
                         },
-                        failed);
+                        pickFailed);
                 },
-                failed);
+                pickFailed);
         },
-        failed);
+        pickFailed);
 }
 
 void NewPurchaseOrderScreen::addLine(const Item &item)
@@ -391,7 +376,7 @@ void NewPurchaseOrderScreen::addLine(const Item &item)
 
 void NewPurchaseOrderScreen::removeLine(QWidget *box)
 {
-    if (_saving)
+    if (busy())
         return;
     const int i = _cards.indexOf(box);
     if (i < 0)
@@ -401,12 +386,15 @@ void NewPurchaseOrderScreen::removeLine(QWidget *box)
     _linesLayout->removeWidget(box);
     box->hide();
     box->deleteLater();
-    restoreDefaultFocus(this);
+    restoreFocus();
 }
 
 void NewPurchaseOrderScreen::setSaving(bool saving)
 {
-    _saving = saving;
+    if (saving)
+        beginBusy();
+    else
+        endBusy();
     _save->setEnabled(!saving);
     _check->setEnabled(!saving);
     _addItem->setEnabled(!saving);
@@ -437,7 +425,7 @@ bool NewPurchaseOrderScreen::linesRead()
 
 void NewPurchaseOrderScreen::save()
 {
-    if (_saving || !linesRead())
+    if (busy() || !linesRead())
         return;
     PurchaseOrder order;
     for (const PoLineDraft &d : std::as_const(_drafts)) {
@@ -453,7 +441,7 @@ void NewPurchaseOrderScreen::save()
         order.lines << line;
     }
     if (order.lines.isEmpty()) {
-        showToast(this, L10n::t(QStringLiteral("needOneLine")));
+        failed(L10n::t(QStringLiteral("needOneLine")));
         return;
     }
     const std::optional<Staff> &member = _session.current();
@@ -471,10 +459,10 @@ void NewPurchaseOrderScreen::save()
             emit saved(id);
             deleteLater();
         },
-        [this](const std::exception &e) {
+        [this](const QString &text) {
             // Everything typed stays, so the order can be saved again.
             setSaving(false);
-            showToast(this, errorText(e));
+            failed(text);
         });
 }
 
@@ -539,16 +527,14 @@ void ReceiveQtyDialog::confirm()
 
 // ---------------------------------------------------------------- the order
 
-PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(AppDb &db, ActiveStaffSession &session, qint64 orderId,
-                                                     QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _orderId(orderId)
+PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(AppDb &db, ActiveStaffSession &session,
+                                                     AppSettings &settings, qint64 orderId, QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent), _orderId(orderId)
 {
     setObjectName(QStringLiteral("purchaseOrderDetailScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    _header = new ScreenHeader(L10n::t(QStringLiteral("purchaseOrder")), this, QStringLiteral("poDetail"));
-    layout->addWidget(_header);
+    _header = addHeader(layout, L10n::t(QStringLiteral("purchaseOrder")), QStringLiteral("poDetail"));
 
     _stack = new QStackedWidget(this);
     auto *progressPage = new QWidget(_stack);
@@ -577,7 +563,7 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(AppDb &db, ActiveStaffSessi
     layout->addWidget(_stack, 1);
 
     // The first line still to receive, else the back button.
-    DefaultFocus::set(this, [this]() -> QWidget * {
+    setFocusTarget([this]() -> QWidget * {
         for (QPushButton *b : _content->findChildren<QPushButton *>(QStringLiteral("poLineReceive")))
             if (b->isEnabled() && b->isVisible())
                 return b;
@@ -588,20 +574,16 @@ PurchaseOrderDetailScreen::PurchaseOrderDetailScreen(AppDb &db, ActiveStaffSessi
 
 void PurchaseOrderDetailScreen::load()
 {
-    settle(
-        _db.purchaseOrder(_orderId), this,
-        [this](const std::optional<PurchaseOrder> &order) {
-            _order = order;
-            showOrder();
-        },
-        [this](const std::exception &e) { showToast(this, errorText(e)); });
+    loadFrom(_db.purchaseOrder(_orderId), [this](const std::optional<PurchaseOrder> &order) {
+        _order = order;
+        showOrder();
+    });
 }
 
 void PurchaseOrderDetailScreen::showOrder()
 {
     if (!_order) {
         _stack->setCurrentWidget(_missing);
-        emit loaded();
         return;
     }
     const PurchaseOrder &order = *_order;
@@ -682,84 +664,82 @@ void PurchaseOrderDetailScreen::showOrder()
     }
     _contentLayout->addStretch();
     _stack->setCurrentIndex(1);
-    restoreDefaultFocus(this);
-    emit loaded();
+    restoreFocus();
 }
 
 void PurchaseOrderDetailScreen::receive(const PurchaseOrderLine &line)
 {
-    if (_busy || !line.id)
+    if (!line.id || !beginBusy())
         return;
-    _busy = true;
     const qint64 lineId = *line.id;
-    auto failed = [this](const std::exception &e) {
-        _busy = false;
-        showToast(this, errorText(e));
+    auto writeFailed = [this](const QString &text) {
+        endBusy();
+        failed(text);
     };
-    settle(
-        requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session), this,
-        [this, line, lineId, failed](bool ok) {
-            if (!ok || !isVisible()) {
-                _busy = false;
+    whenPermitted(
+        QStringLiteral("managePurchaseOrders"),
+        [this, line, lineId, writeFailed] {
+            if (!isVisible()) {
+                endBusy();
                 return;
             }
             auto *dialog = new ReceiveQtyDialog(line, this);
             settle(dialogs::answerOf<QString>(dialog,
                                               [dialog] { return std::optional<QString>(dialog->text()); }),
                    this,
-                   [this, lineId, failed, remaining = line.remaining()](const std::optional<QString> &text) {
+                   [this, lineId, writeFailed,
+                    remaining = line.remaining()](const std::optional<QString> &text) {
                        // The fill shows the remaining quantity rounded; left as it is, it takes all of it.
                        const double qty = text ? unchangedOr(*text, remaining) : 0;
                        if (!(qty > 0)) {
-                           _busy = false;
+                           endBusy();
                            return;
                        }
                        // The database takes no more than is still to come.
                        settle(
                            _db.receivePurchaseOrderLine(lineId, qty), this,
                            [this] {
-                               _busy = false;
+                               endBusy();
                                load();
                            },
-                           failed);
+                           writeFailed);
                    });
         },
-        failed);
+        [this] { endBusy(); });
 }
 
 void PurchaseOrderDetailScreen::cancelOrder()
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
-    auto failed = [this](const std::exception &e) {
-        _busy = false;
-        showToast(this, errorText(e));
+    auto writeFailed = [this](const QString &text) {
+        endBusy();
+        failed(text);
     };
-    settle(
-        requirePermission(this, QStringLiteral("managePurchaseOrders"), _db, _session), this,
-        [this, failed](bool ok) {
-            if (!ok || !isVisible()) {
-                _busy = false;
+    whenPermitted(
+        QStringLiteral("managePurchaseOrders"),
+        [this, writeFailed] {
+            if (!isVisible()) {
+                endBusy();
                 return;
             }
             // The answers name what happens to the order: "Cancel" beside "Delete" reads
             // both ways.
             settle(confirmQuestion(this, L10n::t(QStringLiteral("cancelOrderQ")), QStringLiteral("keepOrder"),
                                    QStringLiteral("confirmCancelOrder")),
-                   this, [this, failed](bool yes) {
+                   this, [this, writeFailed](bool yes) {
                        if (!yes) {
-                           _busy = false;
+                           endBusy();
                            return;
                        }
                        settle(
                            _db.cancelPurchaseOrder(_orderId), this,
                            [this] {
-                               _busy = false;
+                               endBusy();
                                load();
                            },
-                           failed);
+                           writeFailed);
                    });
         },
-        failed);
+        [this] { endBusy(); });
 }

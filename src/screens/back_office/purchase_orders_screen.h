@@ -2,14 +2,12 @@
 
 #include "clock.h"
 #include "models.h"
+#include "widgets/screen_base.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QList>
-#include <QWidget>
 
-class AppDb;
-class ActiveStaffSession;
 class FloatingAddButton;
 class QLabel;
 class QLineEdit;
@@ -42,17 +40,14 @@ struct PoLineDraft
 // Every purchase order, newest first. New orders ask for "managePurchaseOrders" before the
 // new-order screen opens; the list reloads after a saved order and whenever an order's
 // screen is closed.
-class PurchaseOrdersScreen : public QWidget
+class PurchaseOrdersScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &session, Clock clock = systemClock(),
-                         QWidget *parent = nullptr);
+    PurchaseOrdersScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                         Clock clock = systemClock(), QWidget *parent = nullptr);
 
     const QList<PurchaseOrder> &orders() const { return _orders; }
-
-signals:
-    void loaded();
 
 private:
     void load();
@@ -60,27 +55,23 @@ private:
     void newOrder();
     void openDetail(qint64 id);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    Clock _clock;
     QList<PurchaseOrder> _orders;
     QScrollArea *_scroll;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     QLabel *_empty;
     FloatingAddButton *_add;
-    bool _asking = false;
 };
 
 // Composes a new order: supplier, note and one line per item picked. Save (or the check mark
 // in the title bar) writes it and closes; Back discards it. A quantity or unit cost that holds
 // no number is named under its field and nothing is written.
-class NewPurchaseOrderScreen : public QWidget
+class NewPurchaseOrderScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &session, Clock clock = systemClock(),
-                           QWidget *parent = nullptr);
+    NewPurchaseOrderScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                           Clock clock = systemClock(), QWidget *parent = nullptr);
 
     const QList<PoLineDraft> &drafts() const { return _drafts; }
     // Appends a line for `item` (what Add item does once an item or variant is chosen).
@@ -95,11 +86,9 @@ private:
     void removeLine(QWidget *card);
     bool linesRead();
     void save();
+    // The order being written: the screen is busy and its writing buttons are off.
     void setSaving(bool saving);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    Clock _clock;
     QLineEdit *_supplier;
     QLineEdit *_note;
     QVBoxLayout *_linesLayout;
@@ -109,8 +98,6 @@ private:
     QList<PoLineDraft> _drafts;
     QList<QWidget *> _cards; // one per draft, in the same order
     int _serial = 0;         // names the cards, never reused
-    bool _picking = false;
-    bool _saving = false;
 };
 
 // "Receive qty" for one line: filled with what is still to come; only the Receive button
@@ -130,18 +117,15 @@ private:
 };
 
 // One order with its lines: receiving a line into stock, cancelling an untouched order.
-class PurchaseOrderDetailScreen : public QWidget
+// Counts as loaded after each load that found the order (or found it gone).
+class PurchaseOrderDetailScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    PurchaseOrderDetailScreen(AppDb &db, ActiveStaffSession &session, qint64 orderId,
+    PurchaseOrderDetailScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, qint64 orderId,
                               QWidget *parent = nullptr);
 
     const std::optional<PurchaseOrder> &order() const { return _order; }
-
-signals:
-    // After each load that found the order (or found it gone).
-    void loaded();
 
 private:
     void load();
@@ -149,8 +133,6 @@ private:
     void receive(const PurchaseOrderLine &line);
     void cancelOrder();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     qint64 _orderId;
     std::optional<PurchaseOrder> _order;
     ScreenHeader *_header;
@@ -158,5 +140,4 @@ private:
     QWidget *_content;
     QVBoxLayout *_contentLayout;
     QLabel *_missing;
-    bool _busy = false;
 };

@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/settle.h"
+#include "widgets/theme.h"
 #include "widgets/unread_rows.h"
 
 #include <QApplication>
@@ -13,8 +14,6 @@
 #include <utility>
 
 namespace {
-
-const QColor kReturnRed(0xB3, 0x26, 0x1E);
 
 bool isReturn(const DocumentEntry &d)
 {
@@ -202,11 +201,11 @@ void DocumentListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect endRect(r.right() - endWidth, r.top(), endWidth, r.height());
     const int half = r.height() / 2;
     painter->setFont(bold);
-    painter->setPen(ret ? kReturnRed : text);
+    painter->setPen(ret ? theme::error : text);
     painter->drawText(QRect(endRect.left(), endRect.top(), endWidth, half), Qt::AlignRight | Qt::AlignBottom,
                       total);
     painter->setFont(small);
-    painter->setPen(ret ? kReturnRed : grey);
+    painter->setPen(ret ? theme::error : grey);
     painter->drawText(QRect(endRect.left(), endRect.top() + half, endWidth, r.height() - half),
                       Qt::AlignRight | Qt::AlignTop, type);
 

@@ -1,13 +1,9 @@
 #include "screens/settings/loyalty_settings_screen.h"
 
-#include "answer.h"
 #include "format.h"
 #include "l10n.h"
 #include "settings.h"
-#include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/permission_prompt.h"
-#include "widgets/screen_header.h"
 #include "widgets/settings_form.h"
 
 #include <QComboBox>
@@ -32,13 +28,12 @@ const QStringList kModes = {QStringLiteral("none"), QStringLiteral("points"), QS
 
 LoyaltySettingsScreen::LoyaltySettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
                                              QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("loyaltySettingsScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    layout->addWidget(new ScreenHeader(t("loyaltyProgram"), this, QStringLiteral("loyaltySettings")));
+    addHeader(layout, t("loyaltyProgram"), QStringLiteral("loyaltySettings"));
     QVBoxLayout *column = nullptr;
     layout->addWidget(scrollColumn(this, column), 1);
     QWidget *content = column->parentWidget();
@@ -102,7 +97,7 @@ LoyaltySettingsScreen::LoyaltySettingsScreen(AppDb &db, ActiveStaffSession &sess
 
     connect(_mode, &QComboBox::currentIndexChanged, this, &LoyaltySettingsScreen::redraw);
     connect(save, &QPushButton::clicked, this, &LoyaltySettingsScreen::save);
-    setDefaultFocus(this, _mode);
+    setFocusTarget(_mode);
     redraw();
 }
 
@@ -115,17 +110,15 @@ void LoyaltySettingsScreen::redraw()
 
 void LoyaltySettingsScreen::save()
 {
-    if (_saving)
+    if (!beginBusy())
         return;
-    _saving = true;
-    settle(
-        requirePermission(this, QStringLiteral("manageLoyaltySettings"), _db, _session), this,
-        [this](bool ok) {
-            _saving = false;
-            if (ok)
-                store();
+    whenPermitted(
+        QStringLiteral("manageLoyaltySettings"),
+        [this] {
+            endBusy();
+            store();
         },
-        [this](const QString &) { _saving = false; });
+        [this] { endBusy(); });
 }
 
 void LoyaltySettingsScreen::store()

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/screen_base.h"
 
-class AppDb;
-class ActiveStaffSession;
-class AppSettings;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 
 // The loyalty mode and its numbers: points earned per currency unit and the worth of a point,
 // or the punches needed for a free item. Save asks manageLoyaltySettings.
-class LoyaltySettingsScreen : public QWidget
+class LoyaltySettingsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
     LoyaltySettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
                           QWidget *parent = nullptr);
 
-    bool saving() const { return _saving; }
+    // Whether Save is on its way (asking for the permission).
+    bool saving() const { return busy(); }
 
 private:
     void redraw();
@@ -26,9 +24,6 @@ private:
     // Stores the form when every number reads; otherwise shows why under the fields.
     void store();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     QComboBox *_mode;
     QWidget *_pointsBox;
     QLineEdit *_perCurrency;
@@ -39,5 +34,4 @@ private:
     QLineEdit *_punchTarget;
     QLabel *_punchTargetError;
     QLabel *_hiddenError;
-    bool _saving = false;
 };

@@ -3,9 +3,7 @@
 #include "business_country.h"
 #include "l10n.h"
 #include "settings.h"
-#include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/screen_header.h"
 #include "widgets/settings_form.h"
 
 #include <QLabel>
@@ -23,14 +21,14 @@ QString t(const char *key)
 }
 } // namespace
 
-PaymentSettingsScreen::PaymentSettingsScreen(AppSettings &settings, QWidget *parent)
-    : QWidget(parent), _settings(settings)
+PaymentSettingsScreen::PaymentSettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                             QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("paymentSettingsScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    layout->addWidget(new ScreenHeader(t("paymentSettings"), this, QStringLiteral("paymentSettings")));
+    addHeader(layout, t("paymentSettings"), QStringLiteral("paymentSettings"));
     QVBoxLayout *column = nullptr;
     layout->addWidget(scrollColumn(this, column), 1);
     QWidget *content = column->parentWidget();
@@ -93,7 +91,7 @@ PaymentSettingsScreen::PaymentSettingsScreen(AppSettings &settings, QWidget *par
     column->addWidget(save);
     column->addStretch();
     connect(save, &QPushButton::clicked, this, &PaymentSettingsScreen::save);
-    DefaultFocus::set(this, [this]() -> QWidget * {
+    setFocusTarget([this]() -> QWidget * {
         return _iban->isVisible() ? _iban : _bin->isVisible() ? _bin : _link;
     });
 }

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/screen_base.h"
 
-class AppSettings;
 class QLineEdit;
 
 // The business's bank, e-invoicing and wallet identifiers, with the fields the business
 // country calls for. Every value is stored trimmed on Save, shown or not; none is checked.
-class PaymentSettingsScreen : public QWidget
+class PaymentSettingsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    explicit PaymentSettingsScreen(AppSettings &settings, QWidget *parent = nullptr);
+    PaymentSettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                          QWidget *parent = nullptr);
 
 private:
     void save();
 
-    AppSettings &_settings;
     QLineEdit *_iban;
     QLineEdit *_bic;
     QLineEdit *_sdi;

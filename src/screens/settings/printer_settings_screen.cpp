@@ -6,9 +6,7 @@
 #include "pos/receipt_builder.h"
 #include "pos/receipt_job.h"
 #include "settings.h"
-#include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/screen_header.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 
@@ -57,12 +55,12 @@ qint64 PrinterSettingsScreen::portFrom(const QString &text)
     return ok ? port : 9100;
 }
 
-PrinterSettingsScreen::PrinterSettingsScreen(AppSettings &settings, Clock clock, QWidget *parent)
-    : QWidget(parent), _settings(settings), _clock(std::move(clock)),
+PrinterSettingsScreen::PrinterSettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                             Clock clock, QWidget *parent)
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::OverShell, parent),
       _restaurant(settings.businessType == QStringLiteral("restaurant"))
 {
     setObjectName(QStringLiteral("printerSettingsScreen"));
-    setAutoFillBackground(true);
     _pos = {settings.posConnType, settings.posWindowsPrinterName, settings.posComPort,
             settings.posPaperWidth};
     _kot = {settings.kotConnType, settings.kotWindowsPrinterName, settings.kotComPort,
@@ -70,7 +68,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppSettings &settings, Clock clock,
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);
-    layout->addWidget(new ScreenHeader(t("printerSettings"), this, QStringLiteral("printerSettings")));
+    addHeader(layout, t("printerSettings"), QStringLiteral("printerSettings"));
     QVBoxLayout *column = nullptr;
     layout->addWidget(scrollColumn(this, column), 1);
     QWidget *content = column->parentWidget();
@@ -135,7 +133,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(AppSettings &settings, Clock clock,
     }
     column->addStretch();
 
-    DefaultFocus::set(this, [this]() -> QWidget * {
+    setFocusTarget([this]() -> QWidget * {
         if (_posUi.host->isVisible())
             return _posUi.host;
         return _posUi.conn.group->checkedButton();
@@ -245,7 +243,7 @@ void PrinterSettingsScreen::refreshPrinters()
             _printers = names;
             redraw();
         },
-        [this](const QString &text) { showToast(this, text); });
+        [this](const QString &text) { failed(text); });
 }
 
 void PrinterSettingsScreen::refreshComPorts()
@@ -266,18 +264,21 @@ std::unique_ptr<PosTransport> PrinterSettingsScreen::buildKotTransport() const
                             _kot.windowsPrinter, _kot.comPort);
 }
 
-void PrinterSettingsScreen::setBusy(bool busy)
+void PrinterSettingsScreen::setBusy(bool on)
 {
-    _busy = busy;
-    _posUi.test->setEnabled(!busy);
-    _openDrawer->setEnabled(!busy);
+    if (on)
+        beginBusy();
+    else
+        endBusy();
+    _posUi.test->setEnabled(!on);
+    _openDrawer->setEnabled(!on);
     if (_kotUi.test)
-        _kotUi.test->setEnabled(!busy);
+        _kotUi.test->setEnabled(!on);
 }
 
 void PrinterSettingsScreen::testPrint()
 {
-    if (_busy)
+    if (busy())
         return;
     const Invoice sample = testPrintInvoice(nowFrom(_clock));
     run(buildReceiptBytes(sample, std::nullopt, paperWidthFrom(_pos.paperWidth), _settings),
@@ -286,14 +287,14 @@ void PrinterSettingsScreen::testPrint()
 
 void PrinterSettingsScreen::openDrawerNow()
 {
-    if (_busy)
+    if (busy())
         return;
     run(buildDrawerKickBytes(), buildTransport());
 }
 
 void PrinterSettingsScreen::testPrintKot()
 {
-    if (_busy)
+    if (busy())
         return;
     const Invoice sample = testPrintInvoice(nowFrom(_clock));
     run(buildKotBytes(sample, paperWidthFrom(_kot.paperWidth)), buildKotTransport());

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "clock.h"
+#include "widgets/screen_base.h"
 #include "widgets/settings_form.h"
 
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <memory>
 
-class AppSettings;
 class PosTransport;
 class QCheckBox;
 class QComboBox;
@@ -17,12 +15,12 @@ class QPushButton;
 
 // Sets up the receipt printer and, in restaurant mode, the kitchen printer, and tests them on
 // the values of the form as they stand, saved or not. Nothing is stored before Save.
-class PrinterSettingsScreen : public QWidget
+class PrinterSettingsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    explicit PrinterSettingsScreen(AppSettings &settings, Clock clock = systemClock(),
-                                   QWidget *parent = nullptr);
+    PrinterSettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                          Clock clock = systemClock(), QWidget *parent = nullptr);
 
     // The values of one printer in the form.
     struct PrinterForm
@@ -33,7 +31,6 @@ public:
         QString paperWidth;
     };
 
-    bool busy() const { return _busy; }
     const PrinterForm &receiptForm() const { return _pos; }
     const PrinterForm &kitchenForm() const { return _kot; }
     // The whole number of a port field's trimmed text, else 9100.
@@ -67,16 +64,14 @@ private:
     void testPrint();
     void openDrawerNow();
     void testPrintKot();
-    void setBusy(bool busy);
+    // A test on its way: the screen is busy and the test buttons are off.
+    void setBusy(bool on);
 
-    AppSettings &_settings;
-    Clock _clock;
     bool _restaurant;
     PrinterForm _pos;
     PrinterForm _kot;
     QStringList _printers;
     QStringList _comPorts;
-    bool _busy = false;
 
     Section _posUi;
     Section _kotUi;

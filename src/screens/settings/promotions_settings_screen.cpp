@@ -12,8 +12,6 @@
 #include "widgets/field_check.h"
 #include "widgets/item_picker.h"
 #include "widgets/mnemonic_text.h"
-#include "widgets/permission_prompt.h"
-#include "widgets/screen_header.h"
 #include "widgets/settings_form.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
@@ -298,15 +296,14 @@ PromotionDraft PromotionDialog::draft() const
 
 // ---------------------------------------------------------------- screen
 
-PromotionsSettingsScreen::PromotionsSettingsScreen(AppDb &db, ActiveStaffSession &session, Clock clock,
-                                                   QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _clock(std::move(clock))
+PromotionsSettingsScreen::PromotionsSettingsScreen(AppDb &db, ActiveStaffSession &session,
+                                                   AppSettings &settings, Clock clock, QWidget *parent)
+    : ScreenBase({db, session, settings, std::move(clock)}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("promotionsSettingsScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    layout->addWidget(new ScreenHeader(t("promotions"), this, QStringLiteral("promotions")));
+    addHeader(layout, t("promotions"), QStringLiteral("promotions"));
 
     _empty = new QLabel(t("noPromotions"), this);
     _empty->setObjectName(QStringLiteral("noPromotions"));
@@ -337,25 +334,22 @@ PromotionsSettingsScreen::PromotionsSettingsScreen(AppDb &db, ActiveStaffSession
     layout->addLayout(bottom);
     connect(_add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     offerOnlyWhenWritable(_add, _db);
-    setDefaultFocus(this, _add);
+    setFocusTarget(_add);
     load();
 }
 
 void PromotionsSettingsScreen::load()
 {
-    settle(
-        _db.promotions(false), this,
-        [this](const QList<Promotion> &list) {
-            _promotions = list;
-            redraw();
-        },
-        [this](const std::exception &e) { failed(e); });
+    loadFrom(_db.promotions(false), [this](const QList<Promotion> &list) {
+        _promotions = list;
+        redraw();
+    });
 }
 
-void PromotionsSettingsScreen::failed(const std::exception &e)
+void PromotionsSettingsScreen::actionFailed(const QString &text)
 {
-    _busy = false;
-    showToast(this, errorText(e));
+    endBusy();
+    failed(text);
 }
 
 void PromotionsSettingsScreen::redraw()
@@ -420,19 +414,11 @@ void PromotionsSettingsScreen::redraw()
 
 void PromotionsSettingsScreen::edit(const std::optional<Promotion> &existing)
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
-    auto fail = [this](const std::exception &e) {
-        failed(e);
-    };
-    settle(
-        requirePermission(this, QStringLiteral("managePromotionSettings"), _db, _session), this,
-        [this, existing, fail](bool ok) {
-            if (!ok) {
-                _busy = false;
-                return;
-            }
+    whenPermitted(
+        QStringLiteral("managePromotionSettings"),
+        [this, existing] {
             auto open = [this, existing](const QList<qint64> &ids) {
                 const QSet<qint64> items(ids.cbegin(), ids.cend());
                 auto *dialog = new PromotionDialog(_db, existing, items, _clock, this);
@@ -450,9 +436,10 @@ void PromotionsSettingsScreen::edit(const std::optional<Promotion> &existing)
                 open({});
                 return;
             }
-            settle(_db.promotionItemIds(*existing->id), this, open, fail);
+            settle(_db.promotionItemIds(*existing->id), this, open,
+                   [this](const QString &text) { actionFailed(text); });
         },
-        fail);
+        [this] { endBusy(); });
 }
 
 void PromotionsSettingsScreen::carryOut(const std::optional<Promotion> &existing, const PromotionDraft &draft)
@@ -461,14 +448,14 @@ void PromotionsSettingsScreen::carryOut(const std::optional<Promotion> &existing
         settle(
             _db.deletePromotion(*existing->id), this,
             [this] {
-                _busy = false;
+                endBusy();
                 load();
             },
-            [this](const std::exception &e) { failed(e); });
+            [this](const QString &text) { actionFailed(text); });
         return;
     }
     if (draft.answer != QStringLiteral("save") || draft.name.trimmed().isEmpty()) {
-        _busy = false;
+        endBusy();
         return;
     }
     Promotion p = existing.value_or(Promotion{});
@@ -496,8 +483,8 @@ void PromotionsSettingsScreen::carryOut(const std::optional<Promotion> &existing
     settle(
         _db.savePromotionWithItems(p, items), this,
         [this](qint64) {
-            _busy = false;
+            endBusy();
             load();
         },
-        [this](const std::exception &e) { failed(e); });
+        [this](const QString &text) { actionFailed(text); });
 }

@@ -2,16 +2,14 @@
 
 #include "clock.h"
 #include "models.h"
+#include "widgets/screen_base.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QSet>
-#include <QWidget>
 #include <optional>
 
-class AppDb;
-class ActiveStaffSession;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -89,14 +87,13 @@ private:
 
 // Every promotion with its state, live, scheduled, expired or inactive, judged by the screen's
 // clock; adding, editing and deleting ask managePromotionSettings first.
-class PromotionsSettingsScreen : public QWidget
+class PromotionsSettingsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    PromotionsSettingsScreen(AppDb &db, ActiveStaffSession &session, Clock clock = systemClock(),
-                             QWidget *parent = nullptr);
+    PromotionsSettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                             Clock clock = systemClock(), QWidget *parent = nullptr);
 
-    bool busy() const { return _busy; }
     const QList<Promotion> &promotions() const { return _promotions; }
 
 private:
@@ -104,15 +101,12 @@ private:
     void redraw();
     void edit(const std::optional<Promotion> &existing);
     void carryOut(const std::optional<Promotion> &existing, const PromotionDraft &draft);
-    void failed(const std::exception &e);
+    // An action that failed: the screen takes the next one, and says why.
+    void actionFailed(const QString &text);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    Clock _clock;
     QList<Promotion> _promotions;
     QVBoxLayout *_rows;
     QLabel *_empty;
     QWidget *_list;
     QPushButton *_add;
-    bool _busy = false;
 };

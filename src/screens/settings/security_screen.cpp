@@ -1,5 +1,4 @@
 #include "screens/settings/security_screen.h"
-#include "widgets/app_icons.h"
 
 #include "answer.h"
 #include "db.h"
@@ -7,14 +6,13 @@
 #include "pin_hash.h"
 #include "screens/settings/staff_list_screen.h"
 #include "staff_session.h"
+#include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/nav_entry.h"
 #include "widgets/pin_field.h"
-#include "widgets/screen_header.h"
-#include "widgets/screen_stack.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 #include "widgets/write_actions.h"
@@ -84,15 +82,14 @@ void ChangePinDialog::save()
     accept();
 }
 
-SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                               QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("securityScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    layout->addWidget(
-        new ScreenHeader(L10n::t(QStringLiteral("security")), this, QStringLiteral("security")));
+    addHeader(layout, L10n::t(QStringLiteral("security")), QStringLiteral("security"));
 
     // Hidden, not prompted: who may not manage staff does not see the way there.
     QPushButton *first = nullptr;
@@ -101,7 +98,7 @@ SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &se
             new NavEntry(appIcon(QStringLiteral("people")), L10n::t(QStringLiteral("manageStaff")), this);
         manage->setObjectName(QStringLiteral("securityManageStaff"));
         connect(manage, &QPushButton::clicked, this,
-                [this] { pushScreen(this, new StaffSettingsScreen(_db, _session)); });
+                [this] { push(new StaffSettingsScreen(_db, _session, _settings)); });
         layout->addWidget(manage);
         first = manage;
     }
@@ -111,14 +108,13 @@ SecuritySettingsScreen::SecuritySettingsScreen(AppDb &db, ActiveStaffSession &se
     offerOnlyWhenWritable(_changePin, _db);
     layout->addWidget(_changePin);
     layout->addStretch();
-    setDefaultFocus(this, first ? first : _changePin);
+    setFocusTarget(first ? first : _changePin);
 }
 
 void SecuritySettingsScreen::changeMyPin()
 {
-    if (!_session.current() || _busy)
+    if (!_session.current() || !beginBusy())
         return;
-    _busy = true;
     // The member as the session held them when the dialog opened.
     const Staff member = *_session.current();
     auto *dialog = new ChangePinDialog(member.pinHash, member.pinSalt, this);
@@ -130,7 +126,7 @@ void SecuritySettingsScreen::changeMyPin()
                                   }),
            this, [this, member](const QString &pin) {
                if (pin.isEmpty() || !member.id) {
-                   _busy = false;
+                   endBusy();
                    return;
                }
                Staff updated = member;
@@ -152,15 +148,15 @@ void SecuritySettingsScreen::changeMyPin()
                        if (session->current() && session->current()->id == updated.id)
                            session->set(updated);
                        if (guard) {
-                           guard->_busy = false;
+                           guard->endBusy();
                            if (guard->isVisible())
                                showToast(guard, L10n::t(QStringLiteral("saved")));
                        }
                    },
                    [guard](const QString &text) {
                        if (guard) {
-                           guard->_busy = false;
-                           showToast(guard, text);
+                           guard->endBusy();
+                           guard->failed(text);
                        }
                    });
            });

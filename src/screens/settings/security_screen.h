@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QDialog>
-#include <QWidget>
+#include "widgets/screen_base.h"
 
-class AppDb;
-class ActiveStaffSession;
+#include <QDialog>
+
 class PinField;
 class QLabel;
 class QPushButton;
@@ -31,17 +30,15 @@ private:
 
 // Every signed-in member changes their own PIN here; members who manage staff also find the
 // staff list.
-class SecuritySettingsScreen : public QWidget
+class SecuritySettingsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    SecuritySettingsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    SecuritySettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                           QWidget *parent = nullptr);
 
 private:
     void changeMyPin();
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     QPushButton *_changePin;
-    bool _busy = false;
 };

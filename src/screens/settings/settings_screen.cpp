@@ -5,8 +5,6 @@
 #include "country_codes.h"
 #include "document_file_name.h"
 #include "l10n.h"
-#include "screens/back_office/gift_cards_screen.h"
-#include "screens/back_office/purchase_orders_screen.h"
 #include "screens/settings/loyalty_settings_screen.h"
 #include "screens/settings/payment_settings_screen.h"
 #include "screens/settings/printer_settings_screen.h"
@@ -15,11 +13,8 @@
 #include "settings.h"
 #include "staff_session.h"
 #include "widgets/app_icons.h"
-#include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/nav_entry.h"
-#include "widgets/permission_prompt.h"
-#include "widgets/screen_stack.h"
 #include "widgets/settings_form.h"
 #include "widgets/toast.h"
 
@@ -74,7 +69,7 @@ QPixmap logoPixmap(const QString &base64, qreal dpr)
 
 SettingsScreen::SettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, Options options,
                                QWidget *parent)
-    : QWidget(parent), _db(db), _session(session), _settings(settings), _options(std::move(options))
+    : ScreenBase({db, session, settings}, Placement::InSection, parent), _options(std::move(options))
 {
     setObjectName(QStringLiteral("settingsScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -89,7 +84,7 @@ SettingsScreen::SettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettin
     // What shows follows the member and the settings; a language change re-texts everything.
     connect(&_session, &ActiveStaffSession::changed, this, &SettingsScreen::scheduleRedraw);
     connect(&_settings, &AppSettings::saved, this, &SettingsScreen::scheduleRedraw);
-    DefaultFocus::set(this, [this]() -> QWidget * {
+    setFocusTarget([this]() -> QWidget * {
         return _content ? _content->findChild<QWidget *>(QStringLiteral("settingsLanguage")) : nullptr;
     });
     redraw();
@@ -139,7 +134,7 @@ void SettingsScreen::redraw()
         if (QWidget *again = content->findChild<QWidget *>(focusName))
             again->setFocus();
     } else if (isVisible() && !QApplication::activeModalWidget()) {
-        restoreDefaultFocus(this);
+        restoreFocus();
     }
 }
 
@@ -202,7 +197,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         } catch (const std::exception &e) {
             _settings.locale = before;
             L10n::setLanguage(before);
-            showToast(this, errorText(e));
+            failed(errorText(e));
             scheduleRedraw();
         }
     });
@@ -306,7 +301,7 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         connect(save, &QPushButton::clicked, this, &SettingsScreen::save);
 
         connect(card("printer", "printerSettings", QStringLiteral("settingsPrinter")), &QPushButton::clicked,
-                this, [this] { open(new PrinterSettingsScreen(_settings)); });
+                this, [this] { open(new PrinterSettingsScreen(_db, _session, _settings, _clock)); });
 
         auto *display = new QFrame(content);
         display->setObjectName(QStringLiteral("settingsCustomerDisplayCard"));
@@ -330,37 +325,37 @@ void SettingsScreen::build(QWidget *content, QVBoxLayout *column)
         });
 
         connect(card("qr", "paymentSettings", QStringLiteral("settingsPayments")), &QPushButton::clicked,
-                this, [this] { open(new PaymentSettingsScreen(_settings)); });
+                this, [this] { open(new PaymentSettingsScreen(_db, _session, _settings)); });
     }
 
     // Security: always; the member or their permissions may change in there.
     connect(card("lock", "security", QStringLiteral("settingsSecurity")), &QPushButton::clicked, this,
-            [this] { open(new SecuritySettingsScreen(_db, _session), true); });
+            [this] { open(new SecuritySettingsScreen(_db, _session, _settings), true); });
 
     if (may(QStringLiteral("manageLoyaltySettings")))
         connect(card("star", "loyaltyProgram", QStringLiteral("settingsLoyalty")), &QPushButton::clicked,
                 this, [this] { open(new LoyaltySettingsScreen(_db, _session, _settings)); });
     if (may(QStringLiteral("managePromotionSettings")))
         connect(card("tag", "promotions", QStringLiteral("settingsPromotions")), &QPushButton::clicked, this,
-                [this] { open(new PromotionsSettingsScreen(_db, _session)); });
+                [this] { open(new PromotionsSettingsScreen(_db, _session, _settings)); });
     const bool restaurant = _settings.businessType == QStringLiteral("restaurant");
     const bool retail = _settings.businessType == QStringLiteral("retail");
     if (restaurant && may(QStringLiteral("manageTables")) && _options.manageTables)
         connect(card("table", "manageTables", QStringLiteral("settingsManageTables")), &QPushButton::clicked,
-                this, [this] { open(_options.manageTables(_db, _session)); });
-    if (retail && may(QStringLiteral("manageGiftCards")))
+                this, [this] { open(_options.manageTables(context())); });
+    if (retail && may(QStringLiteral("manageGiftCards")) && _options.giftCards)
         connect(card("gift_card", "giftCards", QStringLiteral("settingsGiftCards")), &QPushButton::clicked,
-                this, [this] { open(new GiftCardsScreen(_db, _session)); });
-    if (retail && may(QStringLiteral("managePurchaseOrders")))
+                this, [this] { open(_options.giftCards(context())); });
+    if (retail && may(QStringLiteral("managePurchaseOrders")) && _options.purchaseOrders)
         connect(card("van", "purchaseOrders", QStringLiteral("settingsPurchaseOrders")),
-                &QPushButton::clicked, this, [this] { open(new PurchaseOrdersScreen(_db, _session)); });
+                &QPushButton::clicked, this, [this] { open(_options.purchaseOrders(context())); });
 }
 
 void SettingsScreen::open(QWidget *screen, bool redrawOnClose)
 {
     if (redrawOnClose)
         connect(screen, &QObject::destroyed, this, &SettingsScreen::scheduleRedraw);
-    pushScreen(this, screen);
+    push(screen);
 }
 
 void SettingsScreen::saveNow(const std::function<void()> &apply, const std::function<void()> &undo)
@@ -372,18 +367,15 @@ void SettingsScreen::saveNow(const std::function<void()> &apply, const std::func
 
 void SettingsScreen::save()
 {
-    if (_saving)
+    if (!beginBusy())
         return;
-    _saving = true;
-    settle(
-        requirePermission(this, QStringLiteral("manageBusinessSettings"), _db, _session), this,
-        [this](bool ok) {
-            _saving = false;
-            if (!ok)
-                return;
+    whenPermitted(
+        QStringLiteral("manageBusinessSettings"),
+        [this] {
+            endBusy();
             if (hasControlCharacter(
                     _typed.value(QStringLiteral("settingsPrefix"), _settings.prefix).trimmed())) {
-                showToast(this, t("prefixControlCharacter"));
+                failed(t("prefixControlCharacter"));
                 return;
             }
             QString *targets[] = {&_settings.currency,   &_settings.prefix,   &_settings.bizName,
@@ -414,27 +406,26 @@ void SettingsScreen::save()
                         *targets[i] = before.at(i);
                 });
         },
-        [this](const QString &) { _saving = false; });
+        [this] { endBusy(); });
 }
 
 void SettingsScreen::pickLogo()
 {
-    if (_picking || !_options.pickLogo)
+    if (!_options.pickLogo || !beginBusy())
         return;
-    _picking = true;
     settle(
         _options.pickLogo(this), this,
         [this](const ChosenImage &chosen) {
-            _picking = false;
+            endBusy();
             if (chosen.unreadable)
-                showToast(this, t("pictureUnreadable"));
+                failed(t("pictureUnreadable"));
             const std::optional<QString> &image = chosen.text;
             if (!image || image->isEmpty())
                 return;
             const QString before = _settings.bizLogoBase64;
             saveNow([&] { _settings.bizLogoBase64 = *image; }, [&] { _settings.bizLogoBase64 = before; });
         },
-        [this](const QString &) { _picking = false; });
+        [this](const QString &) { endBusy(); });
 }
 
 void SettingsScreen::removeLogo()

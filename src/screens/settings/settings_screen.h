@@ -1,18 +1,15 @@
 #pragma once
 
 #include "widgets/item_photo_picker.h"
+#include "widgets/screen_base.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
-class AppDb;
-class ActiveStaffSession;
-class AppSettings;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -20,20 +17,22 @@ class QVBoxLayout;
 // business also the currency, numbering, business profile, printer, customer display and
 // payments; and the cards to the other settings screens, each shown by the active member's
 // permissions and the business type. Choices save at once; the profile's texts on Save.
-class SettingsScreen : public QWidget
+class SettingsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
     // Gives the chosen picture as image text, none when cancelled, or says the file was unreadable.
     using LogoPicker = std::function<QFuture<ChosenImage>(QWidget *parent)>;
-    // Makes a screen the hub opens.
-    using ScreenMaker = std::function<QWidget *(AppDb &, ActiveStaffSession &)>;
+    // Makes a screen of another part of the program that the hub opens, from the hub's context.
+    using ScreenMaker = std::function<QWidget *(const ScreenContext &)>;
 
     // The parts that come from elsewhere; an empty one leaves its entry out.
     struct Options
     {
         LogoPicker pickLogo;
         ScreenMaker manageTables;
+        ScreenMaker giftCards;
+        ScreenMaker purchaseOrders;
     };
 
     SettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings, Options options = {},
@@ -55,13 +54,8 @@ private:
     void open(QWidget *screen, bool redrawOnClose = false);
     bool may(const QString &permission) const;
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
-    AppSettings &_settings;
     Options _options;
     QScrollArea *_scroll;
     QPointer<QWidget> _content;
     QHash<QString, QString> _typed;
-    bool _saving = false;
-    bool _picking = false;
 };

@@ -16,7 +16,6 @@
 #include "widgets/screen_header.h"
 #include "widgets/scrolled_rows.h"
 #include "widgets/theme.h"
-#include "widgets/toast.h"
 #include "widgets/write_actions.h"
 
 #include <QCheckBox>
@@ -166,17 +165,16 @@ void StaffEditDialog::save()
     accept();
 }
 
-StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _db(db), _session(session)
+StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                                         QWidget *parent)
+    : ScreenBase({db, session, settings}, Placement::OverShell, parent)
 {
     setObjectName(QStringLiteral("staffSettingsScreen"));
-    setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
-    auto *header = new ScreenHeader(L10n::t(QStringLiteral("manageStaff")), this, QStringLiteral("staff"));
+    ScreenHeader *header = addHeader(layout, L10n::t(QStringLiteral("manageStaff")), QStringLiteral("staff"));
     _add = header->addRoundAddButton(QStringLiteral("staffAdd"), L10n::t(QStringLiteral("addStaff")));
     offerOnlyWhenWritable(_add, _db);
-    layout->addWidget(header);
 
     const EmptyAndRows body = addEmptyAndRows(this, layout, L10n::t(QStringLiteral("noStaffYet")),
                                               QStringLiteral("staffEmpty"), QStringLiteral("staffScroll"));
@@ -186,20 +184,18 @@ StaffSettingsScreen::StaffSettingsScreen(AppDb &db, ActiveStaffSession &session,
 
     connect(_add, &QToolButton::clicked, this, [this] { edit(std::nullopt); });
     // The first member, or the add button while there is none.
-    setDefaultFocus(this, DefaultFocus::Target([this]() -> QWidget * {
-                        for (int i = 0; i < _rowsLayout->count(); ++i)
-                            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
-                                return row;
-                        return _add;
-                    }));
+    setFocusTarget([this]() -> QWidget * {
+        for (int i = 0; i < _rowsLayout->count(); ++i)
+            if (auto *row = qobject_cast<QPushButton *>(_rowsLayout->itemAt(i)->widget()))
+                return row;
+        return _add;
+    });
     load();
 }
 
 void StaffSettingsScreen::load()
 {
-    settle(
-        _db.staffList(), this, [this](const QList<Staff> &members) { showMembers(members); },
-        [this](const QString &text) { showToast(this, text); });
+    loadFrom(_db.staffList(), [this](const QList<Staff> &members) { showMembers(members); });
 }
 
 void StaffSettingsScreen::showMembers(const QList<Staff> &members)
@@ -233,70 +229,70 @@ void StaffSettingsScreen::showMembers(const QList<Staff> &members)
     }
     _rowsLayout->addStretch();
     // The rows were made anew: the focused one is gone.
-    restoreDefaultFocus(this);
-    emit loaded();
+    restoreFocus();
 }
 
 void StaffSettingsScreen::edit(const std::optional<Staff> &member)
 {
-    if (_busy)
+    if (!beginBusy())
         return;
-    _busy = true;
-    settle(requirePermission(this, QStringLiteral("manageStaff"), _db, _session), this,
-           [this, member](bool ok) {
-               if (!ok || !isVisible()) {
-                   _busy = false;
-                   return;
-               }
-               auto *dialog = new StaffEditDialog(member, this);
-               for (const char *writes : {"staffSave", "staffDeactivate"})
-                   offerOnlyWhenWritable(dialog->findChild<QPushButton *>(QString::fromLatin1(writes)), _db);
-               struct Answer
-               {
-                   StaffEditDialog::Choice choice = StaffEditDialog::Choice::None;
-                   QString name, pin;
-                   QStringList permissions;
-                   bool active = true;
-               };
-               settle(openForResult<Answer>(dialog,
-                                            [](QDialog *d, int r) {
-                                                auto *dlg = static_cast<StaffEditDialog *>(d);
-                                                if (r != QDialog::Accepted)
-                                                    return Answer{};
-                                                return Answer{dlg->choice(), dlg->name(), dlg->newPin(),
-                                                              dlg->permissions(), dlg->active()};
-                                            }),
-                      this, [this, member](const Answer &a) {
-                          if (a.choice == StaffEditDialog::Choice::None) {
-                              _busy = false;
-                              return;
-                          }
-                          write(member, a.choice, a.name, a.pin, a.permissions, a.active);
-                      });
-           });
+    whenPermitted(
+        QStringLiteral("manageStaff"),
+        [this, member] {
+            if (!isVisible()) {
+                endBusy();
+                return;
+            }
+            auto *dialog = new StaffEditDialog(member, this);
+            for (const char *writes : {"staffSave", "staffDeactivate"})
+                offerOnlyWhenWritable(dialog->findChild<QPushButton *>(QString::fromLatin1(writes)), _db);
+            struct Answer
+            {
+                StaffEditDialog::Choice choice = StaffEditDialog::Choice::None;
+                QString name, pin;
+                QStringList permissions;
+                bool active = true;
+            };
+            settle(openForResult<Answer>(dialog,
+                                         [](QDialog *d, int r) {
+                                             auto *dlg = static_cast<StaffEditDialog *>(d);
+                                             if (r != QDialog::Accepted)
+                                                 return Answer{};
+                                             return Answer{dlg->choice(), dlg->name(), dlg->newPin(),
+                                                           dlg->permissions(), dlg->active()};
+                                         }),
+                   this, [this, member](const Answer &a) {
+                       if (a.choice == StaffEditDialog::Choice::None) {
+                           endBusy();
+                           return;
+                       }
+                       write(member, a.choice, a.name, a.pin, a.permissions, a.active);
+                   });
+        },
+        [this] { endBusy(); });
 }
 
 void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDialog::Choice choice,
                                 const QString &name, const QString &newPin, const QStringList &permissions,
                                 bool active)
 {
-    auto failed = [this](const std::exception &e) {
+    auto writeFailed = [this](const std::exception &e) {
         // The dialog is closed; the list stays as it was.
-        _busy = false;
+        endBusy();
         if (dynamic_cast<const StaffLockoutError *>(&e))
-            showToast(this, L10n::t(QStringLiteral("staffLockout")));
+            failed(L10n::t(QStringLiteral("staffLockout")));
         else
-            showToast(this, errorText(e));
+            failed(errorText(e));
     };
     if (choice == StaffEditDialog::Choice::Deactivate && member && member->id) {
         // The session is left alone, also for the active member: they stay signed in.
         settle(
             _db.deactivateStaff(*member->id), this,
             [this] {
-                _busy = false;
+                endBusy();
                 load();
             },
-            failed);
+            writeFailed);
         return;
     }
     const std::optional<Staff> actor = _session.current();
@@ -329,7 +325,7 @@ void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDia
         const auto &current = _session.current();
         if (current && current->id && current->id == record.id)
             _session.set(record);
-        _busy = false;
+        endBusy();
         load();
     };
     if (!member) {
@@ -339,9 +335,9 @@ void StaffSettingsScreen::write(const std::optional<Staff> &member, StaffEditDia
                 s.id = id;
                 saved(s);
             },
-            failed);
+            writeFailed);
     } else {
         settle(
-            _db.updateStaff(s), this, [s, saved] { saved(s); }, failed);
+            _db.updateStaff(s), this, [s, saved] { saved(s); }, writeFailed);
     }
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "models.h"
+#include "widgets/screen_base.h"
 
 #include <QDialog>
-#include <QWidget>
 #include <optional>
 
-class AppDb;
-class ActiveStaffSession;
 class PinField;
 class QCheckBox;
 class QLabel;
@@ -51,30 +49,25 @@ private:
 };
 
 // Every member, deactivated ones included; adds, edits and deactivates them.
-class StaffSettingsScreen : public QWidget
+class StaffSettingsScreen : public ScreenBase
 {
     Q_OBJECT
 public:
-    StaffSettingsScreen(AppDb &db, ActiveStaffSession &session, QWidget *parent = nullptr);
+    StaffSettingsScreen(AppDb &db, ActiveStaffSession &session, AppSettings &settings,
+                        QWidget *parent = nullptr);
 
     // Runs after every save or deactivation.
     void load();
     // Adds a member (none) or edits one, after the "manageStaff" check.
     void edit(const std::optional<Staff> &member);
 
-signals:
-    void loaded();
-
 private:
     void showMembers(const QList<Staff> &members);
     void write(const std::optional<Staff> &member, StaffEditDialog::Choice choice, const QString &name,
                const QString &newPin, const QStringList &permissions, bool active);
 
-    AppDb &_db;
-    ActiveStaffSession &_session;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     QLabel *_empty;
     QToolButton *_add;
-    bool _busy = false;
 };

@@ -2,6 +2,8 @@
 
 #include "screens/back_office/customers_screen.h"
 #include "screens/back_office/dashboard_screen.h"
+#include "screens/back_office/gift_cards_screen.h"
+#include "screens/back_office/purchase_orders_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/documents/invoices_screen.h"
 #include "screens/back_office/items_screen.h"
@@ -39,8 +41,14 @@ QWidget *makeSection(int index, HomeShell *shell)
         options.pickLogo = [](QWidget *parent) {
             return pickAndEncodeImage(parent);
         };
-        options.manageTables = [shell](AppDb &db, ActiveStaffSession &session) -> QWidget * {
-            return new ManageTablesScreen(db, session, shell->settings());
+        options.manageTables = [](const ScreenContext &c) -> QWidget * {
+            return new ManageTablesScreen(c.db, c.session, c.settings);
+        };
+        options.giftCards = [](const ScreenContext &c) -> QWidget * {
+            return new GiftCardsScreen(c.db, c.session, c.settings);
+        };
+        options.purchaseOrders = [](const ScreenContext &c) -> QWidget * {
+            return new PurchaseOrdersScreen(c.db, c.session, c.settings, c.clock);
         };
         return new SettingsScreen(shell->db(), shell->session(), shell->settings(), options);
     }

@@ -2,6 +2,7 @@
 #include "l10n.h"
 #include "refused_entry.h"
 #include "screens/back_office/gift_cards_screen.h"
+#include "settings.h"
 #include "staff_fixture.h"
 
 #include <QLabel>
@@ -16,6 +17,7 @@ namespace {
 class GiftCardsTest : public StaffFixture
 {
 public:
+    AppSettings settings{tmp.path("settings.ini")};
     Staff manager, cashier;
     std::unique_ptr<GiftCardsScreen> screen;
     int loads = 0;
@@ -31,7 +33,7 @@ public:
     // before the constructor returns, so the first load is judged by what the list shows.)
     void open(int expected)
     {
-        screen = std::make_unique<GiftCardsScreen>(db, session);
+        screen = std::make_unique<GiftCardsScreen>(db, session, settings);
         QObject::connect(screen.get(), &GiftCardsScreen::loaded, screen.get(), [this] { ++loads; });
         screen->resize(900, 700);
         screen->show();

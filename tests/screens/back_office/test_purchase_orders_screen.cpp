@@ -5,6 +5,7 @@
 #include "refused_entry.h"
 #include "screens/back_office/purchase_orders_screen.h"
 #include "screens/shell/home_shell.h"
+#include "settings.h"
 #include "staff_fixture.h"
 
 #include <QLabel>
@@ -24,6 +25,7 @@ namespace {
 class PurchaseOrdersTest : public StaffFixture
 {
 public:
+    AppSettings settings{tmp.path("settings.ini")};
     Staff buyer, cashier;
     std::unique_ptr<HomeShell> shell;
     qint64 beans = 0, mugs = 0, shirt = 0, shirtM = 0;
@@ -77,7 +79,7 @@ public:
     // once is shown before the constructor returns, so the first load is judged by the rows.)
     void openList(int expected)
     {
-        list = new PurchaseOrdersScreen(db, session, [this] { return now; });
+        list = new PurchaseOrdersScreen(db, session, settings, [this] { return now; });
         QObject::connect(list, &PurchaseOrdersScreen::loaded, list, [this] { ++listLoads; });
         HomeShell::pushScreen(shell->currentSection(), list);
         ASSERT_TRUE(waitFor([&] {
@@ -760,7 +762,7 @@ TEST_F(PurchaseOrdersTest, StatusLabelsAndColours)
 
 TEST_F(PurchaseOrdersTest, AnOrderThatIsGoneSaysSo)
 {
-    auto *detail = new PurchaseOrderDetailScreen(db, session, 999);
+    auto *detail = new PurchaseOrderDetailScreen(db, session, settings, 999);
     HomeShell::pushScreen(shell->currentSection(), detail);
     EXPECT_TRUE(waitFor([&] {
         auto *missing = detail->findChild<QLabel *>("poDetailMissing");

@@ -120,7 +120,7 @@ std::vector<ListCase> cases()
           "'2026-01-01T09:00:00.000', 1)",
           "INSERT INTO gift_cards (code, balance, issued_at, active) VALUES ('ODD', 'lots', 7, 1)"},
          [](UnreadableRowsTest &t) -> std::function<int()> {
-             auto *s = t.show(new GiftCardsScreen(t.db, t.session));
+             auto *s = t.show(new GiftCardsScreen(t.db, t.session, t.settings));
              return [s] { return int(s->cards().size()); };
          },
          2},

@@ -68,7 +68,7 @@ protected:
 class PaymentSettingsTest : public SettingsScreenBase
 {
 protected:
-    void open() { show(new PaymentSettingsScreen(settings)); }
+    void open() { show(new PaymentSettingsScreen(db, session, settings)); }
 };
 
 TEST_F(PaymentSettingsTest, TheFieldsFollowTheBusinessCountry)

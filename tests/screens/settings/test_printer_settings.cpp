@@ -1,10 +1,12 @@
 #include "byte_sink.h"
+#include "db.h"
 #include "l10n.h"
 #include "modal_helpers.h"
 #include "pos/receipt_builder.h"
 #include "private_cups.h"
 #include "screens/settings/printer_settings_screen.h"
 #include "settings.h"
+#include "staff_session.h"
 #include "test_support.h"
 
 #include <QComboBox>
@@ -39,6 +41,8 @@ protected:
     TempDir tmp;
     QString storePath = tmp.path("settings.ini");
     AppSettings settings{storePath};
+    AppDb db{tmp.path("tillora.db")};
+    ActiveStaffSession session;
     ByteSink sink;
     QPointer<PrinterSettingsScreen> screen;
 
@@ -56,7 +60,7 @@ protected:
     void open()
     {
         delete screen;
-        screen = new PrinterSettingsScreen(settings, [] { return kNow; });
+        screen = new PrinterSettingsScreen(db, session, settings, [] { return kNow; });
         screen->resize(800, 900);
         screen->show();
     }

@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "promotion_summary.h"
 #include "screens/settings/promotions_settings_screen.h"
+#include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/item_picker.h"
 
@@ -31,6 +32,7 @@ class PromotionsSettingsTest : public StaffFixture
 {
 protected:
     QDateTime now = kNow;
+    AppSettings settings{tmp.path("settings.ini")};
     QPointer<PromotionsSettingsScreen> screen;
     Staff boss;
 
@@ -45,7 +47,7 @@ protected:
     void open()
     {
         delete screen;
-        screen = new PromotionsSettingsScreen(db, session, [this] { return now; });
+        screen = new PromotionsSettingsScreen(db, session, settings, [this] { return now; });
         screen->resize(800, 700);
         screen->show();
         ASSERT_TRUE(waitFor([this] { return screen->findChild<QWidget *>("promotionAdd") != nullptr; }));

@@ -82,12 +82,18 @@ protected:
                     p.finish();
                     return p.future();
                 };
-                if (withTables)
-                    options.manageTables = [](AppDb &, ActiveStaffSession &) {
+                // Stand-ins for the screens of the other parts the hub opens.
+                auto standIn = [](const char *name) {
+                    return [name](const ScreenContext &) -> QWidget * {
                         auto *w = new QWidget;
-                        w->setObjectName("tablesStandIn");
+                        w->setObjectName(name);
                         return w;
                     };
+                };
+                if (withTables)
+                    options.manageTables = standIn("tablesStandIn");
+                options.giftCards = standIn("giftCardsStandIn");
+                options.purchaseOrders = standIn("purchaseOrdersStandIn");
                 return new SettingsScreen(s->db(), s->session(), settings, options);
             },
             &settings);

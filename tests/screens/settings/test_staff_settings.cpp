@@ -4,6 +4,7 @@
 #include "screens/shell/sections.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/staff_list_screen.h"
+#include "settings.h"
 #include "staff_fixture.h"
 #include "widgets/elided_label.h"
 
@@ -22,6 +23,7 @@ namespace {
 class StaffSettingsTest : public StaffFixture
 {
 public:
+    AppSettings settings{tmp.path("settings.ini")};
     Staff admin, cashier;
     std::unique_ptr<HomeShell> shell;
 
@@ -300,7 +302,7 @@ TEST_F(StaffSettingsTest, EditingMyselfUpdatesTheSession)
 TEST_F(StaffSettingsTest, WhoMayNotManageStaffIsAskedBeforeTheDialog)
 {
     session.set(cashier);
-    StaffSettingsScreen list(db, session);
+    StaffSettingsScreen list(db, session, settings);
     list.show();
     ASSERT_TRUE(waitFor([&] { return rowWidget(&list, *admin.id) != nullptr; }));
     ASSERT_TRUE(clickChild(&list, "staffAdd"));

@@ -300,7 +300,7 @@ TEST_F(DialogsFitTheScreen, ThePromotionDialogAndItsItemListFit)
     for (int i = 0; i < 12; ++i)
         item(QStringLiteral("Item number %1 with a name of some length").arg(i));
     shell->selectSection(HomeShell::Items);
-    auto *screen = new PromotionsSettingsScreen(db, session);
+    auto *screen = new PromotionsSettingsScreen(db, session, settings);
     HomeShell::pushScreen(shell->currentSection(), screen);
     ASSERT_TRUE(waitFor([&] { return screen->isVisible() && !screen->busy(); }));
     ASSERT_TRUE(clickChild(screen, QStringLiteral("promotionAdd")));

@@ -116,7 +116,8 @@ TEST_F(StaffFixture, LongNamesAreElidedOnTheLoginThePinDialogAndTheStaffList)
     session.set(shortName);
 
     // The staff list.
-    StaffSettingsScreen list(db, session);
+    AppSettings settings(tmp.path("settings.ini"));
+    StaffSettingsScreen list(db, session, settings);
     list.resize(800, 600);
     list.show();
     ASSERT_TRUE(waitFor([&] { return list.findChild<QWidget *>(QString("staffRow_%1").arg(*longName.id)); }));
