@@ -25,7 +25,6 @@ class WriteActionsTest : public StaffFixture
 public:
     AppSettings settings{tmp.path("settings.ini")};
     Staff owner;
-    AppSettings settings{tmp.path("settings.ini")};
     qint64 freeTable = 0, takenTable = 0, card = 0, order = 0;
     std::unique_ptr<AppDb> readOnly;
     bool madeReadOnly = false;
