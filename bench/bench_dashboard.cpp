@@ -7,7 +7,7 @@
 // indexes are for: invoice(id), a return's insertInvoice (its loyalty reversal) and
 // deleteInvoice. The whole year is set beside a raw-SQLite floor measured in the same run: one
 // pass over the year's lines and one over its documents, the least any way of working out the
-// statistics must read.
+// statistics must read (rawYearPass).
 //
 // Every figure is the median and 95th percentile of 10 runs after one warm-up run.
 //
@@ -80,24 +80,57 @@ std::vector<qint64> salesWithPoints(sqlite3 *raw, int n)
 // Days of the fixture's year that hold 36,000 documents.
 constexpr int kDays36k = 36000 * 365 / kDocuments + 1;
 
-// What any way of working out the year's statistics must read: the year's lines with their
-// document's date and its documents, stepped through straight on SQLite.
+// What any way of working out the year's statistics must read, stepped through straight on
+// SQLite the fastest way it offers: the year's documents by id from the date index, the lines of
+// those ids in one run through the figures index (each line's name, quantity, price and rate),
+// and the documents' customers, totals and staff. Every column is read as what it holds: the
+// bytes of a text, the number of a number.
 void rawYearPass(sqlite3 *raw, const AppDb::TextBounds &year)
 {
     const QByteArray from = year.fromText->toUtf8(), to = year.toText->toUtf8();
-    double sink = 0;
-    for (const char *sql : {"SELECT l.name, l.qty * l.price, l.tax_percent FROM invoice_lines l JOIN invoices i "
-                            "ON i.id = l.invoice_id WHERE i.date >= ? AND i.date <= ?",
-                            "SELECT customer_id, customer_name, total, staff_id, staff_name FROM invoices "
-                            "WHERE date >= ? AND date <= ?"}) {
+    auto prepare = [raw](const char *sql) {
         sqlite3_stmt *st = nullptr;
         check(sqlite3_prepare_v2(raw, sql, -1, &st, nullptr), raw, "prepare");
+        return st;
+    };
+    auto bindYear = [&](sqlite3_stmt *st) {
         sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            sink += sqlite3_column_bytes(st, 1) + sqlite3_column_double(st, 2);
+    };
+    double sink = 0;
+    std::vector<qint64> ids;
+    sqlite3_stmt *st = prepare("SELECT id FROM invoices WHERE date >= ? AND date <= ?");
+    bindYear(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    if (!ids.empty()) {
+        const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+        std::vector<bool> inYear(size_t(*hi - *lo + 1));
+        for (qint64 id : ids)
+            inYear[size_t(id - *lo)] = true;
+        st = prepare("SELECT invoice_id, name, qty, price, tax_percent FROM invoice_lines "
+                     "WHERE invoice_id BETWEEN ? AND ?");
+        sqlite3_bind_int64(st, 1, *lo);
+        sqlite3_bind_int64(st, 2, *hi);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st, 0);
+            if (id < *lo || id > *hi || !inYear[size_t(id - *lo)])
+                continue;
+            sink += sqlite3_column_bytes(st, 1) +
+                    sqlite3_column_double(st, 2) * sqlite3_column_double(st, 3) +
+                    sqlite3_column_double(st, 4);
+        }
         sqlite3_finalize(st);
     }
+    st = prepare("SELECT customer_id, customer_name, total, staff_id, staff_name FROM invoices "
+                 "WHERE date >= ? AND date <= ?");
+    bindYear(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sink += double(sqlite3_column_int64(st, 0)) + sqlite3_column_bytes(st, 1) +
+                sqlite3_column_double(st, 2) + double(sqlite3_column_int64(st, 3)) +
+                sqlite3_column_bytes(st, 4);
+    sqlite3_finalize(st);
     if (sink == 42)
         std::printf(" ");
 }

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <sqlite3.h>
 #include <string>
@@ -83,7 +84,8 @@ NumberKey numberKey(sqlite3_value *v)
 // Groups looked up by the bytes of a text: an open table of hashes and places in one buffer
 // of the texts, probed in a line. A year's 500,000 lines look up their names here, and with
 // 20,000 names the look-ups through a hash of byte arrays (a strong hash of each name, a node
-// followed for each) were a fifth of the pass.
+// followed for each) were a fifth of the pass. The table is kept small, 16 bytes a slot and
+// filled up to three quarters, as the wait for its slot from memory was most of a look-up.
 class ByteIndex
 {
 public:
@@ -92,22 +94,29 @@ public:
     {
         if (_slots.empty())
             return -1;
+        const quint32 tag = tagOf(h);
         for (size_t i = size_t(h) & _mask;; i = (i + 1) & _mask) {
             const Slot &s = _slots[i];
             if (s.group < 0)
                 return -1;
-            if (s.hash == h && s.size == quint32(n) &&
+            if (s.tag == tag && s.size == quint32(n) &&
                 std::memcmp(_bytes.data() + s.offset, p, size_t(n)) == 0)
                 return s.group;
         }
     }
     void insert(const char *p, int n, quint64 h, qsizetype group)
     {
-        if ((_used + 1) * 2 > _slots.size())
+        if ((_used + 1) * 4 > _slots.size() * 3)
             grow();
-        const quint64 offset = _bytes.size();
+        const size_t offset = _bytes.size();
+        // Offsets and groups past 32 bits would need another four billion names.
+        if (offset + size_t(n) > std::numeric_limits<quint32>::max() ||
+            group > std::numeric_limits<qint32>::max())
+            throw std::length_error("too many names to group");
         _bytes.append(p, size_t(n));
-        place({h, offset, quint32(n), group});
+        const Slot slot{tagOf(h), quint32(offset), quint32(n), qint32(group)};
+        place(slot, h);
+        _entries.push_back({slot, h});
         ++_used;
     }
     // A hash of short texts: a few multiplications per eight bytes, well spread over the low
@@ -135,35 +144,42 @@ public:
 private:
     struct Slot
     {
-        quint64 hash;
-        quint64 offset;
+        quint32 tag; // the high bits of the hash; the low ones choose the slot
+        quint32 offset;
         quint32 size;
-        qsizetype group;
+        qint32 group;
     };
+    static quint32 tagOf(quint64 h) { return quint32(h >> 32); }
     static quint64 mixIn(quint64 h, quint64 w)
     {
         h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 31);
     }
-    void place(const Slot &slot)
+    void place(const Slot &slot, quint64 h)
     {
-        size_t i = size_t(slot.hash) & _mask;
+        size_t i = size_t(h) & _mask;
         while (_slots[i].group >= 0)
             i = (i + 1) & _mask;
         _slots[i] = slot;
     }
     void grow()
     {
-        std::vector<Slot> old = std::move(_slots);
-        const size_t size = old.empty() ? 64 : old.size() * 2;
+        const size_t size = _slots.empty() ? 64 : _slots.size() * 2;
         _slots.assign(size, Slot{0, 0, 0, -1});
         _mask = size - 1;
-        for (const Slot &s : old)
-            if (s.group >= 0)
-                place(s);
+        // A slot holds the hash's high bits only: each is placed again by its whole hash.
+        for (const Entry &e : _entries)
+            place(e.slot, e.hash);
     }
 
+    struct Entry
+    {
+        Slot slot;
+        quint64 hash;
+    };
+
     std::vector<Slot> _slots;
+    std::vector<Entry> _entries; // in the order of insertion, for growing
     size_t _mask = 0;
     size_t _used = 0;
     std::string _bytes;
@@ -173,7 +189,7 @@ private:
 // compare as SQLite compares them (numbers by value, integers exactly, text and bytes as they
 // are, nulls together), a null term is left out, a group of null terms sums to null, and so does
 // a group whose sum is not a number (+inf and -inf), as SQLite stores no NaN. Groups keep the
-// order of their first row.
+// order of their first row. Rows are added first, then the groups read.
 class GroupSums
 {
 public:
@@ -187,7 +203,7 @@ public:
     // Adds the term in `termColumn` to the group of the key columns of the current row.
     void add(sqlite3_stmt *st, std::initializer_list<int> keyColumns, int termColumn)
     {
-        addTerm(_groups[groupOf(st, keyColumns)], sqlite3_column_value(st, termColumn));
+        addTerm(groupOf(st, keyColumns), sqlite3_column_value(st, termColumn));
     }
 
     // The same for a key of one column, without building a key per row: a year's lines pass
@@ -202,16 +218,23 @@ public:
     qsizetype add(sqlite3_stmt *st, int keyColumn, sqlite3_value *term)
     {
         const qsizetype at = groupOfColumn(st, keyColumn);
-        addTerm(_groups[at], term);
+        addTerm(at, term);
         return at;
     }
     // The same with a term worked out here; NaN is SQLite's null result.
     void addWorkedOut(sqlite3_stmt *st, int keyColumn, double term)
     {
-        Group &g = _groups[groupOfColumn(st, keyColumn)];
-        ++g.rows;
-        if (!std::isnan(term))
-            g.sum = g.sum.value_or(0) + term;
+        addWorkedOut(st, keyColumn, sqlite3_column_value(st, keyColumn), term);
+    }
+    // The same with the key's value read already.
+    void addWorkedOut(sqlite3_stmt *st, int keyColumn, sqlite3_value *key, double term)
+    {
+        Tally &t = _tallies[size_t(groupOfValue(st, keyColumn, key))];
+        ++t.rows;
+        if (!std::isnan(term)) {
+            t.sum += term;
+            t.summed = true;
+        }
     }
 
     // The same for a key of a number and a text, such as a customer's id and name: the group the
@@ -238,10 +261,22 @@ public:
             const QByteArray now = bytesOf(t);
             _lastOfNumber.insert(number, {at, QByteArray(now.constData(), now.size())});
         }
-        addTerm(_groups[at], sqlite3_column_value(st, termColumn));
+        addTerm(at, sqlite3_column_value(st, termColumn));
     }
 
-    QList<Group> &groups() { return _groups; }
+    QList<Group> &groups()
+    {
+        // The figures go into the groups once all rows are in.
+        if (_talliesMoved < _tallies.size()) {
+            for (size_t i = _talliesMoved; i < _tallies.size(); ++i) {
+                Group &g = _groups[qsizetype(i)];
+                g.rows = _tallies[i].rows;
+                g.sum = _tallies[i].summed ? std::optional<double>(_tallies[i].sum) : std::nullopt;
+            }
+            _talliesMoved = _tallies.size();
+        }
+        return _groups;
+    }
 
     // Adds a value to a sum as SUM does: a null is left out, and a sum of nulls stays null.
     static void addToSum(std::optional<double> &sum, sqlite3_value *term)
@@ -274,23 +309,42 @@ public:
         return g.sum;
     }
 
-    // Groups by their sums, highest first, null sums last (as "ORDER BY sum DESC").
-    void sortBySumDescending()
+    // Groups by their sums, highest first, null sums last (as "ORDER BY sum DESC"), groups of
+    // equal sums in the order of their first rows; with a `limit`, only the first that many
+    // are put in order and kept (the best sellers of 20,000 names are five).
+    void sortBySumDescending(qsizetype limit = -1)
     {
-        for (Group &g : _groups)
+        QList<Group> &all = groups();
+        for (Group &g : all)
             g.sum = sumOf(g);
-        std::stable_sort(_groups.begin(), _groups.end(), [](const Group &a, const Group &b) {
-            if (!a.sum || !b.sum)
-                return a.sum.has_value() && !b.sum.has_value();
-            return *a.sum > *b.sum;
-        });
+        const auto before = [&all](qsizetype a, qsizetype b) {
+            const std::optional<double> &x = all[a].sum, &y = all[b].sum;
+            if (x.has_value() != y.has_value())
+                return x.has_value();
+            if (x && *x != *y)
+                return *x > *y;
+            return a < b;
+        };
+        std::vector<qsizetype> order(size_t(all.size()));
+        std::iota(order.begin(), order.end(), 0);
+        const size_t kept = limit < 0 ? order.size() : std::min(order.size(), size_t(limit));
+        std::partial_sort(order.begin(), order.begin() + qsizetype(kept), order.end(), before);
+        QList<Group> sorted;
+        sorted.reserve(qsizetype(kept));
+        for (size_t i = 0; i < kept; ++i)
+            sorted << std::move(all[order[i]]);
+        all = std::move(sorted);
     }
 
 private:
     // The group of the key in `keyColumn` of the current row, made when it is new.
     qsizetype groupOfColumn(sqlite3_stmt *st, int keyColumn)
     {
-        sqlite3_value *k = sqlite3_column_value(st, keyColumn);
+        return groupOfValue(st, keyColumn, sqlite3_column_value(st, keyColumn));
+    }
+    // The same with the key's value `k` read already.
+    qsizetype groupOfValue(sqlite3_stmt *st, int keyColumn, sqlite3_value *k)
+    {
         switch (sqlite3_value_type(k)) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT: {
@@ -354,6 +408,7 @@ private:
         for (int c : keyColumns)
             g.key << dbrows::columnValue(st, c);
         _groups << g;
+        _tallies.push_back({});
         return _groups.size() - 1;
     }
 
@@ -364,10 +419,14 @@ private:
         return QByteArray::fromRawData(bytes ? bytes : "", sqlite3_value_bytes(v));
     }
 
-    static void addTerm(Group &g, sqlite3_value *term)
+    void addTerm(qsizetype group, sqlite3_value *term)
     {
-        ++g.rows;
-        addToSum(g.sum, term);
+        Tally &t = _tallies[size_t(group)];
+        ++t.rows;
+        if (sqlite3_value_type(term) != SQLITE_NULL) {
+            t.sum += sqlite3_value_double(term);
+            t.summed = true;
+        }
     }
 
     // Two numbers as read (integers or reals), as SQLite orders them: an integer and a real by
@@ -446,7 +505,61 @@ private:
     ByteIndex _texts, _blobs;
     QHash<NumberKey, std::pair<qsizetype, QByteArray>> _lastOfNumber;
     QList<Group> _groups;
+    // The figures of the groups while rows come in, apart from their keys: a year's lines
+    // reach 20,000 of them in no order, and each look-up waited for its group from memory.
+    struct Tally
+    {
+        double sum = 0;
+        qint64 rows = 0;
+        bool summed = false; // a term that is not null came
+    };
+    std::vector<Tally> _tallies;
+    size_t _talliesMoved = 0;
     QByteArray _key;
+};
+
+// The documents of a period by id, as a set of bits over the ids from the lowest to the highest.
+class PeriodDocuments
+{
+public:
+    void add(qint64 id) { _ids.push_back(id); }
+    // Once every id is in.
+    void seal()
+    {
+        if (_ids.empty())
+            return;
+        const auto [lo, hi] = std::minmax_element(_ids.begin(), _ids.end());
+        _lowest = *lo;
+        _highest = *hi;
+        if (dense()) {
+            _bits.assign(size_t(quint64(_highest) - quint64(_lowest)) + 1, false);
+            for (qint64 id : _ids)
+                _bits[size_t(quint64(id) - quint64(_lowest))] = true;
+        }
+    }
+    bool empty() const { return _ids.empty(); }
+    // Whether the period holds at least a quarter of the ids between its lowest and highest:
+    // reading the lines of every id there costs no more than finding each document's own.
+    bool dense() const
+    {
+        return !_ids.empty() && quint64(_highest) - quint64(_lowest) < 4 * quint64(_ids.size());
+    }
+    qint64 lowest() const { return _lowest; }
+    qint64 highest() const { return _highest; }
+    // Whether a line's document is one of them: its document id as stored, which joins a
+    // document only as an integer.
+    bool holds(sqlite3_value *documentId) const
+    {
+        if (sqlite3_value_type(documentId) != SQLITE_INTEGER)
+            return false;
+        const qint64 id = sqlite3_value_int64(documentId);
+        return id >= _lowest && id <= _highest && _bits[size_t(quint64(id) - quint64(_lowest))];
+    }
+
+private:
+    std::vector<qint64> _ids;
+    std::vector<bool> _bits;
+    qint64 _lowest = 0, _highest = 0;
 };
 
 QVariant sumValue(const GroupSums::Group &g)
@@ -455,12 +568,13 @@ QVariant sumValue(const GroupSums::Group &g)
     return sum ? QVariant(*sum) : QVariant();
 }
 
-template <class Stat> QList<Stat> revenueRows(GroupSums &sums, int nameKey)
+template <class Stat> QList<Stat> revenueRows(GroupSums &sums, int nameKey, qsizetype limit = -1)
 {
-    sums.sortBySumDescending();
+    sums.sortBySumDescending(limit);
     QList<Stat> out;
     for (const GroupSums::Group &g : sums.groups())
-        out << Stat::fromMap({{QStringLiteral("name"), g.key.value(nameKey)}, {QStringLiteral("revenue"), sumValue(g)}});
+        out << Stat::fromMap(
+            {{QStringLiteral("name"), g.key.value(nameKey)}, {QStringLiteral("revenue"), sumValue(g)}});
     return out;
 }
 
@@ -575,55 +689,75 @@ QFuture<CashVarianceSummaryStat> AppDb::cashVarianceSummary(const TextBounds &bo
 QFuture<AppDb::LineStatistics> AppDb::lineStatistics(const TextBounds &bounds)
 {
     Conditions w;
-    w.period(QStringLiteral("i.date"), bounds);
-    const QString sql = QStringLiteral("SELECT l.name, l.qty, l.price, l.tax_percent FROM invoice_lines l "
-                                       "JOIN invoices i ON i.id = l.invoice_id") +
-                        w.where();
-    return run([sql, args = w.args](SqlConn &c) {
+    w.period(QStringLiteral("date"), bounds);
+    const QString documentsSql = QStringLiteral("SELECT id FROM invoices") + w.where();
+    Conditions joined;
+    joined.period(QStringLiteral("i.date"), bounds);
+    const QString joinSql = QStringLiteral("SELECT l.name, l.qty, l.price, l.tax_percent FROM "
+                                           "invoice_lines l JOIN invoices i ON i.id = l.invoice_id") +
+                            joined.where();
+    return run([documentsSql, joinSql, args = w.args](SqlConn &c) {
+        // The period's documents by id, from the date index. Their lines are then read in one run
+        // through the lines from the lowest id to the highest, in the figures index's order, and
+        // those of other documents passed over: finding each document's lines on its own took
+        // as long again for a year. Documents far apart in their ids (a few in a long run of
+        // others) have their lines found one document at a time, as the join finds them.
+        PeriodDocuments docs;
+        c.forEach(documentsSql, args, [&docs](sqlite3_stmt *st) { docs.add(sqlite3_column_int64(st, 0)); });
+        docs.seal();
+        const bool inOneRun = docs.dense();
+        const QString sql = inOneRun ? QStringLiteral("SELECT name, qty, price, tax_percent, invoice_id FROM "
+                                                      "invoice_lines WHERE invoice_id BETWEEN ? AND ?")
+                                     : joinSql;
+        const QVariantList lineArgs = inOneRun ? QVariantList{docs.lowest(), docs.highest()} : args;
         GroupSums byName, byRate;
         // The terms follow SQLite's arithmetic: three reals are multiplied and divided here as SQLite
         // does it (a NaN is its null), and a line holding anything else is worked out by SQLite
         // itself. Working out every line's terms in the statement was a sixth of a year's pass.
         sqlite3_stmt *odd = nullptr;
         auto finalizeOdd = qScopeGuard([&odd] { sqlite3_finalize(odd); });
-        c.forEach(sql, args, [&](sqlite3_stmt *st) {
-            sqlite3_value *qty = sqlite3_column_value(st, 1), *price = sqlite3_column_value(st, 2),
-                          *rate = sqlite3_column_value(st, 3);
-            if (sqlite3_value_type(qty) == SQLITE_FLOAT && sqlite3_value_type(price) == SQLITE_FLOAT &&
-                sqlite3_value_type(rate) == SQLITE_FLOAT) {
-                const double revenue = sqlite3_value_double(qty) * sqlite3_value_double(price);
-                const double r = sqlite3_value_double(rate);
-                byName.addWorkedOut(st, 0, revenue);
-                if (r > 0)
-                    byRate.addWorkedOut(st, 3, revenue * r / 100);
-                return;
-            }
-            if (!odd) {
-                const int rc = sqlite3_prepare_v2(c.handle(), "SELECT ?1 * ?2, ?3 > 0, ?1 * ?2 * ?3 / 100", -1,
-                                                  &odd, nullptr);
-                if (rc != SQLITE_OK)
+        if (!docs.empty())
+            c.forEach(sql, lineArgs, [&](sqlite3_stmt *st) {
+                if (inOneRun && !docs.holds(sqlite3_column_value(st, 4)))
+                    return;
+                sqlite3_value *qty = sqlite3_column_value(st, 1), *price = sqlite3_column_value(st, 2),
+                              *rate = sqlite3_column_value(st, 3);
+                if (sqlite3_value_type(qty) == SQLITE_FLOAT && sqlite3_value_type(price) == SQLITE_FLOAT &&
+                    sqlite3_value_type(rate) == SQLITE_FLOAT) {
+                    const double revenue = sqlite3_value_double(qty) * sqlite3_value_double(price);
+                    const double r = sqlite3_value_double(rate);
+                    byName.addWorkedOut(st, 0, revenue);
+                    if (r > 0)
+                        byRate.addWorkedOut(st, 3, rate, revenue * r / 100);
+                    return;
+                }
+                if (!odd) {
+                    const int rc = sqlite3_prepare_v2(
+                        c.handle(), "SELECT ?1 * ?2, ?3 > 0, ?1 * ?2 * ?3 / 100", -1, &odd, nullptr);
+                    if (rc != SQLITE_OK)
+                        throw DbError(sqlite3_errmsg(c.handle()));
+                }
+                sqlite3_reset(odd);
+                sqlite3_bind_value(odd, 1, qty);
+                sqlite3_bind_value(odd, 2, price);
+                sqlite3_bind_value(odd, 3, rate);
+                if (sqlite3_step(odd) != SQLITE_ROW)
                     throw DbError(sqlite3_errmsg(c.handle()));
-            }
-            sqlite3_reset(odd);
-            sqlite3_bind_value(odd, 1, qty);
-            sqlite3_bind_value(odd, 2, price);
-            sqlite3_bind_value(odd, 3, rate);
-            if (sqlite3_step(odd) != SQLITE_ROW)
-                throw DbError(sqlite3_errmsg(c.handle()));
-            byName.add(st, 0, sqlite3_column_value(odd, 0));
-            sqlite3_value *taxed = sqlite3_column_value(odd, 1);
-            if (sqlite3_value_type(taxed) != SQLITE_NULL && sqlite3_value_int64(taxed) != 0)
-                byRate.add(st, 3, sqlite3_column_value(odd, 2));
-        });
+                byName.add(st, 0, sqlite3_column_value(odd, 0));
+                sqlite3_value *taxed = sqlite3_column_value(odd, 1);
+                if (sqlite3_value_type(taxed) != SQLITE_NULL && sqlite3_value_int64(taxed) != 0)
+                    byRate.add(st, 3, sqlite3_column_value(odd, 2));
+            });
         LineStatistics out;
-        QList<TopItemStat> top = revenueRows<TopItemStat>(byName, 0);
-        out.topItems = top.mid(0, 5);
+        out.topItems = revenueRows<TopItemStat>(byName, 0, 5);
         QList<GroupSums::Group> &rates = byRate.groups();
-        std::stable_sort(rates.begin(), rates.end(), [](const GroupSums::Group &a, const GroupSums::Group &b) {
-            return GroupSums::compare(a.key.value(0), b.key.value(0)) > 0;
-        });
+        std::stable_sort(rates.begin(), rates.end(),
+                         [](const GroupSums::Group &a, const GroupSums::Group &b) {
+                             return GroupSums::compare(a.key.value(0), b.key.value(0)) > 0;
+                         });
         for (const GroupSums::Group &g : rates)
-            out.vat << VatByRateStat::fromMap({{QStringLiteral("rate"), g.key.value(0)}, {QStringLiteral("vat"), sumValue(g)}});
+            out.vat << VatByRateStat::fromMap(
+                {{QStringLiteral("rate"), g.key.value(0)}, {QStringLiteral("vat"), sumValue(g)}});
         return out;
     });
 }

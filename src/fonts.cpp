@@ -4,6 +4,10 @@
 #include <QMutex>
 #include <QResource>
 
+#ifdef TILLORA_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace {
 
 enum Font
@@ -87,4 +91,19 @@ QStringList registeredAppFonts()
         if (registered[font])
             out << QString::fromLatin1(kFiles[font]);
     return out;
+}
+
+FontConfigurationRead::FontConfigurationRead()
+{
+#ifdef TILLORA_FONTCONFIG
+    // The configuration is made once for the process and kept; fontconfig makes it safely
+    // whichever thread asks first.
+    _reading = std::thread([] { FcInit(); });
+#endif
+}
+
+void FontConfigurationRead::wait()
+{
+    if (_reading.joinable())
+        _reading.join();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <thread>
 
 // The fonts compiled into the program: Noto Sans in four styles and Noto Sans Bengali in two,
 // so Bengali shows on machines without a Bengali font. The family list for interface text and
@@ -28,3 +29,21 @@ void registerBengaliFonts();
 
 // The compiled-in fonts registered so far, by file name ("NotoSans-Regular.ttf").
 QStringList registeredAppFonts();
+
+// Reads the system's font configuration on a thread of its own from construction until
+// wait(): the first font the program registers or draws needs it, and reading it is the
+// longest step of a start before the first window, while the toolkit's own start, which
+// doesn't read it, can run beside. Where fonts are not found through fontconfig it does
+// nothing. Needs no QGuiApplication.
+class FontConfigurationRead
+{
+public:
+    FontConfigurationRead();
+    ~FontConfigurationRead() { wait(); }
+    FontConfigurationRead(const FontConfigurationRead &) = delete;
+    FontConfigurationRead &operator=(const FontConfigurationRead &) = delete;
+    void wait();
+
+private:
+    std::thread _reading;
+};

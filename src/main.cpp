@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "settings.h"
 #include "staff_session.h"
+#include "start_arguments.h"
 #include "widgets/scroll_bar_style.h"
 #include "widgets/single_line_fields.h"
 #include "widgets/wheel_guard.h"
@@ -12,20 +13,40 @@
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
+#include <thread>
 
 int main(int argc, char **argv)
 {
+    // Read beside the toolkit's start; the fonts registered below wait for it.
+    FontConfigurationRead fontConfiguration;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tillora"));
     QApplication::setOrganizationName(QStringLiteral("Tillora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
 
+    // One main program per database, held until this one ends. Taking it waits for the lock
+    // file to reach the disk, twice where a program left one behind: so it is taken on a thread
+    // of its own while the fonts are registered and the settings read, and awaited before
+    // anything opens the database. The customer display takes none.
+    const bool mainWindow = StartArguments::parse(app.arguments().mid(1)).isMainWindow();
+    std::unique_ptr<DatabaseLock> lock;
+    std::thread locking;
+    if (mainWindow)
+        locking = std::thread([&lock] { lock = std::make_unique<DatabaseLock>(AppDb::defaultPath()); });
+    const auto awaitLock = [&locking] {
+        if (locking.joinable())
+            locking.join();
+    };
+    auto lockAwaited = qScopeGuard(awaitLock);
+
     // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font:
     // the Latin ones now, Bengali with the first Bengali text (the customer display's currency
     // symbol may be one) or the Bengali interface.
+    fontConfiguration.wait();
     QFont font = QApplication::font();
     font.setFamilies(registerInterfaceFonts());
     QApplication::setFont(font);
@@ -51,20 +72,20 @@ int main(int argc, char **argv)
     AppSettings &settings = AppSettings::instance();
     settings.load();
 
-    // One main program per database, held until this one ends. A second one says so in the
-    // interface language; a lock that names another computer may be taken over.
-    DatabaseLock lock(AppDb::defaultPath());
+    // A second main program says so in the interface language; a lock that names another
+    // computer may be taken over.
+    awaitLock();
     std::unique_ptr<InvoiceApp> root;
     const auto startRoot = [&] {
         root = std::make_unique<InvoiceApp>(AppDb::instance(), settings, ActiveStaffSession::instance());
         root->showWhereItWas();
     };
-    const bool elsewhere = lock.state() == DatabaseLock::State::OtherComputer;
-    if (lock.state() == DatabaseLock::State::InUse || elsewhere) {
-        const QString other = elsewhere ? lock.otherComputer() : QString();
+    const bool elsewhere = lock->state() == DatabaseLock::State::OtherComputer;
+    if (lock->state() == DatabaseLock::State::InUse || elsewhere) {
+        const QString other = elsewhere ? lock->otherComputer() : QString();
         std::fprintf(stderr, "%s\n",
                      qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath(), other)));
-        DatabaseInUseWindow inUse(AppDb::defaultPath(), other, [&lock] { return lock.takeOver(); });
+        DatabaseInUseWindow inUse(AppDb::defaultPath(), other, [&lock] { return lock->takeOver(); });
         bool taken = false;
         QObject::connect(&inUse, &DatabaseInUseWindow::takenOver, &inUse, [&] {
             taken = true;

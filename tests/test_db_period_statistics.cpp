@@ -31,8 +31,8 @@ protected:
         await(db.run([documents](SqlConn &c) {
             Transaction tx(c);
             std::mt19937 rng(27);
-            std::uniform_int_distribution<int> day(0, 364), minute(0, 24 * 60 - 1), customer(0, 40), staff(0, 6),
-                item(1, 60), lines(1, 6), cents(1, 9999), qty(1, 4);
+            std::uniform_int_distribution<int> day(0, 364), minute(0, 24 * 60 - 1), customer(0, 40),
+                staff(0, 6), item(1, 60), lines(1, 6), cents(1, 9999), qty(1, 4);
             const double rates[] = {0, 5.5, 10, 22};
             const QDateTime start(QDate(2025, 1, 1), QTime(0, 0));
             for (int n = 0; n < documents; ++n) {
@@ -40,7 +40,8 @@ protected:
                 const bool ret = n % 17 == 0;
                 const int cust = customer(rng);
                 const int who = staff(rng);
-                QVariant customerName = cust == 0 ? QVariant(QString()) : QVariant(QStringLiteral("Customer %1").arg(cust));
+                QVariant customerName =
+                    cust == 0 ? QVariant(QString()) : QVariant(QStringLiteral("Customer %1").arg(cust));
                 if (cust == 7 && n % 2 == 0)
                     customerName = QStringLiteral("Customer seven"); // the same customer, renamed
                 if (cust == 9)
@@ -56,7 +57,8 @@ protected:
                      {QStringLiteral("subtotal"), total},
                      {QStringLiteral("total"), total},
                      {QStringLiteral("staff_id"), ret || who == 0 ? QVariant() : QVariant(who)},
-                     {QStringLiteral("staff_name"), who == 3 ? QStringLiteral("Staff three") : QStringLiteral("Staff %1").arg(who)}});
+                     {QStringLiteral("staff_name"),
+                      who == 3 ? QStringLiteral("Staff three") : QStringLiteral("Staff %1").arg(who)}});
                 const int count = lines(rng);
                 for (int k = 0; k < count; ++k) {
                     const int it = item(rng);
@@ -80,12 +82,13 @@ protected:
                     QVariant price = cents(rng) / 100.0;
                     if (it == 23)
                         price = QByteArray("\x01\x02", 2); // bytes
-                    c.insert(QStringLiteral("invoice_lines"), {{QStringLiteral("invoice_id"), id},
-                                                               {QStringLiteral("item_id"), it == 20 ? QVariant() : QVariant(it)},
-                                                               {QStringLiteral("name"), name},
-                                                               {QStringLiteral("qty"), q},
-                                                               {QStringLiteral("price"), price},
-                                                               {QStringLiteral("tax_percent"), rate}});
+                    c.insert(QStringLiteral("invoice_lines"),
+                             {{QStringLiteral("invoice_id"), id},
+                              {QStringLiteral("item_id"), it == 20 ? QVariant() : QVariant(it)},
+                              {QStringLiteral("name"), name},
+                              {QStringLiteral("qty"), q},
+                              {QStringLiteral("price"), price},
+                              {QStringLiteral("tax_percent"), rate}});
                 }
             }
             tx.commit();
@@ -129,11 +132,14 @@ TEST_F(PeriodStatistics, OnePassGivesTheFiguresOfTheStatementsPerStatistic)
         const char *name;
         AppDb::TextBounds bounds;
     } periods[] = {
-        {"the whole year", periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, now)},
-        {"one day", periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 6, 3), QDate(2025, 6, 3)}, now)},
+        {"the whole year",
+         periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 1, 1), QDate(2025, 12, 31)}, now)},
+        {"one day",
+         periodBounds(DashboardPeriod::Custom, DayRange{QDate(2025, 6, 3), QDate(2025, 6, 3)}, now)},
         {"this month", periodBounds(DashboardPeriod::Month, {}, now)},
         {"no bounds", {}},
-        {"nothing in it", periodBounds(DashboardPeriod::Custom, DayRange{QDate(2024, 1, 1), QDate(2024, 1, 31)}, now)},
+        {"nothing in it",
+         periodBounds(DashboardPeriod::Custom, DayRange{QDate(2024, 1, 1), QDate(2024, 1, 31)}, now)},
     };
     for (const auto &p : periods) {
         SCOPED_TRACE(p.name);
@@ -177,7 +183,7 @@ TEST_F(PeriodStatistics, LoyaltyFiguresAreThoseOfTheMovementsGroupedByKind)
             "X'6561726E5F706F696E7473', 1000, 0, '2025-02-01T10:00:00.000'",
             "'earn_points', 12.5, 0, '2025-03-01T10:00:00.000'",
             "'earn_points', 30, 0, '2025-03-02T10:00:00.000'",
-            "'earn_points', 'abc', 0, '2025-03-02T11:00:00.000'", // text that reads as 0
+            "'earn_points', 'abc', 0, '2025-03-02T11:00:00.000'",  // text that reads as 0
             "'earn_points', '7.25', 0, '2025-03-02T12:00:00.000'", // a number stored as text
             "'redeem_points', -20, 0, '2025-03-03T10:00:00.000'",
             "'redeem_points', -0.5, 0, '2025-03-03T11:00:00.000'",
@@ -186,23 +192,26 @@ TEST_F(PeriodStatistics, LoyaltyFiguresAreThoseOfTheMovementsGroupedByKind)
             "'punch', 0, 3, '2025-03-04T12:00:00.000'",
             "'redeem_punch_card', 0, -10, '2025-03-05T10:00:00.000'",
             "'redeem_punch_card', 0, -10, '2025-03-06T10:00:00.000'",
-            "'adjust', 99, 9, '2025-03-06T11:00:00.000'", // a kind the figures don't count
+            "'adjust', 99, 9, '2025-03-06T11:00:00.000'",        // a kind the figures don't count
             "'earn_points', 5000, 0, '2024-12-31T23:59:59.999'", // before the period
             "'punch', 0, 50, '2026-01-01T00:00:00.000'",         // after it
         };
         for (const char *r : rows)
-            c.exec(QStringLiteral("INSERT INTO loyalty_ledger (loyalty_account_id, kind, points_delta, punch_delta, "
-                                  "created_at) VALUES (1, %1)")
+            c.exec(QStringLiteral(
+                       "INSERT INTO loyalty_ledger (loyalty_account_id, kind, points_delta, punch_delta, "
+                       "created_at) VALUES (1, %1)")
                        .arg(QString::fromLatin1(r)));
     }));
-    const AppDb::TextBounds bounds{QStringLiteral("2025-01-01T00:00:00.000"), QStringLiteral("2025-12-31T23:59:59.999")};
+    const AppDb::TextBounds bounds{QStringLiteral("2025-01-01T00:00:00.000"),
+                                   QStringLiteral("2025-12-31T23:59:59.999")};
 
     // The figures as the statement grouped by kind gives them.
     const LoyaltySummaryStat want = await(db.run([&bounds](SqlConn &c) {
         LoyaltySummaryStat s;
         for (const QVariantMap &r :
-             c.query(QStringLiteral("SELECT kind, SUM(points_delta) AS points, SUM(punch_delta) AS punches, COUNT(*) "
-                                    "AS n FROM loyalty_ledger WHERE created_at >= ? AND created_at <= ? GROUP BY kind"),
+             c.query(QStringLiteral(
+                         "SELECT kind, SUM(points_delta) AS points, SUM(punch_delta) AS punches, COUNT(*) "
+                         "AS n FROM loyalty_ledger WHERE created_at >= ? AND created_at <= ? GROUP BY kind"),
                      {*bounds.fromText, *bounds.toText})) {
             const QString kind = r.value(QStringLiteral("kind")).toString();
             if (kind == QLatin1String("earn_points"))
@@ -307,4 +316,65 @@ TEST_F(PeriodStatistics, OddStoredValuesGroupAndSortAsSQLiteDoes)
                            "(1, 'earn_points', -9e999, 0, '2025-03-01T11:00:00.000')"));
     }));
     EXPECT_DOUBLE_EQ(await(db.loyaltySummary(year)).pointsEarned, 0);
+}
+
+// A period's lines are read in one run through the lines of its documents' ids where those ids
+// lie close together, and document by document where they lie far apart: either way only the
+// lines of its own documents count, not those of a document of another period between them, nor
+// lines whose document id is a real, a text or missing, which join no document.
+TEST_F(PeriodStatistics, OnlyTheLinesOfThePeriodsOwnDocumentsCount)
+{
+    await(db.run([](SqlConn &c) {
+        auto document = [&c](const char *date) {
+            c.exec(
+                QStringLiteral(
+                    "INSERT INTO invoices (number, doc_type, total, date) VALUES ('N', 'receipt', 1, '%1')")
+                    .arg(QString::fromLatin1(date)));
+        };
+        document("2025-03-01T10:00:00.000"); // 1
+        document("2024-12-31T10:00:00.000"); // 2, of the year before, between the March ones
+        document("2025-03-02T10:00:00.000"); // 3
+        document("2025-03-03T10:00:00.000"); // 4
+        for (int id = 5; id <= 20; ++id)
+            document("2024-11-01T10:00:00.000");
+        document("2025-06-01T10:00:00.000"); // 21, far from the others of its year
+        const char *lines[] = {
+            "1, 'Tea', 2, 3, 22",        "2, 'Ghost', 1, 100, 22",   "3, 'Cake', 1, 4, 10",
+            "4, 'Tea', 1, 1, 22",        "1.5, 'Ghost', 1, 100, 22", "'3x', 'Ghost', 1, 100, 22",
+            "NULL, 'Ghost', 1, 100, 22", "12, 'Ghost', 1, 100, 10",  "21, 'Cake', 2, 5, 10",
+        };
+        for (const char *l : lines)
+            c.exec(QStringLiteral(
+                       "INSERT INTO invoice_lines (invoice_id, name, qty, price, tax_percent) VALUES (%1)")
+                       .arg(QString::fromLatin1(l)));
+    }));
+    const struct
+    {
+        const char *name;
+        AppDb::TextBounds bounds;
+        QStringList names; // the best sellers, highest first
+    } periods[] = {
+        // Ids 1, 3, 4 and 21 of 21: found document by document.
+        {"the year",
+         {QStringLiteral("2025-01-01T00:00:00.000"), QStringLiteral("2025-12-31T23:59:59.999")},
+         {"Cake", "Tea"}},
+        // Ids 1, 3 and 4, with 2 of the year before among them: in one run.
+        {"March",
+         {QStringLiteral("2025-03-01T00:00:00.000"), QStringLiteral("2025-03-31T23:59:59.999")},
+         {"Tea", "Cake"}},
+        {"one day",
+         {QStringLiteral("2025-03-02T00:00:00.000"), QStringLiteral("2025-03-02T23:59:59.999")},
+         {"Cake"}},
+        {"none", {QStringLiteral("2023-01-01T00:00:00.000"), QStringLiteral("2023-01-31T23:59:59.999")}, {}},
+    };
+    for (const auto &p : periods) {
+        SCOPED_TRACE(p.name);
+        const AppDb::LineStatistics lines = await(db.lineStatistics(p.bounds));
+        expectSameRevenue(lines.topItems, await(db.topItems(p.bounds)));
+        expectSameVat(lines.vat, await(db.vatCollected(p.bounds)));
+        QStringList names;
+        for (const TopItemStat &t : lines.topItems)
+            names << t.name;
+        EXPECT_EQ(names, p.names);
+    }
 }

@@ -38,6 +38,12 @@ AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, 
     : QWidget(parent), _db(db), _session(session), _factory(std::move(screens))
 {
     setObjectName(QStringLiteral("appGate"));
+    // Asked before anything is built, so the worker opens the file and reads the staff table
+    // while the page is made.
+    QFuture<QList<Staff>> staff;
+    if (!_session.current())
+        staff = _db.staffList();
+
     _stack = new QStackedLayout(this);
     _stack->setContentsMargins(0, 0, 0, 0);
 
@@ -53,8 +59,15 @@ AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, 
     busyLayout->addStretch();
     _stack->addWidget(_busyPage);
 
+    connect(&_session, &ActiveStaffSession::changed, this, [this] { rebuild(); });
+    rebuild(staff);
+}
+
+void AppGate::buildErrorPage()
+{
     // What stopped the database, in full: wrapped to the column, as tall as it needs, and
-    // selectable so the path and the details can be copied.
+    // selectable so the path and the details can be copied. Made the first time the database
+    // is stopped: a start that opens it never shows it.
     auto *errorPage = new CenteredColumn(480, this);
     _errorPage = errorPage;
     errorPage->setObjectName(QStringLiteral("gateErrorPage"));
@@ -79,15 +92,12 @@ AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, 
     col->addWidget(_tryAgain);
     setDefaultFocus(errorPage, _tryAgain);
     _stack->addWidget(errorPage);
-
     connect(_tryAgain, &QPushButton::clicked, this, &AppGate::tryAgain);
-    connect(&_session, &ActiveStaffSession::changed, this, &AppGate::rebuild);
-    rebuild();
 }
 
 QString AppGate::errorText() const
 {
-    return _stack->currentWidget() == _errorPage ? _error->text() : QString();
+    return _errorPage && _stack->currentWidget() == _errorPage ? _error->text() : QString();
 }
 
 void AppGate::tryAgain()
@@ -108,7 +118,7 @@ void AppGate::setScreenFactory(ScreenFactory factory)
     }
 }
 
-void AppGate::rebuild()
+void AppGate::rebuild(QFuture<QList<Staff>> asked)
 {
     const quint64 generation = ++_generation;
     if (_session.current()) {
@@ -118,7 +128,7 @@ void AppGate::rebuild()
     }
     show(Outcome::Checking);
     settle(
-        _db.staffList(), this,
+        asked.isValid() ? asked : _db.staffList(), this,
         [this, generation](const QList<Staff> &staff) {
             // A later change of the session has already decided.
             if (generation != _generation || _session.current())
@@ -134,6 +144,8 @@ void AppGate::rebuild()
 
 void AppGate::showError(const std::exception &e)
 {
+    if (!_errorPage)
+        buildErrorPage();
     _error->setText(databaseProblemText(e) + QStringLiteral("\n\n") + L10n::t(QStringLiteral("dbFile")) +
                     QStringLiteral(": ") +
                     QDir::toNativeSeparators(QFileInfo(_db.path()).absoluteFilePath()));
@@ -153,8 +165,10 @@ void AppGate::show(Outcome outcome)
     const bool changedOutcome = outcome != _outcome;
     _outcome = outcome;
     if (outcome == Outcome::Checking) {
-        _error->clear();
-        _errorDetails->clear();
+        if (_errorPage) {
+            _error->clear();
+            _errorDetails->clear();
+        }
         _stack->setCurrentWidget(_busyPage);
     } else {
         _screen = _factory(outcome, this);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "models.h"
+
+#include <QFuture>
+#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -50,7 +54,9 @@ signals:
     void outcomeChanged(AppGate::Outcome outcome);
 
 private:
-    void rebuild();
+    // `asked`: the staff table's answer already asked for, if any.
+    void rebuild(QFuture<QList<Staff>> asked = {});
+    void buildErrorPage();
     void show(Outcome outcome);
     void showError(const std::exception &e);
 
@@ -59,10 +65,10 @@ private:
     ScreenFactory _factory;
     QStackedLayout *_stack;
     QWidget *_busyPage;
-    QWidget *_errorPage;
-    QLabel *_error;
-    QLabel *_errorDetails;
-    QPushButton *_tryAgain;
+    QWidget *_errorPage = nullptr; // with the labels below, made when first needed
+    QLabel *_error = nullptr;
+    QLabel *_errorDetails = nullptr;
+    QPushButton *_tryAgain = nullptr;
     QWidget *_screen = nullptr;
     Outcome _outcome = Outcome::Checking;
     quint64 _generation = 0;

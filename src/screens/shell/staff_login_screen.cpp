@@ -24,6 +24,8 @@ StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, QWidget *parent
     : ScreenBase(context, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("staffLoginScreen"));
+    // Asked before the pages are built, so the worker reads the members meanwhile.
+    QFuture<QList<Staff>> members = _db.staffList(true);
     _pages = new QStackedLayout(this);
 
     // Loading.
@@ -58,7 +60,28 @@ StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, QWidget *parent
     names->column()->addLayout(_memberButtons);
     _pages->addWidget(_namesPage);
 
-    // The PIN step.
+    // The PIN field on the PIN step, else the first name; nothing while the list loads.
+    setFocusTarget([this]() -> QWidget * {
+        if (_pinPage && _pages->currentWidget() == _pinPage)
+            return _pin;
+        if (_pages->currentWidget() == _namesPage && _memberButtons->count() > 0)
+            return _memberButtons->itemAt(0)->widget();
+        return nullptr;
+    });
+    _pages->setCurrentWidget(_busyPage);
+    // Loaded once; a screen that was closed meanwhile gets nothing.
+    loadFrom(
+        members, [this](const QList<Staff> &members) { showMembers(members); },
+        [this](const std::exception &e) {
+            // The indicator stays; the reason is shown under it.
+            _loadError->setText(databaseProblemText(e));
+            _loadError->show();
+        });
+}
+
+void StaffLoginScreen::buildPinPage()
+{
+    // The PIN step, made when a name is first chosen: the login shows the names first.
     auto *pinPage = new CenteredColumn(360, this);
     _pinPage = pinPage;
     QVBoxLayout *col = pinPage->column();
@@ -91,24 +114,6 @@ StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, QWidget *parent
     connect(unlock, &QPushButton::clicked, this, &StaffLoginScreen::submitPin);
     connect(_pin, &QLineEdit::returnPressed, this, &StaffLoginScreen::submitPin);
     connect(switchStaff, &QPushButton::clicked, this, &StaffLoginScreen::backToNames);
-
-    // The PIN field on the PIN step, else the first name; nothing while the list loads.
-    setFocusTarget([this]() -> QWidget * {
-        if (_pages->currentWidget() == _pinPage)
-            return _pin;
-        if (_pages->currentWidget() == _namesPage && _memberButtons->count() > 0)
-            return _memberButtons->itemAt(0)->widget();
-        return nullptr;
-    });
-    _pages->setCurrentWidget(_busyPage);
-    // Loaded once; a screen that was closed meanwhile gets nothing.
-    loadFrom(
-        _db.staffList(true), [this](const QList<Staff> &members) { showMembers(members); },
-        [this](const std::exception &e) {
-            // The indicator stays; the reason is shown under it.
-            _loadError->setText(databaseProblemText(e));
-            _loadError->show();
-        });
 }
 
 void StaffLoginScreen::showMembers(const QList<Staff> &members)
@@ -133,6 +138,8 @@ void StaffLoginScreen::showMembers(const QList<Staff> &members)
 
 void StaffLoginScreen::choose(const Staff &member)
 {
+    if (!_pinPage)
+        buildPinPage();
     _chosen = member;
     _error->clear();
     _pin->clear();

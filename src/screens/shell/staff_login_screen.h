@@ -25,6 +25,7 @@ public:
 
 private:
     void showMembers(const QList<Staff> &members);
+    void buildPinPage();
     void choose(const Staff &member);
     void backToNames();
     void submitPin();
@@ -38,8 +39,8 @@ private:
     QWidget *_namesPage;
     QVBoxLayout *_memberButtons;
     QLabel *_noStaff;
-    QWidget *_pinPage;
-    ElidedLabel *_memberName;
-    PinField *_pin;
-    QLabel *_error;
+    QWidget *_pinPage = nullptr; // with the fields below, made when a name is first chosen
+    ElidedLabel *_memberName = nullptr;
+    PinField *_pin = nullptr;
+    QLabel *_error = nullptr;
 };
