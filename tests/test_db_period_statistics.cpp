@@ -370,8 +370,8 @@ TEST_F(PeriodStatistics, OnlyTheLinesOfThePeriodsOwnDocumentsCount)
     for (const auto &p : periods) {
         SCOPED_TRACE(p.name);
         const AppDb::LineStatistics lines = await(db.lineStatistics(p.bounds));
-        expectSameRevenue(lines.topItems, await(db.topItems(p.bounds)));
-        expectSameVat(lines.vat, await(db.vatCollected(p.bounds)));
+        expectSameRevenue(lines.topItems, await(dbsupport::topItems(db, p.bounds)));
+        expectSameVat(lines.vat, await(dbsupport::vatCollected(db, p.bounds)));
         QStringList names;
         for (const TopItemStat &t : lines.topItems)
             names << t.name;
