@@ -13,12 +13,12 @@
 //
 // Usage: bench_dashboard [folder]   (default: a temporary folder)
 
-#include "dashboard_data.h"
+#include "reports/dashboard_data.h"
 #include "db_support.h"
 #include "sales_fixture.h"
 #include "screens/back_office/dashboard_screen.h"
 #include "screens/shell/home_shell.h"
-#include "staff_session.h"
+#include "access/staff_session.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -8,10 +8,10 @@
 
 #include "sales_fixture.h"
 
-#include "format.h"
+#include "text/format.h"
 #include "screens/documents/invoices_screen.h"
 #include "screens/shell/home_shell.h"
-#include "staff_session.h"
+#include "access/staff_session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

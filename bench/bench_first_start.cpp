@@ -14,9 +14,9 @@
 #include "db_support.h"
 #include "sales_fixture.h"
 
-#include "app_root.h"
+#include "app/app_root.h"
 #include "screens/shell/staff_login_screen.h"
-#include "staff_session.h"
+#include "access/staff_session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

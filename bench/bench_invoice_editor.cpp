@@ -8,14 +8,14 @@
 // Usage: bench_invoice_editor [folder]   (default: a temporary folder)
 
 #include "customer_display/customer_display.h"
-#include "db.h"
+#include "data/db.h"
 #include "db_support.h"
-#include "format.h"
+#include "text/format.h"
 #include "sales_fixture.h"
 #include "screens/documents/invoice_editor.h"
 #include "screens/documents/invoice_editor_parts.h"
-#include "settings.h"
-#include "staff_session.h"
+#include "data/settings.h"
+#include "access/staff_session.h"
 
 #include <QApplication>
 #include <QKeyEvent>

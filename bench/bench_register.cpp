@@ -8,7 +8,7 @@
 //
 // Usage: bench_register [folder]   (default: a temporary folder)
 
-#include "db.h"
+#include "data/db.h"
 #include "sales/cart.h"
 #include "sales/catalog_model.h"
 

@@ -12,7 +12,7 @@
 // Usage: bench_sales [folder]   (default: a temporary folder)
 
 #include "db_support.h"
-#include "numbered_documents.h"
+#include "data/numbered_documents.h"
 #include "sales_fixture.h"
 
 #include <QCoreApplication>

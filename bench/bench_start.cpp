@@ -11,9 +11,9 @@
 
 #include "sales_fixture.h"
 
-#include "network_module.h"
+#include "base/network_module.h"
 #include "pos/printer_queue_module.h"
-#include "program_modules.h"
+#include "base/program_modules.h"
 #include "widgets/camera_module.h"
 #include "widgets/pdf_print_module.h"
 

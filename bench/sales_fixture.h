@@ -6,8 +6,8 @@
 // benchmark may ask for more items or fewer customers), and the timing helpers. Each benchmark
 // is one source file that includes this once.
 
-#include "db.h"
-#include "settings.h"
+#include "data/db.h"
+#include "data/settings.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "customer_display/customer_display_screen.h"
 #include "customer_display/display_messages.h"
-#include "start_arguments.h"
+#include "base/start_arguments.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "einvoice/einvoice_support.h"
 
-#include "country_codes.h"
-#include "models.h"
-#include "sales/line_amount.h"
+#include "reference/country_codes.h"
+#include "data/models.h"
+#include "data/line_amount.h"
 
 #include <QHash>
 #include <QLocale>
@@ -396,7 +396,7 @@ EInvoiceAmounts computeAmounts(const Invoice &invoice)
     EInvoiceAmounts out;
     QList<qint64> rateKeys; // the written percent in hundredths, which groups the lines
     for (const InvoiceLine &l : invoice.lines) {
-        const qint64 amount = toCents(sales::lineAmount(l.qty, l.price));
+        const qint64 amount = toCents(lineAmount(l.qty, l.price));
         const double rate = invoice.reverseCharge ? 0.0 : l.taxPercent;
         const qint64 key = toCents(rate);
         out.lineAmounts << amount;

@@ -1,8 +1,8 @@
 #include "einvoice/fatturapa_generator.h"
 
-#include "document_file_name.h"
-#include "models.h"
-#include "settings.h"
+#include "base/document_file_name.h"
+#include "data/models.h"
+#include "data/settings.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>

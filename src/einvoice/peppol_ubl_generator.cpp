@@ -1,10 +1,10 @@
 #include "einvoice/peppol_ubl_generator.h"
 
 #include "einvoice/currency.h"
-#include "document_file_name.h"
-#include "format.h"
-#include "models.h"
-#include "settings.h"
+#include "base/document_file_name.h"
+#include "text/format.h"
+#include "data/models.h"
+#include "data/settings.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>

@@ -1,8 +1,8 @@
 #include "pos_transport_base.h"
 
-#include "answer.h"
-#include "network_module.h"
-#include "program_modules.h"
+#include "base/answer.h"
+#include "base/network_module.h"
+#include "base/program_modules.h"
 
 #include <QPromise>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport.h"
+#include "base/transport.h"
 
 #include <QString>
 #include <memory>

@@ -4,7 +4,7 @@
 #ifndef _WIN32
 
 #include "pos/printer_queue_module.h"
-#include "program_modules.h"
+#include "base/program_modules.h"
 
 namespace printer_queue {
 

@@ -1,7 +1,7 @@
 #include "pos/printer_transport_io.h"
 
 #include "pos/printer_queue.h"
-#include "settings.h"
+#include "data/settings.h"
 
 #include <QPromise>
 #include <QtConcurrent>

@@ -1,11 +1,11 @@
 #include "pos/receipt_builder.h"
 
-#include "document_totals.h"
-#include "format.h"
-#include "l10n.h"
-#include "payment_method.h"
-#include "sales/line_amount.h"
-#include "settings.h"
+#include "documents/document_totals.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "reference/payment_method.h"
+#include "data/line_amount.h"
+#include "data/settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,7 +308,7 @@ QByteArray buildReceiptBytes(const Invoice &inv, const std::optional<Customer> &
         if (!l.variantLabel.isEmpty())
             g.text(_esc(l.variantLabel));
         amountRow(g, quantityText(l) + QStringLiteral(" x ") + money(l.price),
-                  money(sales::lineAmount(l.qty, l.price)), {}, kRight, true);
+                  money(lineAmount(l.qty, l.price)), {}, kRight, true);
     }
     g.rule();
 

@@ -1,10 +1,10 @@
 #include "pos/receipt_job.h"
 
-#include "answer.h"
-#include "db.h"
+#include "base/answer.h"
+#include "data/db.h"
 #include "pos/printer_transport_io.h"
 #include "pos/receipt_builder.h"
-#include "settings.h"
+#include "data/settings.h"
 
 #include <QCoreApplication>
 #include <QPromise>

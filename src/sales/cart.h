@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models.h"
-#include "sales/line_amount.h"
+#include "data/models.h"
+#include "data/line_amount.h"
 #include "sales/pricing.h"
 
 #include <QList>

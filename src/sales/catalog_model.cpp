@@ -1,7 +1,7 @@
 #include "sales/catalog_model.h"
 
-#include "answer.h"
-#include "db.h"
+#include "base/answer.h"
+#include "data/db.h"
 
 #include <QCoreApplication>
 #include <QTimer>

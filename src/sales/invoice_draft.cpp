@@ -1,8 +1,8 @@
 #include "sales/invoice_draft.h"
 
-#include "business_country.h"
-#include "format.h"
-#include "payment_method.h"
+#include "reference/business_country.h"
+#include "text/format.h"
+#include "reference/payment_method.h"
 
 #include <algorithm>
 

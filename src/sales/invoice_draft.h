@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models.h"
+#include "data/models.h"
 #include "sales/checkout_math.h"
-#include "sales/line_amount.h"
+#include "data/line_amount.h"
 #include "sales/pricing.h"
 #include "sales/typed_number.h"
 

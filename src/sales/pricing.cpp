@@ -1,7 +1,7 @@
 #include "sales/pricing.h"
 
-#include "sales/line_amount.h"
-#include "vat_rates.h"
+#include "data/line_amount.h"
+#include "reference/vat_rates.h"
 
 #include <QLocale>
 #include <QMap>

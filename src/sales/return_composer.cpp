@@ -1,6 +1,6 @@
 #include "sales/return_composer.h"
 
-#include "format.h"
+#include "text/format.h"
 
 #include <QtGlobal>
 #include <cmath>
@@ -84,7 +84,7 @@ ReturnTotals returnTotals(const QList<ReturnLineDraft> &lines,
 {
     ReturnTotals t;
     for (const ReturnLineDraft &r : lines) {
-        const double amount = sales::lineAmount(r.qtyVal(), r.line.price);
+        const double amount = lineAmount(r.qtyVal(), r.line.price);
         t.refundSubtotal += amount;
         t.refundTax += amount * r.line.taxPercent / 100;
     }

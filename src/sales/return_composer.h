@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models.h"
-#include "sales/line_amount.h"
+#include "data/models.h"
+#include "data/line_amount.h"
 #include "sales/typed_number.h"
 
 #include <QDateTime>
@@ -46,7 +46,7 @@ struct ReplacementLineDraft
 
     double qtyVal() const;
     double priceVal() const;
-    double total() const { return sales::lineAmount(qtyVal(), priceVal()); }
+    double total() const { return lineAmount(qtyVal(), priceVal()); }
     double taxAmount() const { return total() * taxPercent / 100; }
     sales::NumberProblem qtyProblem() const { return sales::quantityProblem(qtyText); }
     sales::NumberProblem priceProblem() const { return sales::priceProblem(priceText); }

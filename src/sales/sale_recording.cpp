@@ -1,9 +1,9 @@
 #include "sales/sale_recording.h"
 
-#include "db.h"
-#include "numbered_documents.h"
-#include "settings.h"
-#include "staff_session.h"
+#include "data/db.h"
+#include "data/numbered_documents.h"
+#include "data/settings.h"
+#include "access/staff_session.h"
 
 namespace sales {
 

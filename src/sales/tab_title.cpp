@@ -1,6 +1,6 @@
 #include "sales/tab_title.h"
 
-#include "l10n.h"
+#include "text/l10n.h"
 
 namespace sales {
 

@@ -1,6 +1,6 @@
 #include "sales/typed_number.h"
 
-#include "format.h"
+#include "text/format.h"
 
 namespace sales {
 

@@ -1,9 +1,9 @@
 #include "widgets/barcode_scanner_screen.h"
 #include "widgets/app_icons.h"
 
-#include "answer.h"
-#include "l10n.h"
-#include "program_modules.h"
+#include "base/answer.h"
+#include "text/l10n.h"
+#include "base/program_modules.h"
 #include "widgets/camera_module.h"
 #include "widgets/dialog_answer.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/best_sellers_chart.h"
 
-#include "bar_chart_geometry.h"
+#include "reports/bar_chart_geometry.h"
 #include "widgets/theme.h"
 
 #include <QHelpEvent>

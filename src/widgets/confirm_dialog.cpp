@@ -1,6 +1,6 @@
 #include "widgets/confirm_dialog.h"
 
-#include "l10n.h"
+#include "text/l10n.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models.h"
-#include "vies_lookup.h"
+#include "data/models.h"
+#include "reference/vies_lookup.h"
 
 #include <QFuture>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "widgets/date_range_dialog.h"
 
-#include "l10n.h"
+#include "text/l10n.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/mnemonic_text.h"

@@ -1,6 +1,6 @@
 #include "widgets/date_range_picker.h"
 
-#include "l10n.h"
+#include "text/l10n.h"
 #include "widgets/date_range_dialog.h"
 #include "widgets/dialog_answer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "answer.h"
+#include "base/answer.h"
 #include "dialog_future.h"
 
 #include <QApplication>

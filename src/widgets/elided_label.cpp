@@ -1,6 +1,6 @@
 #include "widgets/elided_label.h"
 
-#include "format.h"
+#include "text/format.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

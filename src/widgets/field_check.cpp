@@ -1,7 +1,7 @@
 #include "widgets/field_check.h"
 
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "gift_card_lookup.h"
 
-#include "db.h"
+#include "data/db.h"
 #include "dialog_answer.h"
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/settle.h"
 #include "widgets/theme.h"

@@ -1,7 +1,7 @@
 #include "widgets/item_photo_picker.h"
 
-#include "image_text.h"
-#include "l10n.h"
+#include "base/image_text.h"
+#include "text/l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"

@@ -1,7 +1,7 @@
 #include "widgets/number_fields.h"
 
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "widgets/field_check.h"
 
 #include <QLabel>

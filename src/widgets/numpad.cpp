@@ -1,7 +1,7 @@
 #include "numpad.h"
 
 #include "dialog_answer.h"
-#include "l10n.h"
+#include "text/l10n.h"
 #include "widgets/dialog_frame.h"
 
 #include <QGridLayout>

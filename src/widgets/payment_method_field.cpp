@@ -1,7 +1,7 @@
 #include "payment_method_field.h"
 
-#include "l10n.h"
-#include "payment_method.h"
+#include "text/l10n.h"
+#include "reference/payment_method.h"
 
 #include <QComboBox>
 #include <QLabel>

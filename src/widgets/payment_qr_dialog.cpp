@@ -1,6 +1,6 @@
 #include "widgets/payment_qr_dialog.h"
 
-#include "l10n.h"
+#include "text/l10n.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"

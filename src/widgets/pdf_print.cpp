@@ -1,6 +1,6 @@
 #include "widgets/pdf_print.h"
 
-#include "program_modules.h"
+#include "base/program_modules.h"
 #include "widgets/pdf_print_module.h"
 
 #include <QPromise>

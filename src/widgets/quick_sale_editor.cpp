@@ -1,8 +1,8 @@
 #include "widgets/quick_sale_editor.h"
 
-#include "db.h"
-#include "format.h"
-#include "l10n.h"
+#include "data/db.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "widgets/default_focus.h"
 #include "widgets/editor_icons.h"
 #include "widgets/item_picker.h"

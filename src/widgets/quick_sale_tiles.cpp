@@ -1,6 +1,6 @@
 #include "widgets/quick_sale_tiles.h"
 
-#include "format.h"
+#include "text/format.h"
 #include "widgets/theme.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_tone.h"
+#include "reports/report_tone.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "answer.h"
-#include "clock.h"
+#include "base/answer.h"
+#include "base/clock.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "widgets/screen_header.h"
 
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/theme.h"
 

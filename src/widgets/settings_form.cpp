@@ -1,8 +1,8 @@
 #include "widgets/settings_form.h"
 
-#include "answer.h"
-#include "l10n.h"
-#include "settings.h"
+#include "base/answer.h"
+#include "text/l10n.h"
+#include "data/settings.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"

@@ -1,4 +1,4 @@
 #pragma once
 
 // The answer path lives in the core, beside the work it delivers.
-#include "answer.h"
+#include "base/answer.h"

@@ -1,9 +1,9 @@
 #include "widgets/staff_gate.h"
 
-#include "answer.h"
-#include "db.h"
-#include "l10n.h"
-#include "staff_session.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/l10n.h"
+#include "access/staff_session.h"
 #include "widgets/centered_column.h"
 #include "widgets/default_focus.h"
 #include "widgets/mnemonic_text.h"

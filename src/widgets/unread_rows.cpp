@@ -1,8 +1,8 @@
 #include "widgets/unread_rows.h"
 
-#include "answer.h"
-#include "db.h"
-#include "l10n.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/l10n.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
 

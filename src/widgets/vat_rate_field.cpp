@@ -1,10 +1,10 @@
 #include "widgets/vat_rate_field.h"
 
-#include "format.h"
-#include "l10n.h"
-#include "settings.h"
-#include "vat_rate_choice.h"
-#include "vat_rates.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "data/settings.h"
+#include "reference/vat_rate_choice.h"
+#include "reference/vat_rates.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

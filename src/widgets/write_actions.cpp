@@ -1,7 +1,7 @@
 #include "widgets/write_actions.h"
 
-#include "answer.h"
-#include "db.h"
+#include "base/answer.h"
+#include "data/db.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -2,9 +2,9 @@
 #include "customer_display/customer_display_screen.h"
 #include "customer_display/display_messages.h"
 #include "screens/documents/invoice_editor.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
-#include "start_arguments.h"
+#include "base/start_arguments.h"
 
 #include <QDir>
 #include <QGuiApplication>

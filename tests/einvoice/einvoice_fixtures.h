@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models.h"
-#include "settings.h"
+#include "data/models.h"
+#include "data/settings.h"
 #include "test_support.h"
 
 #include <QDate>

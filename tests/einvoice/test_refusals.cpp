@@ -1,7 +1,7 @@
 #include "einvoice/fatturapa_generator.h"
 #include "einvoice/peppol_ubl_generator.h"
 #include "einvoice_fixtures.h"
-#include "l10n.h"
+#include "text/l10n.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "byte_sink.h"
-#include "l10n.h"
+#include "text/l10n.h"
 #include "pos/printer_transport_io.h"
 #include "private_cups.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "test_support.h"
 
 #include <QFile>

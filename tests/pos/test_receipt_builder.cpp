@@ -1,8 +1,8 @@
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "pos/receipt_builder.h"
 #include "sales/pricing.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "byte_sink.h"
-#include "db.h"
+#include "data/db.h"
 #include "db_support.h"
 #include "pos/pos_transport_base.h"
 #include "pos/receipt_builder.h"
 #include "pos/receipt_job.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "test_support.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "sales/catalog_model.h"
 
-#include "db.h"
+#include "data/db.h"
 #include "test_support.h"
 
 #include <QBuffer>

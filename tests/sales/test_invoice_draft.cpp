@@ -1,4 +1,4 @@
-#include "document_totals.h"
+#include "documents/document_totals.h"
 #include "sales/invoice_draft.h"
 
 #include <gtest/gtest.h>

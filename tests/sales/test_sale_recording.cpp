@@ -1,11 +1,11 @@
 #include "sales/sale_recording.h"
 
-#include "db.h"
-#include "settings.h"
-#include "staff_session.h"
+#include "data/db.h"
+#include "data/settings.h"
+#include "access/staff_session.h"
 #include "test_support.h"
 
-#include "l10n.h"
+#include "text/l10n.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "db_support.h"
 
-#include "db_rows.h"
-#include "format.h"
-#include "numbered_documents.h"
-#include "settings.h"
+#include "data/db_rows.h"
+#include "text/format.h"
+#include "data/numbered_documents.h"
+#include "data/settings.h"
 
 namespace dbsupport {
 

@@ -6,7 +6,7 @@
 // dashboard's one-pass statistics replaced, kept as the reference those passes are held
 // against. Each runs on the database's worker, as one operation.
 
-#include "db.h"
+#include "data/db.h"
 
 #include <QFuture>
 

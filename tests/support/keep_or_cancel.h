@@ -1,6 +1,6 @@
 #pragma once
 
-#include "l10n.h"
+#include "text/l10n.h"
 #include "modal_helpers.h"
 
 #include <QMessageBox>

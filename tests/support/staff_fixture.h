@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db.h"
+#include "data/db.h"
 #include "modal_helpers.h"
-#include "pin_hash.h"
-#include "staff_session.h"
+#include "access/pin_hash.h"
+#include "access/staff_session.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "program_modules.h"
+#include "base/program_modules.h"
 #include "test_support.h"
 #include "widgets/scroll_bar_style.h"
 #include "widgets/single_line_fields.h"

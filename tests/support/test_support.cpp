@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "answer.h"
-#include "program_modules.h"
+#include "base/answer.h"
+#include "base/program_modules.h"
 
 #include <QDir>
 #include <QFile>

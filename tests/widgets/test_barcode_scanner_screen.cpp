@@ -1,4 +1,4 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "on_screen.h"
 #include "test_support.h"
 #include "widgets/barcode_scanner_screen.h"

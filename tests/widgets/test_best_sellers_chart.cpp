@@ -1,4 +1,4 @@
-#include "bar_chart_geometry.h"
+#include "reports/bar_chart_geometry.h"
 #include "test_support.h"
 #include "widgets/best_sellers_chart.h"
 

@@ -1,9 +1,9 @@
 // The window a start shows when another program holds the database: on this computer the message
 // alone; for a lock of another computer, which computer, and a button that takes it over.
 
-#include "app_root.h"
-#include "database_lock.h"
-#include "l10n.h"
+#include "app/app_root.h"
+#include "data/database_lock.h"
+#include "text/l10n.h"
 #include "modal_helpers.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "modal_helpers.h"
 #include "widgets/date_range_dialog.h"
 #include "widgets/date_range_picker.h"

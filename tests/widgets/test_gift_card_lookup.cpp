@@ -1,6 +1,6 @@
-#include "db.h"
-#include "format.h"
-#include "l10n.h"
+#include "data/db.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "test_support.h"
 #include "widgets/gift_card_lookup.h"
 

@@ -1,8 +1,8 @@
-#include "db.h"
+#include "data/db.h"
 #include "db_support.h"
-#include "format.h"
-#include "l10n.h"
-#include "promotion_summary.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "reports/promotion_summary.h"
 #include "test_support.h"
 #include "widgets/item_picker.h"
 

@@ -1,4 +1,4 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "test_support.h"
 #include "widgets/numpad.h"
 

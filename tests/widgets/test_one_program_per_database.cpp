@@ -1,8 +1,8 @@
 // The real program started twice on one folder: the second says so and opens nothing; a lock
 // left by a killed program is taken over; the customer display is not concerned.
 
-#include "database_lock.h"
-#include "l10n.h"
+#include "data/database_lock.h"
+#include "text/l10n.h"
 #include "test_support.h"
 
 #include <QDir>

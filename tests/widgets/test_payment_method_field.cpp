@@ -1,4 +1,4 @@
-#include "payment_method.h"
+#include "reference/payment_method.h"
 #include "test_support.h"
 #include "widgets/payment_method_field.h"
 

@@ -1,4 +1,4 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "staff_fixture.h"
 #include "widgets/permission_prompt.h"
 

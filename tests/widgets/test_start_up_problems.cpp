@@ -1,6 +1,6 @@
-#include "app_root.h"
-#include "l10n.h"
-#include "settings.h"
+#include "app/app_root.h"
+#include "text/l10n.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/staff_gate.h"
 

@@ -87,7 +87,7 @@ TEST(Theme, TheWidgetsAndTheDisplayDoNotIncludeTheRoot)
             const QString path = it.next();
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-            if (f.readAll().contains("#include \"app_root.h\""))
+            if (f.readAll().contains("#include \"app/app_root.h\""))
                 found << path.mid(root.size());
         }
     }

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "data/settings.h"
 #include "test_support.h"
-#include "vat_rate_choice.h"
+#include "reference/vat_rate_choice.h"
 #include "widgets/vat_rate_field.h"
 
 #include <QComboBox>

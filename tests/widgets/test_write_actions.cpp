@@ -8,7 +8,7 @@
 #include "screens/restaurant/manage_tables_screen.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/staff_list_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // The module "network": a network printer's TCP socket and one HTTP GET, over Qt Network.
 
-#include "network_module.h"
+#include "base/network_module.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models.h"
+#include "data/models.h"
 #include "widgets/screen_base.h"
 #include "widgets/unread_rows.h"
 

@@ -1,8 +1,8 @@
 #include "screens/back_office/customers_screen.h"
 
-#include "answer.h"
-#include "db.h"
-#include "l10n.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/l10n.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/row_list.h"
 #include "widgets/app_icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard_data.h"
+#include "reports/dashboard_data.h"
 #include "widgets/screen_base.h"
 
 #include <QWidget>

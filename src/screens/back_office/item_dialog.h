@@ -1,7 +1,7 @@
 #pragma once
 
-#include "item_forms.h"
-#include "models.h"
+#include "reference/item_forms.h"
+#include "data/models.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "screens/back_office/items_screen.h"
 
-#include "answer.h"
-#include "db.h"
-#include "format.h"
-#include "l10n.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "screens/back_office/item_dialog.h"
 #include "screens/back_office/item_variants_screen.h"
 #include "screens/back_office/row_list.h"

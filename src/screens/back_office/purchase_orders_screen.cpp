@@ -1,11 +1,11 @@
 #include "screens/back_office/purchase_orders_screen.h"
 
-#include "answer.h"
-#include "db.h"
-#include "format.h"
-#include "l10n.h"
-#include "sales/line_amount.h"
-#include "staff_session.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "data/line_amount.h"
+#include "access/staff_session.h"
 #include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/default_focus.h"
@@ -89,7 +89,7 @@ double purchaseOrderTotal(const PurchaseOrder &order)
 {
     double total = 0;
     for (const PurchaseOrderLine &l : order.lines)
-        total += sales::lineAmount(l.qtyOrdered, l.unitCost);
+        total += lineAmount(l.qtyOrdered, l.unitCost);
     return total;
 }
 

@@ -1,7 +1,7 @@
 #include "screens/documents/document_list_model.h"
 
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/settle.h"
 #include "widgets/theme.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db.h"
-#include "models.h"
+#include "data/db.h"
+#include "data/models.h"
 
 #include <QAbstractListModel>
 #include <QFuture>

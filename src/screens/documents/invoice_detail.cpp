@@ -1,16 +1,16 @@
 #include "screens/documents/invoice_detail.h"
 
-#include "business_country.h"
-#include "db.h"
-#include "document_totals.h"
-#include "format.h"
-#include "l10n.h"
-#include "payment_method.h"
-#include "payment_qr_choice.h"
-#include "return_reasons.h"
-#include "sales/line_amount.h"
+#include "reference/business_country.h"
+#include "data/db.h"
+#include "documents/document_totals.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "reference/payment_method.h"
+#include "documents/payment_qr_choice.h"
+#include "reference/return_reasons.h"
+#include "data/line_amount.h"
 #include "screens/documents/document_list_model.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/filled_button.h"
@@ -473,7 +473,7 @@ void InvoiceDetailScreen::rebuildInfo()
         texts->addWidget(detail);
         rl->addLayout(texts, 1);
         QLabel *amount =
-            label(money(sales::lineAmount(line.qty, line.price)), row, QStringLiteral("lineAmount"));
+            label(money(lineAmount(line.qty, line.price)), row, QStringLiteral("lineAmount"));
         amount->setWordWrap(false);
         amount->setFont(sized(base, base.pointSizeF(), QFont::DemiBold));
         rl->addWidget(amount, 0, Qt::AlignTop);

@@ -1,7 +1,7 @@
 #include "screens/documents/invoice_editor_parts.h"
 
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/editor_icons.h"

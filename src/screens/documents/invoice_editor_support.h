@@ -2,8 +2,8 @@
 
 // Small pieces shared by the files of the invoice editor's screen.
 
-#include "answer.h"
-#include "l10n.h"
+#include "base/answer.h"
+#include "text/l10n.h"
 #include "widgets/editor_icons.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "screens/documents/invoices_screen.h"
 
-#include "db.h"
-#include "format.h"
-#include "l10n.h"
+#include "data/db.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "screens/documents/document_list_model.h"
 #include "screens/documents/invoice_editor.h"
 #include "screens/shell/document_routes.h"

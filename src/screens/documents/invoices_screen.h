@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "models.h"
+#include "base/clock.h"
+#include "data/models.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/date_range_picker.h"
 #include "widgets/screen_base.h"

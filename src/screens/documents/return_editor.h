@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "models.h"
+#include "base/clock.h"
+#include "data/models.h"
 #include "sales/return_composer.h"
 #include "widgets/screen_base.h"
 

@@ -1,9 +1,9 @@
 #include "screens/register/checkout_screen.h"
 
-#include "db.h"
-#include "format.h"
-#include "l10n.h"
-#include "payment_method.h"
+#include "data/db.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "reference/payment_method.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/default_focus.h"

@@ -1,7 +1,7 @@
 #include "screens/register/pos_cart_view.h"
 
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "sales/cart.h"
 #include "sales/catalog_model.h"
 #include "screens/register/pos_catalog_tiles.h"

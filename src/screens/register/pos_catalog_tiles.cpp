@@ -1,6 +1,6 @@
 #include "screens/register/pos_catalog_tiles.h"
 
-#include "format.h"
+#include "text/format.h"
 #include "sales/catalog_model.h"
 #include "widgets/theme.h"
 

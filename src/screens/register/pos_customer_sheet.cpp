@@ -1,6 +1,6 @@
 #include "screens/register/pos_customer_sheet.h"
 
-#include "l10n.h"
+#include "text/l10n.h"
 #include "sales/customer_search.h"
 #include "widgets/app_icons.h"
 #include "widgets/dialog_answer.h"

@@ -1,8 +1,8 @@
 // The register's tabs of restaurant mode: saving the cart as a tab, the floor plan, loading a
 // tab into the cart, the open-tab badge and the notes and seat of a line.
-#include "answer.h"
-#include "db.h"
-#include "l10n.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/l10n.h"
 #include "sales/tab_title.h"
 #include "screens/register/pos_cart_view.h"
 #include "screens/register/pos_notes_dialog.h"

@@ -1,9 +1,9 @@
 #include "screens/restaurant/floor_plan_screen.h"
 
-#include "answer.h"
-#include "db.h"
-#include "format.h"
-#include "l10n.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "screens/restaurant/tabs_list_screen.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"

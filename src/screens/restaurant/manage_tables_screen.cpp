@@ -1,8 +1,8 @@
 #include "screens/restaurant/manage_tables_screen.h"
 
-#include "answer.h"
-#include "db.h"
-#include "l10n.h"
+#include "base/answer.h"
+#include "data/db.h"
+#include "text/l10n.h"
 #include "widgets/app_icons.h"
 #include "widgets/default_focus.h"
 #include "widgets/dialog_frame.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models.h"
+#include "data/models.h"
 
 #include <QFuture>
 #include <QPromise>

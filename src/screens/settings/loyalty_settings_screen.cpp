@@ -1,8 +1,8 @@
 #include "screens/settings/loyalty_settings_screen.h"
 
-#include "format.h"
-#include "l10n.h"
-#include "settings.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "data/settings.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/settings_form.h"
 

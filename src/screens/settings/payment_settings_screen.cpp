@@ -1,8 +1,8 @@
 #include "screens/settings/payment_settings_screen.h"
 
-#include "business_country.h"
-#include "l10n.h"
-#include "settings.h"
+#include "reference/business_country.h"
+#include "text/l10n.h"
+#include "data/settings.h"
 #include "widgets/mnemonic_text.h"
 #include "widgets/settings_form.h"
 

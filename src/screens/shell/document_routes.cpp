@@ -3,7 +3,7 @@
 #include "screens/documents/invoice_detail.h"
 #include "screens/documents/invoice_editor.h"
 #include "screens/documents/return_editor.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "widgets/screen_stack.h"
 
 QWidget *openDocumentDetail(QWidget *from, AppDb &db, ActiveStaffSession &session, qint64 invoiceId)

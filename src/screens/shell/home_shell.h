@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db.h"
+#include "data/db.h"
 #include "widgets/screen_base.h"
 #include "widgets/screen_stack.h"
 

@@ -1,9 +1,9 @@
 #include "screens/shell/lock_screen.h"
 
-#include "answer.h"
-#include "l10n.h"
-#include "pin_hash.h"
-#include "staff_session.h"
+#include "base/answer.h"
+#include "text/l10n.h"
+#include "access/pin_hash.h"
+#include "access/staff_session.h"
 #include "widgets/centered_column.h"
 #include "widgets/dialog_future.h"
 #include "widgets/elided_label.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "db.h"
+#include "data/db.h"
 #include "modal_helpers.h"
-#include "pin_hash.h"
+#include "access/pin_hash.h"
 #include "screens/back_office/customers_screen.h"
 #include "screens/back_office/items_screen.h"
 #include "screens/back_office/row_list.h"
 #include "screens/shell/home_shell.h"
-#include "settings.h"
-#include "staff_session.h"
+#include "data/settings.h"
+#include "access/staff_session.h"
 #include "test_support.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "screens/shell/home_shell.h"
 #include "screens/back_office/purchase_orders_screen.h"
 #include "screens/shell/sections.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 // switch of the setting.
 
 #include "db_support.h"
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "refused_entry.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/report_colours.h"
 

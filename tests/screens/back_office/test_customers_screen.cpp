@@ -1,7 +1,7 @@
 #include "back_office_fixture.h"
 #include "db_support.h"
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "screens/back_office/customer_detail_screen.h"
 
 #include <QAbstractButton>

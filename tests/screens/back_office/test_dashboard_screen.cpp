@@ -1,11 +1,11 @@
 // The dashboard offscreen, on a small file of its own and at a fixed moment.
 
 #include "db_support.h"
-#include "l10n.h"
+#include "text/l10n.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
 #include "screens/back_office/dashboard_screen.h"
 #include "screens/shell/home_shell.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/best_sellers_chart.h"
 #include "widgets/key_value_list.h"

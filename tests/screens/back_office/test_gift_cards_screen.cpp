@@ -1,8 +1,8 @@
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "refused_entry.h"
 #include "screens/back_office/gift_cards_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "format.h"
+#include "text/format.h"
 #include "keep_or_cancel.h"
-#include "l10n.h"
+#include "text/l10n.h"
 #include "on_screen.h"
 #include "refused_entry.h"
 #include "screens/back_office/purchase_orders_screen.h"
 #include "screens/shell/home_shell.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 
 #include <QLabel>

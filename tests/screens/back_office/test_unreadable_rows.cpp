@@ -1,5 +1,5 @@
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "screens/documents/document_list_model.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/customers_screen.h"
@@ -9,7 +9,7 @@
 #include "screens/back_office/items_screen.h"
 #include "screens/restaurant/manage_tables_screen.h"
 #include "screens/restaurant/tabs_list_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/unread_rows.h"
 

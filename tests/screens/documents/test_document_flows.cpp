@@ -3,8 +3,8 @@
 // customer page, driven through objectNames against a real database file.
 
 #include "db_support.h"
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "sales/catalog_model.h"
 #include "screens/back_office/customer_detail_screen.h"
 #include "screens/back_office/customers_screen.h"
@@ -15,7 +15,7 @@
 #include "screens/register/pos_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/sections.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/numpad.h"
 

@@ -1,14 +1,14 @@
 // The return editor driven as a cashier would, against a real database file: partial and
 // later returns, exchanges, the loyalty reversal, failed saves and a save that can't run twice.
 
-#include "format.h"
-#include "l10n.h"
-#include "numbered_documents.h"
-#include "return_reasons.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "data/numbered_documents.h"
+#include "reference/return_reasons.h"
 #include "screens/documents/return_editor.h"
 #include "screens/shell/document_routes.h"
 #include "screens/shell/home_shell.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/item_picker.h"
 #include "widgets/payment_method_field.h"

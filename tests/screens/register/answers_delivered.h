@@ -1,7 +1,7 @@
 #pragma once
 
-#include "answer.h"
-#include "db.h"
+#include "base/answer.h"
+#include "data/db.h"
 #include "modal_helpers.h"
 
 #include <QFuture>

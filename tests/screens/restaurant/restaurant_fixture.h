@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/shell/home_shell.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
-#include "format.h"
-#include "l10n.h"
+#include "text/format.h"
+#include "text/l10n.h"
 #include "restaurant_fixture.h"
 #include "screens/restaurant/floor_plan_screen.h"
 #include "screens/restaurant/tabs_list_screen.h"

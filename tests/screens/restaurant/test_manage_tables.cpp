@@ -1,10 +1,10 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "refused_entry.h"
 #include "restaurant_fixture.h"
 #include "screens/restaurant/floor_plan_screen.h"
 #include "screens/restaurant/manage_tables_screen.h"
 #include "screens/shell/sections.h"
-#include "settings.h"
+#include "data/settings.h"
 
 #include <QCheckBox>
 #include <QLabel>

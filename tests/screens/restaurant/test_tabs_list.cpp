@@ -1,6 +1,6 @@
-#include "format.h"
+#include "text/format.h"
 #include "keep_or_cancel.h"
-#include "l10n.h"
+#include "text/l10n.h"
 #include "restaurant_fixture.h"
 #include "screens/restaurant/tabs_list_screen.h"
 

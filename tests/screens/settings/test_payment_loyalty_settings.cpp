@@ -1,7 +1,7 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "screens/settings/loyalty_settings_screen.h"
 #include "screens/settings/payment_settings_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "byte_sink.h"
-#include "db.h"
-#include "l10n.h"
+#include "data/db.h"
+#include "text/l10n.h"
 #include "modal_helpers.h"
 #include "pos/receipt_builder.h"
 #include "private_cups.h"
 #include "screens/settings/printer_settings_screen.h"
-#include "settings.h"
-#include "staff_session.h"
+#include "data/settings.h"
+#include "access/staff_session.h"
 #include "test_support.h"
 
 #include <QComboBox>

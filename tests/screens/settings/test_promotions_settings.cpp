@@ -1,9 +1,9 @@
 #include "db_support.h"
-#include "format.h"
-#include "l10n.h"
-#include "promotion_summary.h"
+#include "text/format.h"
+#include "text/l10n.h"
+#include "reports/promotion_summary.h"
 #include "screens/settings/promotions_settings_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/item_picker.h"
 

@@ -1,9 +1,9 @@
-#include "business_country.h"
-#include "l10n.h"
+#include "reference/business_country.h"
+#include "text/l10n.h"
 #include "screens/shell/home_shell.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/settings_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/toast.h"
 

@@ -1,10 +1,10 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "on_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/sections.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/staff_list_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/elided_label.h"
 

@@ -1,8 +1,8 @@
-#include "app_root.h"
-#include "db.h"
-#include "numbered_documents.h"
+#include "app/app_root.h"
+#include "data/db.h"
+#include "data/numbered_documents.h"
 #include "screens/shell/home_shell.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/staff_gate.h"
 

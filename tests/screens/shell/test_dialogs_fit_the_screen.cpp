@@ -3,11 +3,11 @@
 // Cancel, Save. The suite's offscreen screen is another size, so each test here runs again in a
 // program of its own whose only screen is 1024 × 600.
 
-#include "clock.h"
-#include "db.h"
-#include "l10n.h"
+#include "base/clock.h"
+#include "data/db.h"
+#include "text/l10n.h"
 #include "modal_helpers.h"
-#include "pin_hash.h"
+#include "access/pin_hash.h"
 #include "sales/checkout_math.h"
 #include "screens/back_office/cash_reconciliation_screen.h"
 #include "screens/back_office/customer_detail_screen.h"
@@ -28,8 +28,8 @@
 #include "screens/settings/staff_list_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/lock_screen.h"
-#include "settings.h"
-#include "staff_session.h"
+#include "data/settings.h"
+#include "access/staff_session.h"
 #include "test_support.h"
 #include "widgets/barcode_scanner_screen.h"
 #include "widgets/confirm_dialog.h"

@@ -1,10 +1,10 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "screens/back_office/customers_screen.h"
 #include "screens/back_office/items_screen.h"
 #include "screens/back_office/row_list.h"
 #include "screens/documents/invoices_screen.h"
 #include "screens/shell/home_shell.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 
 #include <QAbstractButton>

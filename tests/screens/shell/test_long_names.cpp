@@ -1,7 +1,7 @@
 #include "screens/settings/staff_list_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/staff_login_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/elided_label.h"
 #include "widgets/permission_prompt.h"

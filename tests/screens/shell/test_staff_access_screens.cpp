@@ -1,8 +1,8 @@
-#include "l10n.h"
+#include "text/l10n.h"
 #include "screens/shell/admin_setup_screen.h"
 #include "screens/shell/lock_screen.h"
 #include "screens/shell/staff_login_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/elided_label.h"
 

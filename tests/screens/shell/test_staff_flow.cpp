@@ -1,9 +1,9 @@
-#include "app_root.h"
-#include "l10n.h"
+#include "app/app_root.h"
+#include "text/l10n.h"
 #include "screens/shell/home_shell.h"
 #include "screens/settings/security_screen.h"
 #include "screens/settings/staff_list_screen.h"
-#include "settings.h"
+#include "data/settings.h"
 #include "staff_fixture.h"
 #include "widgets/staff_gate.h"
 
