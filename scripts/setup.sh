@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-pdf-dev
-  libsqlite3-dev libserialport-dev libqrencode-dev libzxing-dev libcups2-dev
+  libsqlite3-dev libserialport-dev libqrencode-dev libzxing-dev libcups2-dev libfontconfig-dev
   fonts-noto-core
   libgtest-dev
   # running and testing without a display, documents, printers
