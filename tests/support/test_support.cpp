@@ -56,6 +56,9 @@ struct Db
     {
         if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             throw std::runtime_error("cannot open test database");
+        // The program may be reading or writing the same file at that moment: wait for it, as
+        // its own connection does, rather than fail at once.
+        sqlite3_busy_timeout(db, 10000);
     }
     ~Db() { sqlite3_close(db); }
 };
