@@ -21,18 +21,20 @@
 
 int main(int argc, char **argv)
 {
-    // Read beside the toolkit's start; the fonts registered below wait for it.
-    FontConfigurationRead fontConfiguration;
+    // Begun before the toolkit, which it runs beside: see InterfaceFontsStart.
+    InterfaceFontsStart fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tillora"));
     QApplication::setOrganizationName(QStringLiteral("Tillora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
+    fonts.prepareInterface();
 
     // One main program per database, held until this one ends. Taking it waits for the lock
     // file to reach the disk, twice where a program left one behind: so it is taken on a thread
-    // of its own while the fonts are registered and the settings read, and awaited before
+    // of its own while the fonts are made ready and the settings read, and awaited before
     // anything opens the database. The customer display takes none.
-    const bool mainWindow = StartArguments::parse(app.arguments().mid(1)).isMainWindow();
+    const QStringList arguments = app.arguments().mid(1);
+    const bool mainWindow = StartArguments::parse(arguments).isMainWindow();
     std::unique_ptr<DatabaseLock> lock;
     std::thread locking;
     if (mainWindow)
@@ -43,41 +45,48 @@ int main(int argc, char **argv)
     };
     auto lockAwaited = qScopeGuard(awaitLock);
 
+    // The main window loads SQLite now, so a broken library fails before any screen, and its
+    // settings, which set the interface language; the customer display does neither.
+    bool sqliteStarted = true;
+    AppSettings *settings = nullptr;
+    if (mainWindow) {
+        sqlite3 *probe = nullptr;
+        sqliteStarted = sqlite3_open(":memory:", &probe) == SQLITE_OK;
+        sqlite3_close(probe);
+        if (sqliteStarted) {
+            settings = &AppSettings::instance();
+            settings->load();
+        }
+    }
+
     // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font:
     // the Latin ones now, Bengali with the first Bengali text (the customer display's currency
     // symbol may be one) or the Bengali interface.
-    fontConfiguration.wait();
     QFont font = QApplication::font();
-    font.setFamilies(registerInterfaceFonts());
+    font.setFamilies(fonts.families());
     QApplication::setFont(font);
-    registerFontsFor(app.arguments().mid(1).join(QLatin1Char(' ')));
+    registerFontsFor(arguments.join(QLatin1Char(' ')));
     installSingleLineFields(app);
     installWheelGuard(app);
     installScrollBarStyle(app);
 
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.
-    if (CustomerDisplay::bootstrap(app.arguments().mid(1)))
+    if (CustomerDisplay::bootstrap(arguments))
         return app.exec();
 
-    // Load SQLite now, so a broken library fails here, before any screen.
-    sqlite3 *probe = nullptr;
-    if (sqlite3_open(":memory:", &probe) != SQLITE_OK) {
+    if (!sqliteStarted) {
         QMessageBox::critical(nullptr, QStringLiteral("Tillora"),
                               QStringLiteral("SQLite could not be started."));
         return 1;
     }
-    sqlite3_close(probe);
-
-    AppSettings &settings = AppSettings::instance();
-    settings.load();
 
     // A second main program says so in the interface language; a lock that names another
     // computer may be taken over.
     awaitLock();
     std::unique_ptr<InvoiceApp> root;
     const auto startRoot = [&] {
-        root = std::make_unique<InvoiceApp>(AppDb::instance(), settings, ActiveStaffSession::instance());
+        root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance());
         root->showWhereItWas();
     };
     const bool elsewhere = lock->state() == DatabaseLock::State::OtherComputer;

@@ -29,13 +29,14 @@
 AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session, AppSettings &settings)
 {
     using Outcome = AppGate::Outcome;
-    return [&db, &session, &settings](Outcome outcome, QWidget *parent) -> QWidget * {
+    return [&db, &session, &settings](Outcome outcome, const QList<Staff> &staff,
+                                      QWidget *parent) -> QWidget * {
         const ScreenContext context{db, session, settings};
         switch (outcome) {
         case Outcome::AdminSetup:
             return new AdminSetupScreen(context, parent);
         case Outcome::StaffLogin:
-            return new StaffLoginScreen(context, parent);
+            return new StaffLoginScreen(context, staff, parent);
         case Outcome::Locked:
             return new LockedScreen(context, parent);
         case Outcome::Shell:

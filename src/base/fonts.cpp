@@ -93,17 +93,52 @@ QStringList registeredAppFonts()
     return out;
 }
 
-FontConfigurationRead::FontConfigurationRead()
+InterfaceFontsStart::InterfaceFontsStart()
 {
+    _thread = std::thread([go = _go.get_future()]() mutable {
+        try {
 #ifdef TILLORA_FONTCONFIG
-    // The configuration is made once for the process and kept; fontconfig makes it safely
-    // whichever thread asks first.
-    _reading = std::thread([] { FcInit(); });
+            // The configuration is made once for the process and kept; fontconfig makes it
+            // safely whichever thread asks first.
+            FcInit();
 #endif
+            if (!go.get())
+                return;
+            // The font database is shared by every thread under the toolkit's own lock; what
+            // it fills here, the interface thread finds filled.
+            registerInterfaceFonts();
+            QFontDatabase::families();
+        } catch (...) {
+            // The interface thread registers and fills whatever is missing itself.
+        }
+    });
 }
 
-void FontConfigurationRead::wait()
+InterfaceFontsStart::~InterfaceFontsStart()
 {
-    if (_reading.joinable())
-        _reading.join();
+    finish();
+}
+
+void InterfaceFontsStart::prepareInterface()
+{
+    if (_told)
+        return;
+    _told = true;
+    _go.set_value(true);
+}
+
+QStringList InterfaceFontsStart::families()
+{
+    finish();
+    return registerInterfaceFonts();
+}
+
+void InterfaceFontsStart::finish()
+{
+    if (!_told) {
+        _told = true;
+        _go.set_value(false);
+    }
+    if (_thread.joinable())
+        _thread.join();
 }

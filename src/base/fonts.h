@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <thread>
 
 // The fonts compiled into the program: Noto Sans in four styles and Noto Sans Bengali in two,
@@ -30,20 +31,31 @@ void registerBengaliFonts();
 // The compiled-in fonts registered so far, by file name ("NotoSans-Regular.ttf").
 QStringList registeredAppFonts();
 
-// Reads the system's font configuration on a thread of its own from construction until
-// wait(): the first font the program registers or draws needs it, and reading it is the
-// longest step of a start before the first window, while the toolkit's own start, which
-// doesn't read it, can run beside. Where fonts are not found through fontconfig it does
-// nothing. Needs no QGuiApplication.
-class FontConfigurationRead
+// Makes the interface's fonts ready on a thread of its own while the program starts, the
+// longest steps of a start before the first window: from construction it reads the system's
+// font configuration (where fonts are found through fontconfig), which needs no
+// QGuiApplication, so the toolkit's own start runs beside it; once prepareInterface() has been
+// called with the application standing, it registers the fonts of registerInterfaceFonts() and
+// fills the toolkit's font database, while the start reads the settings and takes the
+// database's lock. Nothing may draw or measure text before families() has answered.
+class InterfaceFontsStart
 {
 public:
-    FontConfigurationRead();
-    ~FontConfigurationRead() { wait(); }
-    FontConfigurationRead(const FontConfigurationRead &) = delete;
-    FontConfigurationRead &operator=(const FontConfigurationRead &) = delete;
-    void wait();
+    InterfaceFontsStart();
+    ~InterfaceFontsStart();
+    InterfaceFontsStart(const InterfaceFontsStart &) = delete;
+    InterfaceFontsStart &operator=(const InterfaceFontsStart &) = delete;
+
+    // Call once, after the QGuiApplication has been made.
+    void prepareInterface();
+    // Waits for the thread; then the family list of registerInterfaceFonts(). Without
+    // prepareInterface() first, registers the fonts here.
+    QStringList families();
 
 private:
-    std::thread _reading;
+    void finish();
+
+    std::promise<bool> _go;
+    std::thread _thread;
+    bool _told = false;
 };

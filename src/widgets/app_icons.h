@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 // The program's own icons, compiled in, so every machine shows the same pictures whatever icon
@@ -8,3 +9,8 @@
 // back, image, trash, plus (white, for round buttons), add, person_add (white), shop, edit, search, chevron,
 // till, calendar, clear, delete, filter, filter_filled, return (red), undo, scanner, close.
 QIcon appIcon(const QString &name);
+
+// The same picture drawn at `size` logical pixels square for the screen's pixel ratio. Drawn
+// from the SVG directly: the login shows one before anything else needs the toolkit's icon
+// machinery, which looks for its plugins first.
+QPixmap appIconPixmap(const QString &name, int size);

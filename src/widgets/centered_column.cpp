@@ -46,7 +46,7 @@ CenteredColumn::CenteredColumn(int maxWidth, QWidget *parent) : QWidget(parent)
 QLabel *CenteredColumn::icon(const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(appIcon(name).pixmap(48, 48));
+    label->setPixmap(appIconPixmap(name, 48));
     label->setAlignment(Qt::AlignHCenter);
     return label;
 }

@@ -123,6 +123,7 @@ void AppGate::rebuild(QFuture<QList<Staff>> asked)
     const quint64 generation = ++_generation;
     if (_session.current()) {
         // A change of member that neither locks nor logs out keeps the shell as it is.
+        _staff.clear();
         show(_session.locked() ? Outcome::Locked : Outcome::Shell);
         return;
     }
@@ -133,6 +134,7 @@ void AppGate::rebuild(QFuture<QList<Staff>> asked)
             // A later change of the session has already decided.
             if (generation != _generation || _session.current())
                 return;
+            _staff = staff;
             show(staff.isEmpty() ? Outcome::AdminSetup : Outcome::StaffLogin);
         },
         [this, generation](const std::exception &e) {
@@ -171,7 +173,7 @@ void AppGate::show(Outcome outcome)
         }
         _stack->setCurrentWidget(_busyPage);
     } else {
-        _screen = _factory(outcome, this);
+        _screen = _factory(outcome, _staff, this);
         _stack->addWidget(_screen);
         _stack->setCurrentWidget(_screen);
     }

@@ -33,8 +33,10 @@ public:
     };
     Q_ENUM(Outcome)
 
-    // Builds the screen for an outcome (not Checking). The gate owns what it returns.
-    using ScreenFactory = std::function<QWidget *(Outcome, QWidget *parent)>;
+    // Builds the screen for an outcome (not Checking), given the staff table the gate decided
+    // from (every member, deactivated ones included; empty for the lock screen and the shell),
+    // so the login shows its names in its first frame. The gate owns what it returns.
+    using ScreenFactory = std::function<QWidget *(Outcome, const QList<Staff> &staff, QWidget *parent)>;
 
     // `screens` builds what the gate shows; the gate knows none of the screens itself.
     AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent = nullptr);
@@ -70,6 +72,7 @@ private:
     QLabel *_errorDetails = nullptr;
     QPushButton *_tryAgain = nullptr;
     QWidget *_screen = nullptr;
+    QList<Staff> _staff; // the staff table the outcome was decided from
     Outcome _outcome = Outcome::Checking;
     quint64 _generation = 0;
 };

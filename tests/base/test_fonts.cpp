@@ -64,6 +64,23 @@ TEST(Fonts, TheInterfaceStartsWithoutBengali)
                   !after.contains(QStringLiteral("NotoSans-Italic.ttf")));
         },
         testing::ExitedWithCode(0), "");
+    // Made ready beside the start, or, when the start never asked, where they are asked for.
+    for (const bool prepared : {true, false}) {
+        EXPECT_EXIT(
+            {
+                InterfaceFontsStart start;
+                if (prepared)
+                    start.prepareInterface();
+                const QStringList families = start.families();
+                check(families ==
+                          QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
+                      registeredAppFonts() == QStringList{QStringLiteral("NotoSans-Regular.ttf"),
+                                                          QStringLiteral("NotoSans-Bold.ttf")} &&
+                      QFontDatabase::styles(QStringLiteral("Noto Sans")).contains(QStringLiteral("Bold")));
+            },
+            testing::ExitedWithCode(0), "")
+            << (prepared ? "prepared" : "not prepared");
+    }
     // Documents get every font, Bengali and the italics included.
     EXPECT_EXIT(
         {

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -80,6 +81,30 @@ TEST_F(GateTest, ChoosesTheScreenFromTheSessionAndTheStaffTable)
         EXPECT_TRUE(waitFor([&] { return gate.outcome() == c.want; })) << int(gate.outcome());
         EXPECT_NE(gate.screen(), nullptr);
     }
+}
+
+// The login is built from the staff table the gate has just read: its first frame already
+// holds the active members, in the table's order, and no indicator.
+TEST_F(GateTest, TheLoginShowsTheMembersTheGateReadInItsFirstFrame)
+{
+    addStaff("bruno", true);
+    addStaff("Old", false);
+    addStaff("Ada", true);
+    AppDb db(dbPath());
+    AppGate gate(db, session, programScreens(db, session, AppSettings::instance()));
+    QStringList shown;
+    bool busy = true;
+    QObject::connect(&gate, &AppGate::outcomeChanged, &gate, [&](Outcome outcome) {
+        if (outcome != Outcome::StaffLogin)
+            return;
+        for (QPushButton *b : gate.screen()->findChildren<QPushButton *>())
+            if (b->objectName().startsWith("loginMember_"))
+                shown << b->objectName();
+        busy = gate.screen()->findChild<QProgressBar *>("loginBusy") != nullptr;
+    });
+    ASSERT_TRUE(waitFor([&] { return gate.outcome() == Outcome::StaffLogin; }));
+    EXPECT_EQ(shown, (QStringList{"loginMember_3", "loginMember_1"}));
+    EXPECT_FALSE(busy);
 }
 
 TEST_F(GateTest, ShowsABusyIndicatorUntilTheStaffTableAnswers)

@@ -21,30 +21,24 @@
 #include <QVBoxLayout>
 
 StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, QWidget *parent)
+    : StaffLoginScreen(context, nullptr, parent)
+{
+}
+
+StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, const QList<Staff> &staff, QWidget *parent)
+    : StaffLoginScreen(context, &staff, parent)
+{
+}
+
+StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, const QList<Staff> *staff, QWidget *parent)
     : ScreenBase(context, Placement::InSection, parent)
 {
     setObjectName(QStringLiteral("staffLoginScreen"));
     // Asked before the pages are built, so the worker reads the members meanwhile.
-    QFuture<QList<Staff>> members = _db.staffList(true);
+    QFuture<QList<Staff>> members;
+    if (!staff)
+        members = _db.staffList(true);
     _pages = new QStackedLayout(this);
-
-    // Loading.
-    _busyPage = new QWidget(this);
-    auto *busyLayout = new QVBoxLayout(_busyPage);
-    auto *bar = new QProgressBar(_busyPage);
-    bar->setObjectName(QStringLiteral("loginBusy"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumWidth(240);
-    _loadError = CenteredColumn::error(_busyPage);
-    _loadError->setObjectName(QStringLiteral("loginLoadError"));
-    _loadError->setAlignment(Qt::AlignCenter);
-    _loadError->hide();
-    busyLayout->addStretch();
-    busyLayout->addWidget(bar, 0, Qt::AlignCenter);
-    busyLayout->addWidget(_loadError, 0, Qt::AlignCenter);
-    busyLayout->addStretch();
-    _pages->addWidget(_busyPage);
 
     // The names.
     auto *names = new CenteredColumn(360, this);
@@ -68,7 +62,18 @@ StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, QWidget *parent
             return _memberButtons->itemAt(0)->widget();
         return nullptr;
     });
-    _pages->setCurrentWidget(_busyPage);
+
+    if (staff) {
+        // Those the login lists, in the table's order.
+        QList<Staff> active;
+        for (const Staff &m : *staff)
+            if (m.active)
+                active << m;
+        showMembers(active);
+        markLoaded();
+        return;
+    }
+    buildBusyPage();
     // Loaded once; a screen that was closed meanwhile gets nothing.
     loadFrom(
         members, [this](const QList<Staff> &members) { showMembers(members); },
@@ -77,6 +82,27 @@ StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, QWidget *parent
             _loadError->setText(databaseProblemText(e));
             _loadError->show();
         });
+}
+
+void StaffLoginScreen::buildBusyPage()
+{
+    _busyPage = new QWidget(this);
+    auto *busyLayout = new QVBoxLayout(_busyPage);
+    auto *bar = new QProgressBar(_busyPage);
+    bar->setObjectName(QStringLiteral("loginBusy"));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(240);
+    _loadError = CenteredColumn::error(_busyPage);
+    _loadError->setObjectName(QStringLiteral("loginLoadError"));
+    _loadError->setAlignment(Qt::AlignCenter);
+    _loadError->hide();
+    busyLayout->addStretch();
+    busyLayout->addWidget(bar, 0, Qt::AlignCenter);
+    busyLayout->addWidget(_loadError, 0, Qt::AlignCenter);
+    busyLayout->addStretch();
+    _pages->addWidget(_busyPage);
+    _pages->setCurrentWidget(_busyPage);
 }
 
 void StaffLoginScreen::buildPinPage()

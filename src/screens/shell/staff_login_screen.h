@@ -17,13 +17,19 @@ class StaffLoginScreen : public ScreenBase
 {
     Q_OBJECT
 public:
+    // Reads the active members itself.
     explicit StaffLoginScreen(const ScreenContext &context, QWidget *parent = nullptr);
+    // Shows the active members of `staff`, the staff table as the caller has just read it, at
+    // once: the login is then drawn with its names in its first frame.
+    StaffLoginScreen(const ScreenContext &context, const QList<Staff> &staff, QWidget *parent = nullptr);
 
     // Until the names have been shown.
     bool loading() const { return !isLoaded(); }
     const std::optional<Staff> &chosen() const { return _chosen; }
 
 private:
+    StaffLoginScreen(const ScreenContext &context, const QList<Staff> *staff, QWidget *parent);
+    void buildBusyPage();
     void showMembers(const QList<Staff> &members);
     void buildPinPage();
     void choose(const Staff &member);
@@ -34,8 +40,8 @@ private:
     std::optional<Staff> _chosen;
 
     QStackedLayout *_pages;
-    QWidget *_busyPage;
-    QLabel *_loadError;
+    QWidget *_busyPage = nullptr; // with the label below, made while the names are read
+    QLabel *_loadError = nullptr;
     QWidget *_namesPage;
     QVBoxLayout *_memberButtons;
     QLabel *_noStaff;
