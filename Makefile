@@ -43,7 +43,9 @@ test-sanitize: build-sanitize
 	bash scripts/run_tests.sh $(SAN_BUILD)
 
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+	@status=0; for b in $(BUILD)/bench/*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || status=1; fi; \
+	done; exit $$status
 
 format:
 	cmake --build $(BUILD) --target format

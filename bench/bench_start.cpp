@@ -26,7 +26,7 @@ using namespace benchfixture;
 
 namespace {
 
-constexpr int kPairs = 11;
+constexpr int kPairs = 21;
 constexpr double kGoalRatio = 1.5;
 constexpr double kGoalModuleMs = 100;
 

@@ -1,9 +1,11 @@
 #include "app/app_root.h"
+#include "base/answer.h"
 #include "customer_display/customer_display.h"
 #include "data/database_lock.h"
 #include "data/db.h"
 #include "base/fonts.h"
 #include "data/settings.h"
+#include "text/l10n.h"
 #include "access/staff_session.h"
 #include "base/start_arguments.h"
 #include "widgets/scroll_bar_style.h"
@@ -24,10 +26,11 @@ int main(int argc, char **argv)
     // Begun before the toolkit, which it runs beside: see InterfaceFontsStart.
     InterfaceFontsStart fonts;
     QApplication app(argc, argv);
+    // Whatever ends the start, the thread is done with the toolkit before the toolkit goes.
+    auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
     QApplication::setApplicationName(QStringLiteral("Tillora"));
     QApplication::setOrganizationName(QStringLiteral("Tillora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
-    fonts.prepareInterface();
 
     // One main program per database, held until this one ends. Taking it waits for the lock
     // file to reach the disk, twice where a program left one behind: so it is taken on a thread
@@ -60,22 +63,29 @@ int main(int argc, char **argv)
     }
 
     // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font:
-    // the Latin ones now, Bengali with the first Bengali text (the customer display's currency
-    // symbol may be one) or the Bengali interface.
-    QFont font = QApplication::font();
-    font.setFamilies(fonts.families());
-    QApplication::setFont(font);
-    registerFontsFor(arguments.join(QLatin1Char(' ')));
+    // the Latin ones, and Bengali for the Bengali interface or a customer display whose currency
+    // symbol is Bengali; other screens bring it with their first Bengali text.
+    fonts.prepareInterface(L10n::language() == QStringLiteral("bn") ||
+                           hasBengaliLetters(arguments.join(QLatin1Char(' '))));
+    const auto useFonts = [&fonts] {
+        QFont font = QApplication::font();
+        font.setFamilies(fonts.families());
+        QApplication::setFont(font);
+    };
     installSingleLineFields(app);
     installWheelGuard(app);
     installScrollBarStyle(app);
 
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.
-    if (CustomerDisplay::bootstrap(arguments))
+    if (!mainWindow) {
+        useFonts();
+        CustomerDisplay::bootstrap(arguments);
         return app.exec();
+    }
 
     if (!sqliteStarted) {
+        useFonts();
         QMessageBox::critical(nullptr, QStringLiteral("Tillora"),
                               QStringLiteral("SQLite could not be started."));
         return 1;
@@ -85,12 +95,9 @@ int main(int argc, char **argv)
     // computer may be taken over.
     awaitLock();
     std::unique_ptr<InvoiceApp> root;
-    const auto startRoot = [&] {
-        root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance());
-        root->showWhereItWas();
-    };
     const bool elsewhere = lock->state() == DatabaseLock::State::OtherComputer;
     if (lock->state() == DatabaseLock::State::InUse || elsewhere) {
+        useFonts();
         const QString other = elsewhere ? lock->otherComputer() : QString();
         std::fprintf(stderr, "%s\n",
                      qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath(), other)));
@@ -98,7 +105,8 @@ int main(int argc, char **argv)
         bool taken = false;
         QObject::connect(&inUse, &DatabaseInUseWindow::takenOver, &inUse, [&] {
             taken = true;
-            startRoot();
+            root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance());
+            root->showWhereItWas();
             inUse.hide();
         });
         inUse.show();
@@ -106,6 +114,14 @@ int main(int argc, char **argv)
         return taken ? code : 1;
     }
 
-    startRoot();
+    // The window first, empty, while the fonts are still being made ready: its first frame is
+    // drawn meanwhile, and the gate with the login follows in the same window once they are.
+    root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance(),
+                                        InvoiceApp::Gate::Later);
+    root->showWhereItWas();
+    settle(fonts.ready(), root.get(), [&] {
+        useFonts();
+        root->startGate();
+    });
     return app.exec();
 }

@@ -51,33 +51,50 @@ AppGate::ScreenFactory programScreens(AppDb &db, ActiveStaffSession &session, Ap
 }
 
 InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, QWidget *parent)
-    : QWidget(parent), _settings(settings)
+    : InvoiceApp(db, settings, session, Gate::Now, parent)
+{
+}
+
+InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, Gate gate,
+                       QWidget *parent)
+    : QWidget(parent), _db(db), _settings(settings), _session(session)
 {
     setObjectName(QStringLiteral("invoiceApp"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _gate = new AppGate(db, session, programScreens(db, session, settings), this);
-    layout->addWidget(_gate);
-    // A file written by a version without the speed indexes gets them once the first screen
-    // (the login, as a rule) is drawn: they never hold it up, and they give way to every
-    // operation the user starts meanwhile.
-    connect(_gate, &AppGate::outcomeChanged, this, [this, &db](AppGate::Outcome outcome) {
-        // A screen that went before it was drawn hands the start on to the next one.
-        if (_indexesAsked || outcome == AppGate::Outcome::Checking || !_gate->screen())
-            return;
-        afterFirstPaint(_gate->screen(), [this, &db] {
-            if (_indexesAsked)
-                return;
-            _indexesAsked = true;
-            db.buildSpeedIndexes();
-        });
-    });
     connect(&settings, &AppSettings::saved, this, [this] {
         ++_rebuilds;
         rebuild();
     });
     rebuild();
     resize(kDefaultSize);
+    if (gate == Gate::Now)
+        startGate();
+}
+
+void InvoiceApp::startGate()
+{
+    if (_gate)
+        return;
+    _gate = new AppGate(_db, _session, programScreens(_db, _session, _settings), this);
+    layout()->addWidget(_gate);
+    // A file written by a version without the speed indexes gets them once the first screen
+    // (the login, as a rule) is drawn: they never hold it up, and they give way to every
+    // operation the user starts meanwhile.
+    connect(_gate, &AppGate::outcomeChanged, this, [this](AppGate::Outcome outcome) {
+        // A screen that went before it was drawn hands the start on to the next one.
+        if (_indexesAsked || outcome == AppGate::Outcome::Checking || !_gate->screen())
+            return;
+        afterFirstPaint(_gate->screen(), [this] {
+            if (_indexesAsked)
+                return;
+            _indexesAsked = true;
+            _db.buildSpeedIndexes();
+        });
+    });
+    // Shown with the window, or at once where the window stands already.
+    if (isVisible())
+        _gate->setVisible(true);
 }
 
 void InvoiceApp::showWhereItWas()

@@ -27,6 +27,17 @@ public:
     static constexpr quint32 kSeedColour = theme::kSeedColour;
 
     InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, QWidget *parent = nullptr);
+    // Gate::Later: the window stands without its gate until startGate(), so it can be shown, and
+    // its first frame made, while the start still makes the fonts ready.
+    enum class Gate
+    {
+        Now,
+        Later
+    };
+    InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, Gate gate,
+               QWidget *parent = nullptr);
+    // Builds the gate, which decides what the window shows; once only.
+    void startGate();
 
     // The size a first start opens with, where the screen has room for it.
     static constexpr QSize kDefaultSize{1200, 800};
@@ -36,6 +47,7 @@ public:
     // window opens on, centred there, and maximised when the default did not fit.
     void showWhereItWas();
 
+    // Null until the gate is started.
     AppGate *gate() const { return _gate; }
     // How many times the root was rebuilt after a settings save.
     int rebuildCount() const { return _rebuilds; }
@@ -47,8 +59,10 @@ protected:
 private:
     void rebuild();
 
+    AppDb &_db;
     AppSettings &_settings;
-    AppGate *_gate;
+    ActiveStaffSession &_session;
+    AppGate *_gate = nullptr;
     int _rebuilds = 0;
     bool _indexesAsked = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QMutex>
+#include <QPromise>
 #include <QResource>
 
 #ifdef TILLORA_FONTCONFIG
@@ -50,15 +51,15 @@ void registerFonts(std::initializer_list<Font> fonts)
     }
 }
 
-bool hasBengaliLetter(const QString &text)
+} // namespace
+
+bool hasBengaliLetters(const QString &text)
 {
     for (const QChar c : text)
         if (c.unicode() >= 0x0980 && c.unicode() <= 0x09FF)
             return true;
     return false;
 }
-
-} // namespace
 
 QStringList registerInterfaceFonts()
 {
@@ -79,7 +80,7 @@ void registerBengaliFonts()
 
 void registerFontsFor(const QString &text)
 {
-    if (hasBengaliLetter(text))
+    if (hasBengaliLetters(text))
         registerBengaliFonts();
 }
 
@@ -95,49 +96,58 @@ QStringList registeredAppFonts()
 
 InterfaceFontsStart::InterfaceFontsStart()
 {
-    _thread = std::thread([go = _go.get_future()]() mutable {
+    auto done = std::make_shared<QPromise<void>>();
+    _ready = done->future();
+    done->start();
+    _thread = std::thread([go = _go.get_future(), done]() mutable {
         try {
 #ifdef TILLORA_FONTCONFIG
             // The configuration is made once for the process and kept; fontconfig makes it
             // safely whichever thread asks first.
             FcInit();
 #endif
-            if (!go.get())
-                return;
-            // The font database is shared by every thread under the toolkit's own lock; what
-            // it fills here, the interface thread finds filled.
-            registerInterfaceFonts();
-            QFontDatabase::families();
+            const Preparation asked = go.get();
+            if (asked != Preparation::None) {
+                // Registered before the database is filled: a font added afterwards makes the
+                // toolkit fill it again.
+                registerInterfaceFonts();
+                if (asked == Preparation::WithBengali)
+                    registerBengaliFonts();
+                // The font database is shared by every thread under the toolkit's own lock;
+                // what it fills here, the interface thread finds filled.
+                QFontDatabase::families();
+            }
         } catch (...) {
             // The interface thread registers and fills whatever is missing itself.
         }
+        done->finish();
     });
 }
 
 InterfaceFontsStart::~InterfaceFontsStart()
 {
-    finish();
+    wait();
 }
 
-void InterfaceFontsStart::prepareInterface()
+void InterfaceFontsStart::prepareInterface(bool bengali)
 {
     if (_told)
         return;
     _told = true;
-    _go.set_value(true);
+    _go.set_value(bengali ? Preparation::WithBengali : Preparation::Latin);
 }
 
 QStringList InterfaceFontsStart::families()
 {
-    finish();
+    wait();
     return registerInterfaceFonts();
 }
 
-void InterfaceFontsStart::finish()
+void InterfaceFontsStart::wait()
 {
     if (!_told) {
         _told = true;
-        _go.set_value(false);
+        _go.set_value(Preparation::None);
     }
     if (_thread.joinable())
         _thread.join();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <future>
@@ -31,13 +32,17 @@ void registerBengaliFonts();
 // The compiled-in fonts registered so far, by file name ("NotoSans-Regular.ttf").
 QStringList registeredAppFonts();
 
+// Whether `text` holds a letter of the Bengali script, which the Latin fonts lack.
+bool hasBengaliLetters(const QString &text);
+
 // Makes the interface's fonts ready on a thread of its own while the program starts, the
 // longest steps of a start before the first window: from construction it reads the system's
 // font configuration (where fonts are found through fontconfig), which needs no
 // QGuiApplication, so the toolkit's own start runs beside it; once prepareInterface() has been
-// called with the application standing, it registers the fonts of registerInterfaceFonts() and
-// fills the toolkit's font database, while the start reads the settings and takes the
-// database's lock. Nothing may draw or measure text before families() has answered.
+// called with the application standing, it registers the fonts of registerInterfaceFonts()
+// (and Noto Sans Bengali when asked) and fills the toolkit's font database, while the start
+// reads the settings, takes the database's lock and shows its window. Nothing should draw or
+// measure text before ready() has finished: it would wait for the thread.
 class InterfaceFontsStart
 {
 public:
@@ -46,16 +51,28 @@ public:
     InterfaceFontsStart(const InterfaceFontsStart &) = delete;
     InterfaceFontsStart &operator=(const InterfaceFontsStart &) = delete;
 
-    // Call once, after the QGuiApplication has been made.
-    void prepareInterface();
+    // Call once, after the QGuiApplication has been made. `bengali`: the first window shows
+    // Bengali (the interface language, or the customer display's currency symbol).
+    void prepareInterface(bool bengali);
+    // Finishes when the thread is done: once the fonts are ready after prepareInterface(), or
+    // after families() or wait() without it.
+    QFuture<void> ready() const { return _ready; }
     // Waits for the thread; then the family list of registerInterfaceFonts(). Without
     // prepareInterface() first, registers the fonts here.
     QStringList families();
+    // Waits for the thread.
+    void wait();
 
 private:
-    void finish();
+    enum class Preparation
+    {
+        None,
+        Latin,
+        WithBengali
+    };
 
-    std::promise<bool> _go;
+    std::promise<Preparation> _go;
+    QFuture<void> _ready;
     std::thread _thread;
     bool _told = false;
 };

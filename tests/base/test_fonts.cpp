@@ -64,22 +64,34 @@ TEST(Fonts, TheInterfaceStartsWithoutBengali)
                   !after.contains(QStringLiteral("NotoSans-Italic.ttf")));
         },
         testing::ExitedWithCode(0), "");
-    // Made ready beside the start, or, when the start never asked, where they are asked for.
-    for (const bool prepared : {true, false}) {
+    // Made ready beside the start, Bengali only when asked; or, when the start never asked,
+    // where they are asked for.
+    const QStringList latin{QStringLiteral("NotoSans-Regular.ttf"), QStringLiteral("NotoSans-Bold.ttf")};
+    const QStringList withBengali = latin + QStringList{QStringLiteral("NotoSansBengali-Regular.ttf"),
+                                                        QStringLiteral("NotoSansBengali-Bold.ttf")};
+    struct Case
+    {
+        const char *what;
+        bool prepared;
+        bool bengali;
+        QStringList registered;
+    };
+    for (const Case &c : {Case{"prepared", true, false, latin}, Case{"with Bengali", true, true, withBengali},
+                          Case{"not prepared", false, false, latin}}) {
         EXPECT_EXIT(
             {
                 InterfaceFontsStart start;
-                if (prepared)
-                    start.prepareInterface();
+                if (c.prepared) {
+                    start.prepareInterface(c.bengali);
+                    start.ready().waitForFinished();
+                }
                 const QStringList families = start.families();
-                check(families ==
-                          QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
-                      registeredAppFonts() == QStringList{QStringLiteral("NotoSans-Regular.ttf"),
-                                                          QStringLiteral("NotoSans-Bold.ttf")} &&
+                check(start.ready().isFinished() && families == QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
+                      registeredAppFonts() == c.registered &&
                       QFontDatabase::styles(QStringLiteral("Noto Sans")).contains(QStringLiteral("Bold")));
             },
             testing::ExitedWithCode(0), "")
-            << (prepared ? "prepared" : "not prepared");
+            << c.what;
     }
     // Documents get every font, Bengali and the italics included.
     EXPECT_EXIT(

@@ -107,6 +107,25 @@ TEST_F(GateTest, TheLoginShowsTheMembersTheGateReadInItsFirstFrame)
     EXPECT_FALSE(busy);
 }
 
+// The start shows the window before the fonts are ready and starts the gate in it afterwards.
+TEST_F(GateTest, AWindowShownWithoutItsGateShowsTheGateOnceStarted)
+{
+    addStaff("Ada", true);
+    AppDb db(dbPath());
+    AppSettings settings(tmp.path("settings.ini"));
+    InvoiceApp root(db, settings, session, InvoiceApp::Gate::Later);
+    EXPECT_EQ(root.gate(), nullptr);
+    root.show();
+    root.startGate();
+    AppGate *gate = root.gate();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->isVisible());
+    root.startGate();
+    EXPECT_EQ(root.gate(), gate) << "the gate is started once";
+    ASSERT_TRUE(waitFor([&] { return gate->outcome() == Outcome::StaffLogin; }));
+    EXPECT_TRUE(gate->screen()->isVisible());
+}
+
 TEST_F(GateTest, ShowsABusyIndicatorUntilTheStaffTableAnswers)
 {
     AppDb db(dbPath());
