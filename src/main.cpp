@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
+#include <QPromise>
 #include <QScopeGuard>
 #include <cstdio>
 #include <memory>
@@ -34,14 +35,20 @@ int main(int argc, char **argv)
 
     // One main program per database, held until this one ends. Taking it waits for the lock
     // file to reach the disk, twice where a program left one behind: so it is taken on a thread
-    // of its own while the fonts are made ready and the settings read, and awaited before
-    // anything opens the database. The customer display takes none.
+    // of its own while the fonts are made ready, the settings read and the window shown, and
+    // awaited before anything opens the database. The customer display takes none.
     const QStringList arguments = app.arguments().mid(1);
     const bool mainWindow = StartArguments::parse(arguments).isMainWindow();
     std::unique_ptr<DatabaseLock> lock;
     std::thread locking;
+    auto lockTaking = std::make_shared<QPromise<void>>();
+    const QFuture<void> lockTaken = lockTaking->future();
+    lockTaking->start();
     if (mainWindow)
-        locking = std::thread([&lock] { lock = std::make_unique<DatabaseLock>(AppDb::defaultPath()); });
+        locking = std::thread([&lock, lockTaking] {
+            lock = std::make_unique<DatabaseLock>(AppDb::defaultPath());
+            lockTaking->finish();
+        });
     const auto awaitLock = [&locking] {
         if (locking.joinable())
             locking.join();
@@ -91,37 +98,42 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // A second main program says so in the interface language; a lock that names another
-    // computer may be taken over.
-    awaitLock();
-    std::unique_ptr<InvoiceApp> root;
-    const bool elsewhere = lock->state() == DatabaseLock::State::OtherComputer;
-    if (lock->state() == DatabaseLock::State::InUse || elsewhere) {
-        useFonts();
-        const QString other = elsewhere ? lock->otherComputer() : QString();
-        std::fprintf(stderr, "%s\n",
-                     qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath(), other)));
-        DatabaseInUseWindow inUse(AppDb::defaultPath(), other, [&lock] { return lock->takeOver(); });
-        bool taken = false;
-        QObject::connect(&inUse, &DatabaseInUseWindow::takenOver, &inUse, [&] {
-            taken = true;
-            root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance());
-            root->showWhereItWas();
-            inUse.hide();
-        });
-        inUse.show();
-        const int code = app.exec();
-        return taken ? code : 1;
-    }
-
-    // The window first, empty, while the fonts are still being made ready: its first frame is
-    // drawn meanwhile, and the gate with the login follows in the same window once they are.
-    root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance(),
-                                        InvoiceApp::Gate::Later);
+    // The window first, empty, while the lock is taken and the fonts are made ready: its first
+    // frame is drawn meanwhile, and the gate with the login follows in the same window.
+    std::unique_ptr<InvoiceApp> root = std::make_unique<InvoiceApp>(
+        AppDb::instance(), *settings, ActiveStaffSession::instance(), InvoiceApp::Gate::Later);
     root->showWhereItWas();
-    settle(fonts.ready(), root.get(), [&] {
-        useFonts();
-        root->startGate();
+    std::unique_ptr<DatabaseInUseWindow> inUse;
+    bool taken = false;
+    settle(lockTaken, root.get(), [&] {
+        awaitLock();
+        // A second main program says so in the interface language, in place of the window; a
+        // lock that names another computer may be taken over.
+        const bool elsewhere = lock->state() == DatabaseLock::State::OtherComputer;
+        if (lock->state() == DatabaseLock::State::InUse || elsewhere) {
+            useFonts();
+            const QString other = elsewhere ? lock->otherComputer() : QString();
+            std::fprintf(stderr, "%s\n",
+                         qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath(), other)));
+            inUse = std::make_unique<DatabaseInUseWindow>(AppDb::defaultPath(), other,
+                                                          [&lock] { return lock->takeOver(); });
+            QObject::connect(inUse.get(), &DatabaseInUseWindow::takenOver, inUse.get(), [&] {
+                taken = true;
+                root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance());
+                root->showWhereItWas();
+                inUse->hide();
+            });
+            inUse->show();
+            root.reset();
+            return;
+        }
+        // The file is this program's now: its staff table is read while the fonts are made ready.
+        const QFuture<QList<Staff>> staff = AppDb::instance().staffList();
+        settle(fonts.ready(), root.get(), [&, staff] {
+            useFonts();
+            root->startGate(staff);
+        });
     });
-    return app.exec();
+    const int code = app.exec();
+    return inUse && !taken ? 1 : code;
 }

@@ -72,11 +72,11 @@ InvoiceApp::InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &ses
         startGate();
 }
 
-void InvoiceApp::startGate()
+void InvoiceApp::startGate(QFuture<QList<Staff>> staff)
 {
     if (_gate)
         return;
-    _gate = new AppGate(_db, _session, programScreens(_db, _session, _settings), this);
+    _gate = new AppGate(_db, _session, programScreens(_db, _session, _settings), this, std::move(staff));
     layout()->addWidget(_gate);
     // A file written by a version without the speed indexes gets them once the first screen
     // (the login, as a rule) is drawn: they never hold it up, and they give way to every

@@ -36,8 +36,9 @@ public:
     };
     InvoiceApp(AppDb &db, AppSettings &settings, ActiveStaffSession &session, Gate gate,
                QWidget *parent = nullptr);
-    // Builds the gate, which decides what the window shows; once only.
-    void startGate();
+    // Builds the gate, which decides what the window shows; once only. `staff`: the staff
+    // table's answer, where it has been asked for already (see AppGate).
+    void startGate(QFuture<QList<Staff>> staff = {});
 
     // The size a first start opens with, where the screen has room for it.
     static constexpr QSize kDefaultSize{1200, 800};

@@ -34,14 +34,14 @@ QString databaseProblemText(const std::exception &e)
     return L10n::t(QStringLiteral("dbProblemOther"));
 }
 
-AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent)
+AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent,
+                 QFuture<QList<Staff>> staff)
     : QWidget(parent), _db(db), _session(session), _factory(std::move(screens))
 {
     setObjectName(QStringLiteral("appGate"));
     // Asked before anything is built, so the worker opens the file and reads the staff table
     // while the page is made.
-    QFuture<QList<Staff>> staff;
-    if (!_session.current())
+    if (!_session.current() && !staff.isValid())
         staff = _db.staffList();
 
     _stack = new QStackedLayout(this);

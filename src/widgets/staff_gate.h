@@ -39,7 +39,10 @@ public:
     using ScreenFactory = std::function<QWidget *(Outcome, const QList<Staff> &staff, QWidget *parent)>;
 
     // `screens` builds what the gate shows; the gate knows none of the screens itself.
-    AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent = nullptr);
+    // `staff`: the staff table's answer where the caller has asked for it already (every
+    // member, as AppDb::staffList() answers), so the file is opened and read meanwhile.
+    AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent = nullptr,
+            QFuture<QList<Staff>> staff = {});
 
     Outcome outcome() const { return _outcome; }
     // The screen shown for the outcome, or nullptr while checking.

@@ -116,7 +116,8 @@ TEST_F(GateTest, AWindowShownWithoutItsGateShowsTheGateOnceStarted)
     InvoiceApp root(db, settings, session, InvoiceApp::Gate::Later);
     EXPECT_EQ(root.gate(), nullptr);
     root.show();
-    root.startGate();
+    // Its staff table asked before the gate stands, as the start does.
+    root.startGate(db.staffList());
     AppGate *gate = root.gate();
     ASSERT_NE(gate, nullptr);
     EXPECT_TRUE(gate->isVisible());
