@@ -875,7 +875,8 @@ TEST_F(PosScreenTest, RegisterLeftMidSaveStillGetsDocumentAndTabClose)
                    .value("invoice_id")
                    .toLongLong() == invoiceId;
     }));
-    EXPECT_EQ(settings.nextNumber, 2);
+    // The counter reaches the settings through the answer path, after the write is on file.
+    EXPECT_TRUE(waitFor([&] { return settings.nextNumber == 2; })) << settings.nextNumber;
 }
 
 TEST_F(PosScreenTest, TillRuleNeedsAnOpenCashSession)
