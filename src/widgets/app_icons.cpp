@@ -4,9 +4,16 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+namespace {
+QString iconFile(const QString &name)
+{
+    return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
+}
+} // namespace
+
 QIcon appIcon(const QString &name)
 {
-    return QIcon(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+    return QIcon(iconFile(name));
 }
 
 QPixmap appIconPixmap(const QString &name, int size)
@@ -15,7 +22,7 @@ QPixmap appIconPixmap(const QString &name, int size)
     const int side = qRound(size * ratio);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+    QSvgRenderer renderer(iconFile(name));
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     QPainter painter(&pixmap);
     renderer.render(&painter);
