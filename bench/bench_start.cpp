@@ -59,6 +59,9 @@ Start startOnce(const QString &program, const QString &folder, const QByteArray 
     p.setWorkingDirectory(folder);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setReadChannel(QProcess::StandardError);
+    // The probe ends every start at once, as a crash would, leaving the database's lock file
+    // behind; a start after a normal end, which removes it, finds none.
+    QFile::remove(folder + QStringLiteral("/databases/korvanta.db.lock"));
     QElapsedTimer t;
     t.start();
     p.start(program, {});

@@ -1,4 +1,5 @@
 #include "app/app_root.h"
+#include "app/start_fonts.h"
 #include "base/answer.h"
 #include "customer_display/customer_display.h"
 #include "data/database_lock.h"
@@ -24,29 +25,28 @@
 
 int main(int argc, char **argv)
 {
-    // Begun before the toolkit, which it runs beside: see InterfaceFontsStart.
-    InterfaceFontsStart fonts;
-    QApplication app(argc, argv);
-    // Whatever ends the start, the thread is done with the toolkit before the toolkit goes.
-    auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
-    QApplication::setApplicationName(QStringLiteral("Tillora"));
-    QApplication::setOrganizationName(QStringLiteral("Tillora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
-
     // One main program per database, held until this one ends. Taking it waits for the lock
     // file to reach the disk, twice where a program left one behind: so it is taken on a thread
-    // of its own while the fonts are made ready, the settings read and the window shown, and
-    // awaited before anything opens the database. The customer display takes none.
-    const QStringList arguments = app.arguments().mid(1);
+    // of its own, from before the toolkit starts, while the settings are read and the window
+    // shown, and awaited before anything opens the database. The customer display takes none.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const bool mainWindow = StartArguments::parse(arguments).isMainWindow();
+    // Once the lock is held the file is this program's, and its staff table is asked at once:
+    // the worker opens the file while the toolkit starts and the window is shown.
     std::unique_ptr<DatabaseLock> lock;
+    QFuture<QList<Staff>> staff;
     std::thread locking;
     auto lockTaking = std::make_shared<QPromise<void>>();
     const QFuture<void> lockTaken = lockTaking->future();
     lockTaking->start();
     if (mainWindow)
-        locking = std::thread([&lock, lockTaking] {
+        locking = std::thread([&lock, &staff, &db = AppDb::instance(), lockTaking] {
             lock = std::make_unique<DatabaseLock>(AppDb::defaultPath());
+            if (lock->state() != DatabaseLock::State::InUse &&
+                lock->state() != DatabaseLock::State::OtherComputer)
+                staff = db.staffList();
             lockTaking->finish();
         });
     const auto awaitLock = [&locking] {
@@ -54,6 +54,13 @@ int main(int argc, char **argv)
             locking.join();
     };
     auto lockAwaited = qScopeGuard(awaitLock);
+
+    // Begun before the toolkit: see InterfaceFontsStart.
+    InterfaceFontsStart fonts;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tillora"));
+    QApplication::setOrganizationName(QStringLiteral("Tillora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
 
     // The main window loads SQLite now, so a broken library fails before any screen, and its
     // settings, which set the interface language; the customer display does neither.
@@ -72,13 +79,10 @@ int main(int argc, char **argv)
     // The compiled-in fonts, so Bengali texts show even where the system has no Bengali font:
     // the Latin ones, and Bengali for the Bengali interface or a customer display whose currency
     // symbol is Bengali; other screens bring it with their first Bengali text.
-    fonts.prepareInterface(L10n::language() == QStringLiteral("bn") ||
-                           hasBengaliLetters(arguments.join(QLatin1Char(' '))));
-    const auto useFonts = [&fonts] {
-        QFont font = QApplication::font();
-        font.setFamilies(fonts.families());
-        QApplication::setFont(font);
-    };
+    QFont interfaceFont = QApplication::font();
+    interfaceFont.setFamilies(fonts.prepareInterface(L10n::language() == QStringLiteral("bn") ||
+                                                     hasBengaliLetters(arguments.join(QLatin1Char(' ')))));
+    QApplication::setFont(interfaceFont);
     installSingleLineFields(app);
     installWheelGuard(app);
     installScrollBarStyle(app);
@@ -86,23 +90,29 @@ int main(int argc, char **argv)
     // A non-zero window id makes this instance the customer display: it opens no database,
     // loads no settings and ends when the main window closes its input.
     if (!mainWindow) {
-        useFonts();
+        useSystemFonts(fonts);
         CustomerDisplay::bootstrap(arguments);
         return app.exec();
     }
 
     if (!sqliteStarted) {
-        useFonts();
+        useSystemFonts(fonts);
         QMessageBox::critical(nullptr, QStringLiteral("Tillora"),
                               QStringLiteral("SQLite could not be started."));
         return 1;
     }
 
-    // The window first, empty, while the lock is taken and the fonts are made ready: its first
+    // The window first, empty, while the lock is taken and the staff table read: its first
     // frame is drawn meanwhile, and the gate with the login follows in the same window.
     std::unique_ptr<InvoiceApp> root = std::make_unique<InvoiceApp>(
         AppDb::instance(), *settings, ActiveStaffSession::instance(), InvoiceApp::Gate::Later);
     root->showWhereItWas();
+    // The system's fonts, for the scripts that the compiled-in ones lack, once the login is
+    // drawn.
+    QObject::connect(root.get(), &InvoiceApp::firstScreenDrawn, root.get(), [&] {
+        fonts.readSystemFonts();
+        settle(fonts.systemRead(), root.get(), [&] { useSystemFonts(fonts); });
+    });
     std::unique_ptr<DatabaseInUseWindow> inUse;
     bool taken = false;
     settle(lockTaken, root.get(), [&] {
@@ -111,27 +121,44 @@ int main(int argc, char **argv)
         // lock that names another computer may be taken over.
         const bool elsewhere = lock->state() == DatabaseLock::State::OtherComputer;
         if (lock->state() == DatabaseLock::State::InUse || elsewhere) {
-            useFonts();
             const QString other = elsewhere ? lock->otherComputer() : QString();
             std::fprintf(stderr, "%s\n",
                          qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath(), other)));
-            inUse = std::make_unique<DatabaseInUseWindow>(AppDb::defaultPath(), other,
-                                                          [&lock] { return lock->takeOver(); });
-            QObject::connect(inUse.get(), &DatabaseInUseWindow::takenOver, inUse.get(), [&] {
-                taken = true;
-                root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings, ActiveStaffSession::instance());
-                root->showWhereItWas();
-                inUse->hide();
+            // With the system's fonts: the database's path may be written in any script.
+            fonts.readSystemFonts();
+            settle(fonts.systemRead(), root.get(), [&, other] {
+                useSystemFonts(fonts);
+                inUse = std::make_unique<DatabaseInUseWindow>(AppDb::defaultPath(), other,
+                                                              [&lock] { return lock->takeOver(); });
+                QObject::connect(inUse.get(), &DatabaseInUseWindow::takenOver, inUse.get(), [&] {
+                    taken = true;
+                    root = std::make_unique<InvoiceApp>(AppDb::instance(), *settings,
+                                                        ActiveStaffSession::instance());
+                    root->showWhereItWas();
+                    inUse->hide();
+                });
+                inUse->show();
+                root.reset();
             });
-            inUse->show();
-            root.reset();
             return;
         }
-        // The file is this program's now: its staff table is read while the fonts are made ready.
-        const QFuture<QList<Staff>> staff = AppDb::instance().staffList();
-        settle(fonts.ready(), root.get(), [&, staff] {
-            useFonts();
-            root->startGate(staff);
+        // The gate shows what the staff table holds, with the interface's fonts; a name that
+        // the compiled-in fonts lack letters for waits for the system's fonts.
+        settle(fonts.prepared(), root.get(), [&] {
+            settle(
+                staff, root.get(),
+                [&](const QList<Staff> &members) {
+                    if (loginNamesDrawn(members)) {
+                        root->startGate(staff);
+                        return;
+                    }
+                    fonts.readSystemFonts();
+                    settle(fonts.systemRead(), root.get(), [&] {
+                        useSystemFonts(fonts);
+                        root->startGate(staff);
+                    });
+                },
+                [&](const QString &) { root->startGate(staff); });
         });
     });
     const int code = app.exec();

@@ -83,13 +83,14 @@ void InvoiceApp::startGate(QFuture<QList<Staff>> staff)
     // operation the user starts meanwhile.
     connect(_gate, &AppGate::outcomeChanged, this, [this](AppGate::Outcome outcome) {
         // A screen that went before it was drawn hands the start on to the next one.
-        if (_indexesAsked || outcome == AppGate::Outcome::Checking || !_gate->screen())
+        if (_firstDrawn || outcome == AppGate::Outcome::Checking || !_gate->screen())
             return;
         afterFirstPaint(_gate->screen(), [this] {
-            if (_indexesAsked)
+            if (_firstDrawn)
                 return;
-            _indexesAsked = true;
+            _firstDrawn = true;
             _db.buildSpeedIndexes();
+            emit firstScreenDrawn();
         });
     });
     // Shown with the window, or at once where the window stands already.

@@ -53,6 +53,11 @@ public:
     // How many times the root was rebuilt after a settings save.
     int rebuildCount() const { return _rebuilds; }
 
+signals:
+    // The gate's first screen (the login, as a rule) has been drawn: what the start left for
+    // later may follow. Once.
+    void firstScreenDrawn();
+
 protected:
     // Remembers the window's size, place and maximised state for the next start.
     void closeEvent(QCloseEvent *event) override;
@@ -65,7 +70,7 @@ private:
     ActiveStaffSession &_session;
     AppGate *_gate = nullptr;
     int _rebuilds = 0;
-    bool _indexesAsked = false;
+    bool _firstDrawn = false;
 };
 
 // What a second start of the main program on a database that another one holds shows in place

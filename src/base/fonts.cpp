@@ -1,9 +1,12 @@
 #include "fonts.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMutex>
 #include <QPromise>
 #include <QResource>
+#include <utility>
 
 #ifdef TILLORA_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -31,6 +34,18 @@ constexpr const char *kFiles[FontCount] = {
 QMutex mutex;
 bool registered[FontCount] = {};
 
+int addFont(Font font)
+{
+    const QString path = QStringLiteral(":/fonts/") + QString::fromLatin1(kFiles[font]);
+    // Handed over in place where the resource is stored as it is: a copy would hold the whole
+    // file in memory for the rest of the run.
+    const QResource resource(path);
+    return resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+               ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                     reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+               : QFontDatabase::addApplicationFont(path);
+}
+
 void registerFonts(std::initializer_list<Font> fonts)
 {
     const QMutexLocker lock(&mutex);
@@ -38,17 +53,30 @@ void registerFonts(std::initializer_list<Font> fonts)
         if (registered[font])
             continue;
         registered[font] = true;
-        const QString path = QStringLiteral(":/fonts/") + QString::fromLatin1(kFiles[font]);
-        // Handed over in place where the resource is stored as it is: a copy would hold the
-        // whole file in memory for the rest of the run.
-        const QResource resource(path);
-        const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
-                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
-                                 reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
-                           : QFontDatabase::addApplicationFont(path);
-        if (id < 0)
+        if (addFont(font) < 0)
             qWarning("Font %s could not be loaded", kFiles[font]);
     }
+}
+
+#ifdef TILLORA_FONTCONFIG
+// What fontconfig itself sets for drawing where a system's rules say nothing else, so the first
+// screen looks as it will once the system's rules are in place.
+constexpr char kStartRules[] = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="pattern">
+    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
+    <edit name="antialias" mode="append"><bool>true</bool></edit>
+    <edit name="lcdfilter" mode="append"><const>lcddefault</const></edit>
+  </match>
+</fontconfig>
+)";
+#endif
+
+// Noto Sans first, for Latin letters and "€"; Qt finds Noto Sans Bengali by its name once it is
+// registered.
+QStringList interfaceFamilies()
+{
+    return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")};
 }
 
 } // namespace
@@ -64,7 +92,7 @@ bool hasBengaliLetters(const QString &text)
 QStringList registerInterfaceFonts()
 {
     registerFonts({Regular, Bold});
-    return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")};
+    return interfaceFamilies();
 }
 
 QStringList registerAppFonts()
@@ -94,61 +122,107 @@ QStringList registeredAppFonts()
     return out;
 }
 
-InterfaceFontsStart::InterfaceFontsStart()
+bool fontsDraw(const QString &text)
 {
-    auto done = std::make_shared<QPromise<void>>();
-    _ready = done->future();
-    done->start();
-    _thread = std::thread([go = _go.get_future(), done]() mutable {
-        try {
+    QFont font;
+    font.setFamilies(registerInterfaceFonts());
+    const QFontMetrics metrics(font);
+    for (const char32_t c : text.toUcs4())
+        if (QChar::isPrint(c) && !QChar::isSpace(c) && !metrics.inFontUcs4(c))
+            return false;
+    return true;
+}
+
+InterfaceFontsStart::InterfaceFontsStart() : _reading(std::make_shared<QPromise<void>>())
+{
+    _read = _reading->future();
+    _reading->start();
 #ifdef TILLORA_FONTCONFIG
-            // The configuration is made once for the process and kept; fontconfig makes it
-            // safely whichever thread asks first.
-            FcInit();
+    FcConfig *start = FcConfigCreate();
+    if (start &&
+        FcConfigParseAndLoadFromMemory(start, reinterpret_cast<const FcChar8 *>(kStartRules), FcTrue) &&
+        FcConfigSetCurrent(start)) {
+        FcConfigDestroy(start); // held as the one in place
+        return;
+    }
+    // The system's configuration is then read where the toolkit first asks for it.
+    if (start)
+        FcConfigDestroy(start);
 #endif
-            const Preparation asked = go.get();
-            if (asked != Preparation::None) {
-                // Registered before the database is filled: a font added afterwards makes the
-                // toolkit fill it again.
-                registerInterfaceFonts();
-                if (asked == Preparation::WithBengali)
-                    registerBengaliFonts();
-                // The font database is shared by every thread under the toolkit's own lock;
-                // what it fills here, the interface thread finds filled.
-                QFontDatabase::families();
-            }
-        } catch (...) {
-            // The interface thread registers and fills whatever is missing itself.
-        }
-        done->finish();
-    });
+    _inUse = true;
+    _reading->finish();
+    _reading.reset();
 }
 
 InterfaceFontsStart::~InterfaceFontsStart()
 {
-    wait();
-}
-
-void InterfaceFontsStart::prepareInterface(bool bengali)
-{
-    if (_told)
-        return;
-    _told = true;
-    _go.set_value(bengali ? Preparation::WithBengali : Preparation::Latin);
-}
-
-QStringList InterfaceFontsStart::families()
-{
-    wait();
-    return registerInterfaceFonts();
-}
-
-void InterfaceFontsStart::wait()
-{
-    if (!_told) {
-        _told = true;
-        _go.set_value(Preparation::None);
-    }
+    if (_registering.joinable())
+        _registering.join();
     if (_thread.joinable())
         _thread.join();
+#ifdef TILLORA_FONTCONFIG
+    if (_system)
+        FcConfigDestroy(static_cast<FcConfig *>(_system));
+#endif
+}
+
+void InterfaceFontsStart::readSystemFonts()
+{
+    if (!_reading)
+        return;
+    _thread = std::thread([this, read = std::move(_reading)] {
+#ifdef TILLORA_FONTCONFIG
+        // Apart from the configuration in place, which the interface uses meanwhile.
+        _system = FcInitLoadConfigAndFonts();
+#endif
+        read->finish();
+    });
+}
+
+QStringList InterfaceFontsStart::prepareInterface(bool bengali)
+{
+    if (!_prepared.isValid()) {
+        auto done = std::make_shared<QPromise<void>>();
+        _prepared = done->future();
+        done->start();
+        _registering = std::thread([bengali, done] {
+            try {
+                registerInterfaceFonts();
+                if (bengali)
+                    registerBengaliFonts();
+            } catch (...) {
+                // Registered where they are first asked for instead.
+            }
+            done->finish();
+        });
+    }
+    return interfaceFamilies();
+}
+
+void InterfaceFontsStart::useSystemFonts()
+{
+    if (_registering.joinable())
+        _registering.join();
+    if (_inUse)
+        return;
+    _inUse = true;
+    readSystemFonts();
+    if (_thread.joinable())
+        _thread.join();
+#ifdef TILLORA_FONTCONFIG
+    auto *system = static_cast<FcConfig *>(std::exchange(_system, nullptr));
+    if (!system)
+        return;
+    const bool placed = FcConfigSetCurrent(system);
+    FcConfigDestroy(system); // held as the one in place, or not at all
+    if (!placed)
+        return;
+    // The toolkit lists the fonts of the configuration in place once, and lists them afresh,
+    // the compiled-in ones registered anew among them, only after an application font has gone:
+    // one is added for that alone and taken away again.
+    const QMutexLocker lock(&mutex);
+    const int once = addFont(Regular);
+    if (once >= 0)
+        QFontDatabase::removeApplicationFont(once);
+#endif
 }

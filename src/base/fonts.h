@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
-#include <future>
+#include <memory>
 #include <thread>
 
 // The fonts compiled into the program: Noto Sans in four styles and Noto Sans Bengali in two,
@@ -35,14 +36,21 @@ QStringList registeredAppFonts();
 // Whether `text` holds a letter of the Bengali script, which the Latin fonts lack.
 bool hasBengaliLetters(const QString &text);
 
-// Makes the interface's fonts ready on a thread of its own while the program starts, the
-// longest steps of a start before the first window: from construction it reads the system's
-// font configuration (where fonts are found through fontconfig), which needs no
-// QGuiApplication, so the toolkit's own start runs beside it; once prepareInterface() has been
-// called with the application standing, it registers the fonts of registerInterfaceFonts()
-// (and Noto Sans Bengali when asked) and fills the toolkit's font database, while the start
-// reads the settings, takes the database's lock and shows its window. Nothing should draw or
-// measure text before ready() has finished: it would wait for the thread.
+// Whether the fonts that text finds now draw every visible character of `text`: the compiled-in
+// fonts registered so far, and the system's once they are in use (see InterfaceFontsStart).
+bool fontsDraw(const QString &text);
+
+// Makes the interface's fonts ready while the program starts. Reading the system's font
+// configuration (fontconfig's rules and its list of the fonts installed, several hundred where
+// a system brings fonts for many scripts) takes longer than the toolkit's own start, and the
+// first screen needs none of it: it draws with the compiled-in fonts. So, from construction,
+// before the QGuiApplication, a configuration of the start's own stands in its place, which
+// knows no system font and draws as fontconfig draws by default (slight hinting, greyscale
+// antialiasing); once the first screen is drawn, readSystemFonts() reads the system's on a
+// thread and useSystemFonts() puts it in place, after which text finds the system's fonts for
+// the scripts that the compiled-in ones lack, and is drawn as the system's rules say. Where the
+// program is built without fontconfig there is nothing to read: the system's fonts are in use
+// from the start.
 class InterfaceFontsStart
 {
 public:
@@ -51,28 +59,31 @@ public:
     InterfaceFontsStart(const InterfaceFontsStart &) = delete;
     InterfaceFontsStart &operator=(const InterfaceFontsStart &) = delete;
 
-    // Call once, after the QGuiApplication has been made. `bengali`: the first window shows
-    // Bengali (the interface language, or the customer display's currency symbol).
-    void prepareInterface(bool bengali);
-    // Finishes when the thread is done: once the fonts are ready after prepareInterface(), or
-    // after families() or wait() without it.
-    QFuture<void> ready() const { return _ready; }
-    // Waits for the thread; then the family list of registerInterfaceFonts(). Without
-    // prepareInterface() first, registers the fonts here.
-    QStringList families();
-    // Waits for the thread.
-    void wait();
+    // Once the QGuiApplication stands: registers the fonts of registerInterfaceFonts(), and
+    // Noto Sans Bengali when `bengali` (the first window shows Bengali), on a thread of its own
+    // while the start reads the settings and shows its window; returns their family list at
+    // once. Text measured before prepared() has finished may not find them yet.
+    QStringList prepareInterface(bool bengali);
+    // Finishes once the fonts of prepareInterface() are registered.
+    QFuture<void> prepared() const { return _prepared; }
+    // Begins reading the system's configuration, on a thread of its own; once only.
+    void readSystemFonts();
+    // Finishes once the system's configuration has been read.
+    QFuture<void> systemRead() const { return _read; }
+    // On the interface thread: puts the system's configuration in place (reading it first, or
+    // waiting for its read, where that has not finished) and has the toolkit list the system's
+    // fonts afresh. Text laid out before keeps its measures until its widget hears that its
+    // font changed. Once only.
+    void useSystemFonts();
+    // Whether text finds the system's fonts already.
+    bool systemInUse() const { return _inUse; }
 
 private:
-    enum class Preparation
-    {
-        None,
-        Latin,
-        WithBengali
-    };
-
-    std::promise<Preparation> _go;
-    QFuture<void> _ready;
+    std::shared_ptr<QPromise<void>> _reading; // until the read has begun
+    QFuture<void> _read;
+    QFuture<void> _prepared;
     std::thread _thread;
-    bool _told = false;
+    std::thread _registering;
+    void *_system = nullptr; // the system's configuration, once read, until it is in place
+    bool _inUse = false;
 };

@@ -64,31 +64,37 @@ TEST(Fonts, TheInterfaceStartsWithoutBengali)
                   !after.contains(QStringLiteral("NotoSans-Italic.ttf")));
         },
         testing::ExitedWithCode(0), "");
-    // Made ready beside the start, Bengali only when asked; or, when the start never asked,
-    // where they are asked for.
+    // Made ready beside the start, Bengali only when asked; the start's own configuration knows
+    // the compiled-in fonts alone, and reads the system's only when asked to.
     const QStringList latin{QStringLiteral("NotoSans-Regular.ttf"), QStringLiteral("NotoSans-Bold.ttf")};
     const QStringList withBengali = latin + QStringList{QStringLiteral("NotoSansBengali-Regular.ttf"),
                                                         QStringLiteral("NotoSansBengali-Bold.ttf")};
     struct Case
     {
         const char *what;
-        bool prepared;
         bool bengali;
         QStringList registered;
+        QStringList families;
     };
-    for (const Case &c : {Case{"prepared", true, false, latin}, Case{"with Bengali", true, true, withBengali},
-                          Case{"not prepared", false, false, latin}}) {
+    for (const Case &c : {Case{"Latin", false, latin, {QStringLiteral("Noto Sans")}},
+                          Case{"with Bengali",
+                               true,
+                               withBengali,
+                               {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")}}}) {
         EXPECT_EXIT(
             {
                 InterfaceFontsStart start;
-                if (c.prepared) {
-                    start.prepareInterface(c.bengali);
-                    start.ready().waitForFinished();
-                }
-                const QStringList families = start.families();
-                check(start.ready().isFinished() && families == QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
-                      registeredAppFonts() == c.registered &&
-                      QFontDatabase::styles(QStringLiteral("Noto Sans")).contains(QStringLiteral("Bold")));
+                const QStringList families = start.prepareInterface(c.bengali);
+                start.prepared().waitForFinished();
+                // Beside the generic names the toolkit always lists.
+                QStringList found = QFontDatabase::families();
+                for (const char *generic : {"Monospace", "Sans Serif", "Serif"})
+                    found.removeAll(QString::fromLatin1(generic));
+                check(families ==
+                          QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
+                      registeredAppFonts() == c.registered && found == c.families &&
+                      QFontDatabase::styles(QStringLiteral("Noto Sans")).contains(QStringLiteral("Bold")) &&
+                      !start.systemInUse() && !start.systemRead().isFinished());
             },
             testing::ExitedWithCode(0), "")
             << c.what;
