@@ -142,24 +142,10 @@ int main(int argc, char **argv)
             });
             return;
         }
-        // The gate shows what the staff table holds, with the interface's fonts; a name that
-        // the compiled-in fonts lack letters for waits for the system's fonts.
-        settle(fonts.prepared(), root.get(), [&] {
-            settle(
-                staff, root.get(),
-                [&](const QList<Staff> &members) {
-                    if (loginNamesDrawn(members)) {
-                        root->startGate(staff);
-                        return;
-                    }
-                    fonts.readSystemFonts();
-                    settle(fonts.systemRead(), root.get(), [&] {
-                        useSystemFonts(fonts);
-                        root->startGate(staff);
-                    });
-                },
-                [&](const QString &) { root->startGate(staff); });
-        });
+        // The gate shows its progress indicator until the staff table has answered, and a name
+        // that the compiled-in fonts lack letters for has the system's fonts.
+        settle(fonts.prepared(), root.get(),
+               [&] { root->startGate(staffWithTheirFonts(staff, fonts, root.get())); });
     });
     const int code = app.exec();
     return inUse && !taken ? 1 : code;

@@ -1,9 +1,11 @@
 #include "app/start_fonts.h"
 
+#include "base/answer.h"
 #include "base/fonts.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QPromise>
 #include <QWidget>
 
 void useSystemFonts(InterfaceFontsStart &fonts)
@@ -29,4 +31,39 @@ bool loginNamesDrawn(const QList<Staff> &staff)
             return false;
     }
     return true;
+}
+
+QFuture<QList<Staff>> staffWithTheirFonts(QFuture<QList<Staff>> staff, InterfaceFontsStart &fonts,
+                                          QObject *receiver)
+{
+    auto passed = std::make_shared<QPromise<QList<Staff>>>();
+    passed->start();
+    QFuture<QList<Staff>> out = passed->future();
+    whenAnswered(staff, receiver, [passed, &fonts, receiver](QFuture<QList<Staff>> done) {
+        QList<Staff> members;
+        try {
+            done.waitForFinished(); // rethrows the operation's error
+            if (done.resultCount() == 0)
+                return; // dropped unfinished: so is what is passed on
+            members = done.result();
+        } catch (...) {
+            passed->setException(std::current_exception());
+            passed->finish();
+            return;
+        }
+        const auto pass = [passed, members] {
+            passed->addResult(members);
+            passed->finish();
+        };
+        if (loginNamesDrawn(members)) {
+            pass();
+            return;
+        }
+        fonts.readSystemFonts();
+        settle(fonts.systemRead(), receiver, [&fonts, pass] {
+            useSystemFonts(fonts);
+            pass();
+        });
+    });
+    return out;
 }

@@ -2,7 +2,10 @@
 
 #include "data/models.h"
 
+#include <QFuture>
 #include <QList>
+
+class QObject;
 
 class InterfaceFontsStart;
 
@@ -13,3 +16,9 @@ void useSystemFonts(InterfaceFontsStart &fonts);
 // Whether the fonts in place draw the name of every member that the staff login lists (the
 // active ones); Noto Sans Bengali is registered for a name that holds Bengali.
 bool loginNamesDrawn(const QList<Staff> &staff);
+
+// The staff table's answer as the gate takes it: `staff`'s members, or its error, held back
+// while a name that the login lists needs letters the compiled-in fonts lack, until the
+// system's fonts are in place. Nothing is passed on once `receiver` is gone.
+QFuture<QList<Staff>> staffWithTheirFonts(QFuture<QList<Staff>> staff, InterfaceFontsStart &fonts,
+                                          QObject *receiver);

@@ -4,6 +4,7 @@
 
 #include "app/start_fonts.h"
 #include "base/fonts.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -71,6 +73,48 @@ TEST(StartFonts, TheSystemsFontsComeAfterTheStartAndEveryWidgetMeasuresItsTextAg
                                  member(QStringLiteral("রহিম")), member(kArmenian, false)});
             const bool bengali = registeredAppFonts().contains(QStringLiteral("NotoSansBengali-Regular.ttf"));
             check(dir, drawn && bengali && !loginNamesDrawn({member(QStringLiteral("Anna")), member(kArmenian)}));
+        },
+        testing::ExitedWithCode(0), "");
+
+    // The gate's answer: Latin names are passed on as they come; a name the compiled-in fonts
+    // lack holds them back until the system's fonts are in place; an error is passed on as it is.
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            useArmenianSystem(dir);
+            InterfaceFontsStart start;
+            start.prepareInterface(false);
+            start.prepared().waitForFinished();
+            QObject receiver;
+            const auto answer = [](QList<Staff> members) {
+                QPromise<QList<Staff>> p;
+                p.start();
+                p.addResult(members);
+                p.finish();
+                return p.future();
+            };
+            QFuture<QList<Staff>> latin =
+                staffWithTheirFonts(answer({member(QStringLiteral("Anna"))}), start, &receiver);
+            const bool latinPassed = testsupport::await(latin).value(0).name == QStringLiteral("Anna") &&
+                                     !start.systemInUse() && !start.systemRead().isFinished();
+
+            QFuture<QList<Staff>> armenian = staffWithTheirFonts(answer({member(kArmenian)}), start, &receiver);
+            QCoreApplication::processEvents();
+            const bool heldBack = !armenian.isFinished();
+            const bool armenianPassed = testsupport::await(armenian).value(0).name == kArmenian &&
+                                        start.systemInUse() && fontsDraw(kArmenian);
+
+            QPromise<QList<Staff>> failing;
+            failing.start();
+            failing.setException(std::make_exception_ptr(std::runtime_error("no file")));
+            failing.finish();
+            bool failed = false;
+            try {
+                testsupport::await(staffWithTheirFonts(failing.future(), start, &receiver));
+            } catch (const std::runtime_error &e) {
+                failed = QString::fromUtf8(e.what()) == QStringLiteral("no file");
+            }
+            check(dir, latinPassed && heldBack && armenianPassed && failed);
         },
         testing::ExitedWithCode(0), "");
 
