@@ -30,6 +30,8 @@ using namespace benchfixture;
 namespace {
 
 constexpr int kStarts = 7;
+// How long the user works while the indexes are built, at the most.
+constexpr qint64 kMostWorkMs = 30000;
 
 const char *const kSpeedIndexes[] = {
     "idx_invoice_lines_figures", "idx_invoice_payments_invoice",   "idx_loyalty_ledger_invoice",
@@ -270,6 +272,7 @@ int main(int argc, char **argv)
         copyFile(old, building);
         Waits during, baseline;
         double buildTotal = 0;
+        bool builtWhileWorking = false;
         {
             AppSettings s(settings);
             AppDb db(building);
@@ -281,8 +284,13 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             QFuture<void> build = db.buildSpeedIndexes(); // the one the login started, or it
+            // An index is built whole between two operations or not at all: one that takes longer
+            // than this user ever pauses waits for a longer pause, which comes once the work stops.
+            QElapsedTimer working;
+            working.start();
             during = work(
-                db, rng, [&] { return build.isFinished(); }, 20);
+                db, rng, [&] { return build.isFinished() || working.elapsed() > kMostWorkMs; }, 20);
+            builtWhileWorking = build.isFinished();
             build.waitForFinished();
             buildTotal = double(t.nsecsElapsed()) / 1e6;
         }
@@ -329,6 +337,9 @@ int main(int argc, char **argv)
                     "build, from the login to the last index", buildTotal, built.speed,
                     int(std::size(kSpeedIndexes)), built.needless ? ", the needless one left" : "",
                     built.speed != int(std::size(kSpeedIndexes)) || built.needless ? "   MISSED" : "");
+        std::printf("  %-44s %s%s\n", "every index built while the user worked",
+                    builtWhileWorking ? "yes" : "no: the rest once the work stopped",
+                    builtWhileWorking ? "" : "   MISSED");
         std::printf("  %-44s %8.2f ms   (target: at most 250 ms; median %.2f ms, %lld operations)%s\n",
                     "longest wait of an operation meanwhile", during.longest(), fd.median,
                     qlonglong(during.ms.size()), during.longest() > 250 ? "   MISSED" : "");
