@@ -109,10 +109,8 @@ int main(int argc, char **argv)
     root->showWhereItWas();
     // The system's fonts, for the scripts that the compiled-in ones lack, once the login is
     // drawn.
-    QObject::connect(root.get(), &InvoiceApp::firstScreenDrawn, root.get(), [&] {
-        fonts.readSystemFonts();
-        settle(fonts.systemRead(), root.get(), [&] { useSystemFonts(fonts); });
-    });
+    QObject::connect(root.get(), &InvoiceApp::firstScreenDrawn, root.get(),
+                     [&] { whenSystemFonts(fonts, root.get()); });
     std::unique_ptr<DatabaseInUseWindow> inUse;
     bool taken = false;
     settle(lockTaken, root.get(), [&] {
@@ -125,9 +123,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n",
                          qUtf8Printable(DatabaseInUseWindow::message(AppDb::defaultPath(), other)));
             // With the system's fonts: the database's path may be written in any script.
-            fonts.readSystemFonts();
-            settle(fonts.systemRead(), root.get(), [&, other] {
-                useSystemFonts(fonts);
+            whenSystemFonts(fonts, root.get(), [&, other] {
                 inUse = std::make_unique<DatabaseInUseWindow>(AppDb::defaultPath(), other,
                                                               [&lock] { return lock->takeOver(); });
                 QObject::connect(inUse.get(), &DatabaseInUseWindow::takenOver, inUse.get(), [&] {

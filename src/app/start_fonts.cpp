@@ -21,6 +21,16 @@ void useSystemFonts(InterfaceFontsStart &fonts)
     }
 }
 
+void whenSystemFonts(InterfaceFontsStart &fonts, QObject *receiver, std::function<void()> then)
+{
+    fonts.readSystemFonts();
+    settle(fonts.systemRead(), receiver, [&fonts, then = std::move(then)] {
+        useSystemFonts(fonts);
+        if (then)
+            then();
+    });
+}
+
 bool loginNamesDrawn(const QList<Staff> &staff)
 {
     for (const Staff &member : staff) {
@@ -42,8 +52,7 @@ QFuture<QList<Staff>> staffWithTheirFonts(QFuture<QList<Staff>> staff, Interface
     whenAnswered(staff, receiver, [passed, &fonts, receiver](QFuture<QList<Staff>> done) {
         QList<Staff> members;
         try {
-            done.waitForFinished(); // rethrows the operation's error
-            if (done.resultCount() == 0)
+            if (answer_detail::endedEmpty(done))
                 return; // dropped unfinished: so is what is passed on
             members = done.result();
         } catch (...) {
@@ -59,11 +68,7 @@ QFuture<QList<Staff>> staffWithTheirFonts(QFuture<QList<Staff>> staff, Interface
             pass();
             return;
         }
-        fonts.readSystemFonts();
-        settle(fonts.systemRead(), receiver, [&fonts, pass] {
-            useSystemFonts(fonts);
-            pass();
-        });
+        whenSystemFonts(fonts, receiver, pass);
     });
     return out;
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -48,31 +49,46 @@ void useArmenianSystem(const QTemporaryDir &dir)
     qputenv("FONTCONFIG_FILE", QFile::encodeName(dir.filePath("fonts.conf")));
 }
 
-// Each case runs in a process of its own: the font configuration in place is the process's.
+// A start on that system, its interface fonts registered and in use; each case runs in a process
+// of its own, as the font configuration in place is the process's.
+struct ArmenianStart
+{
+    QTemporaryDir dir;
+    std::optional<InterfaceFontsStart> start;
+
+    ArmenianStart()
+    {
+        useArmenianSystem(dir);
+        start.emplace();
+        QFont font;
+        font.setFamilies(start->prepareInterface(false));
+        QApplication::setFont(font);
+        start->prepared().waitForFinished();
+    }
+    // The start's threads and the folder go before the process ends, which runs no destructor.
+    [[noreturn]] void end(bool ok)
+    {
+        start.reset();
+        dir.remove();
+        std::exit(ok ? 0 : 1);
+    }
+};
+
 TEST(StartFonts, TheSystemsFontsComeAfterTheStartAndEveryWidgetMeasuresItsTextAgain)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansArmenian-Regular.ttf")));
-    // The folder goes before the process ends, which runs no destructor.
-    const auto check = [](QTemporaryDir &dir, bool ok) {
-        dir.remove();
-        std::exit(ok ? 0 : 1);
-    };
 
     // The login's names: Latin, digits and Bengali are drawn at once (Bengali registered for
     // it); Armenian is not, and an inactive member, whom the login doesn't list, doesn't count.
     EXPECT_EXIT(
         {
-            QTemporaryDir dir;
-            useArmenianSystem(dir);
-            InterfaceFontsStart start;
-            start.prepareInterface(false);
-            start.prepared().waitForFinished();
+            ArmenianStart t;
             const bool drawn =
                 loginNamesDrawn({member(QStringLiteral("Anna Rossi")), member(QStringLiteral("Ünal 2")),
                                  member(QStringLiteral("রহিম")), member(kArmenian, false)});
             const bool bengali = registeredAppFonts().contains(QStringLiteral("NotoSansBengali-Regular.ttf"));
-            check(dir, drawn && bengali && !loginNamesDrawn({member(QStringLiteral("Anna")), member(kArmenian)}));
+            t.end(drawn && bengali && !loginNamesDrawn({member(QStringLiteral("Anna")), member(kArmenian)}));
         },
         testing::ExitedWithCode(0), "");
 
@@ -80,11 +96,8 @@ TEST(StartFonts, TheSystemsFontsComeAfterTheStartAndEveryWidgetMeasuresItsTextAg
     // lack holds them back until the system's fonts are in place; an error is passed on as it is.
     EXPECT_EXIT(
         {
-            QTemporaryDir dir;
-            useArmenianSystem(dir);
-            InterfaceFontsStart start;
-            start.prepareInterface(false);
-            start.prepared().waitForFinished();
+            ArmenianStart t;
+            InterfaceFontsStart &start = *t.start;
             QObject receiver;
             const auto answer = [](QList<Staff> members) {
                 QPromise<QList<Staff>> p;
@@ -98,7 +111,8 @@ TEST(StartFonts, TheSystemsFontsComeAfterTheStartAndEveryWidgetMeasuresItsTextAg
             const bool latinPassed = testsupport::await(latin).value(0).name == QStringLiteral("Anna") &&
                                      !start.systemInUse() && !start.systemRead().isFinished();
 
-            QFuture<QList<Staff>> armenian = staffWithTheirFonts(answer({member(kArmenian)}), start, &receiver);
+            QFuture<QList<Staff>> armenian =
+                staffWithTheirFonts(answer({member(kArmenian)}), start, &receiver);
             QCoreApplication::processEvents();
             const bool heldBack = !armenian.isFinished();
             const bool armenianPassed = testsupport::await(armenian).value(0).name == kArmenian &&
@@ -114,7 +128,7 @@ TEST(StartFonts, TheSystemsFontsComeAfterTheStartAndEveryWidgetMeasuresItsTextAg
             } catch (const std::runtime_error &e) {
                 failed = QString::fromUtf8(e.what()) == QStringLiteral("no file");
             }
-            check(dir, latinPassed && heldBack && armenianPassed && failed);
+            t.end(latinPassed && heldBack && armenianPassed && failed);
         },
         testing::ExitedWithCode(0), "");
 
@@ -124,13 +138,8 @@ TEST(StartFonts, TheSystemsFontsComeAfterTheStartAndEveryWidgetMeasuresItsTextAg
     for (const bool readFirst : {true, false}) {
         EXPECT_EXIT(
             {
-                QTemporaryDir dir;
-                useArmenianSystem(dir);
-                InterfaceFontsStart start;
-                QFont font;
-                font.setFamilies(start.prepareInterface(false));
-                QApplication::setFont(font);
-                start.prepared().waitForFinished();
+                ArmenianStart t;
+                InterfaceFontsStart &start = *t.start;
                 QLabel label(kArmenian);
                 label.show();
                 const int before = label.sizeHint().width();
@@ -143,7 +152,7 @@ TEST(StartFonts, TheSystemsFontsComeAfterTheStartAndEveryWidgetMeasuresItsTextAg
                 useSystemFonts(start);
                 const int after = label.sizeHint().width();
                 useSystemFonts(start);
-                check(dir, missingBefore && start.systemInUse() && start.systemRead().isFinished() &&
+                t.end(missingBefore && start.systemInUse() && start.systemRead().isFinished() &&
                       fontsDraw(kArmenian) && after != before && label.sizeHint().width() == after &&
                       QFontDatabase::families().contains(QStringLiteral("Noto Sans Armenian")) &&
                       QFontInfo(QFont(QStringLiteral("Noto Sans"))).family() == QStringLiteral("Noto Sans") &&

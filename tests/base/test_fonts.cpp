@@ -83,18 +83,24 @@ TEST(Fonts, TheInterfaceStartsWithoutBengali)
                                {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")}}}) {
         EXPECT_EXIT(
             {
-                InterfaceFontsStart start;
-                const QStringList families = start.prepareInterface(c.bengali);
-                start.prepared().waitForFinished();
-                // Beside the generic names the toolkit always lists.
-                QStringList found = QFontDatabase::families();
-                for (const char *generic : {"Monospace", "Sans Serif", "Serif"})
-                    found.removeAll(QString::fromLatin1(generic));
-                check(families ==
-                          QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
-                      registeredAppFonts() == c.registered && found == c.families &&
-                      QFontDatabase::styles(QStringLiteral("Noto Sans")).contains(QStringLiteral("Bold")) &&
-                      !start.systemInUse() && !start.systemRead().isFinished());
+                bool ok = false;
+                {
+                    // Gone, and its thread with it, before the process ends.
+                    InterfaceFontsStart start;
+                    const QStringList families = start.prepareInterface(c.bengali);
+                    start.prepared().waitForFinished();
+                    // Beside the generic names the toolkit always lists.
+                    QStringList found = QFontDatabase::families();
+                    for (const char *generic : {"Monospace", "Sans Serif", "Serif"})
+                        found.removeAll(QString::fromLatin1(generic));
+                    ok = (families ==
+                              QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")} &&
+                          registeredAppFonts() == c.registered && found == c.families &&
+                          QFontDatabase::styles(QStringLiteral("Noto Sans"))
+                              .contains(QStringLiteral("Bold")) &&
+                          !start.systemInUse() && !start.systemRead().isFinished());
+                }
+                check(ok);
             },
             testing::ExitedWithCode(0), "")
             << c.what;
