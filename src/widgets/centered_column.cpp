@@ -9,11 +9,34 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// Decides on its vertical bar once it is shown at its size. Before, it holds the size a new
+// widget has, too small for any content, and would show the bar for the first frame and hide
+// it on the next; that frame also costs the gradient of a bar as tall as the window.
+class ColumnScrollArea : public QScrollArea
+{
+public:
+    explicit ColumnScrollArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QScrollArea::showEvent(event);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+};
+
+} // namespace
+
 CenteredColumn::CenteredColumn(int maxWidth, QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ColumnScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // Tab goes round the fields and buttons only.

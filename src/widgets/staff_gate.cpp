@@ -9,6 +9,7 @@
 #include "widgets/mnemonic_text.h"
 #include "widgets/settle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -176,6 +177,9 @@ void AppGate::show(Outcome outcome)
         _screen = _factory(outcome, _staff, this);
         _stack->addWidget(_screen);
         _stack->setCurrentWidget(_screen);
+        // Laid out at once: its first frame shows it as it stands, not its widgets at the
+        // size they were made with, drawn again a moment later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     if (changedOutcome)
         emit outcomeChanged(outcome);
