@@ -13,9 +13,11 @@
 
 #include "base/network_module.h"
 #include "pos/printer_queue_module.h"
+#include "pos/serial_port_module.h"
 #include "base/program_modules.h"
 #include "widgets/camera_module.h"
 #include "widgets/pdf_print_module.h"
+#include "widgets/qr_code_module.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +35,8 @@ constexpr double kGoalModuleMs = 100;
 // What the login must not have loaded: the program's modules and the libraries behind them.
 const char *const kLeftForLater[] = {"/libtillora_",       "libQt6Multimedia", "libQt6Pdf",
                                      "libQt6PrintSupport", "libcups",          "libZXing",
-                                     "libpulse",           "libQt6Network",    "libgssapi"};
+                                     "libpulse",           "libQt6Network",    "libgssapi",
+                                     "libserialport",      "libqrencode"};
 
 struct Start
 {
@@ -200,6 +203,8 @@ int main(int argc, char **argv)
         moduleLine<PrinterQueueModule>("queues", "printer queues");
         moduleLine<PdfPrintModule>("print", "PDF printing");
         moduleLine<CameraModule>("scanner", "camera scanner");
+        moduleLine<SerialPortModule>("serial", "serial ports");
+        moduleLine<QrCodeModule>("qr", "QR codes");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_start: %s\n", e.what());
         return 1;

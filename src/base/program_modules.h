@@ -4,9 +4,9 @@
 #include <QString>
 #include <stdexcept>
 
-// Parts of the program that need large libraries the login doesn't (the camera, PDF pages,
-// the print dialog, the system's printer queues, the network printers and the VAT-number
-// check) live in modules of their own: Qt plugins in the folder "modules" beside the
+// Parts of the program that need libraries the login doesn't (the camera, PDF pages, the print
+// dialog, the system's printer queues, the network printers and the VAT-number check, the
+// serial ports, QR codes) live in modules of their own: Qt plugins in the folder "modules" beside the
 // executable, each loaded the first time it is used, so a start maps none of those libraries.
 // A module holds only code that needs nothing of the program but Qt and its own libraries; the
 // program sees it through an interface declared in a header of its own, and the module's root

@@ -1,11 +1,12 @@
 #include "pos/printer_transport_io.h"
 
+#include "base/program_modules.h"
 #include "pos/printer_queue.h"
+#include "pos/serial_port_module.h"
 #include "data/settings.h"
 
 #include <QPromise>
 #include <QtConcurrent>
-#include <libserialport.h>
 
 namespace {
 
@@ -28,34 +29,15 @@ void oneWorker(QThreadPool &pool)
     pool.setExpiryTimeout(-1);
 }
 
-// The serial library's error for `code`: the system's message for a failed system call, else the
-// library's description of the code (the system's last error says nothing then).
-[[noreturn]] void throwSerial(sp_return code)
+// The serial ports' module, loaded on the first call; throws PosTransportError when it can't
+// be loaded.
+SerialPortModule &serialPorts()
 {
-    QString text;
-    if (code == SP_ERR_FAIL) {
-        char *msg = sp_last_error_message();
-        if (msg) {
-            text = QString::fromLocal8Bit(msg).trimmed();
-            sp_free_error_message(msg);
-        }
+    try {
+        return programModule<SerialPortModule>("serial");
+    } catch (const ModuleUnavailable &e) {
+        throw PosTransportError(e.what());
     }
-    if (text.isEmpty()) {
-        switch (code) {
-        case SP_ERR_ARG:
-            text = QStringLiteral("Invalid arguments were passed to the function");
-            break;
-        case SP_ERR_MEM:
-            text = QStringLiteral("A memory allocation failed");
-            break;
-        case SP_ERR_SUPP:
-            text = QStringLiteral("The requested operation is not supported by this system or device");
-            break;
-        default:
-            text = QStringLiteral("A system error occurred");
-        }
-    }
-    throw PosTransportError(text.toStdString());
 }
 
 } // namespace
@@ -129,28 +111,22 @@ WindowsSerialPosTransport::WindowsSerialPosTransport(const QString &portName) : 
 WindowsSerialPosTransport::~WindowsSerialPosTransport()
 {
     _worker.waitForDone();
-    if (_port) {
-        sp_close(_port);
-        sp_free_port(_port);
-    }
+    // A port was opened, so its module is loaded.
+    if (_port)
+        serialPorts().closePort(_port);
 }
 
 QFuture<void> WindowsSerialPosTransport::connect()
 {
-    const QString name = _portName;
+    const std::string name = _portName.toStdString();
     return runOn(&_worker, [this, name] {
         if (_port)
             return;
-        sp_port *port = nullptr;
-        const sp_return found = sp_get_port_by_name(name.toLocal8Bit().constData(), &port);
-        if (found != SP_OK)
-            throwSerial(found);
-        // No line settings are made: the port keeps what the system holds for it.
-        if (sp_open(port, SP_MODE_WRITE) != SP_OK) {
-            sp_free_port(port);
-            throw PosTransportError(QString(QStringLiteral("Could not open ") + name).toStdString());
+        try {
+            _port = serialPorts().openPort(name);
+        } catch (const serial_port::SerialError &e) {
+            throw PosTransportError(e.what());
         }
-        _port = port;
     });
 }
 
@@ -159,16 +135,11 @@ QFuture<void> WindowsSerialPosTransport::write(const QByteArray &bytes)
     return runOn(&_worker, [this, bytes] {
         if (!_port)
             throw PosStateError("Not connected");
-        const sp_return sent =
-            sp_blocking_write(_port, bytes.constData(), std::size_t(bytes.size()), kWriteTimeoutMs);
-        if (sent < 0)
-            throwSerial(sent);
-        if (sent < bytes.size())
-            throw PosTransportError("Serial write incomplete");
-        // The bytes are in the system's buffer; wait until they have left the port.
-        const sp_return drained = sp_drain(_port);
-        if (drained != SP_OK)
-            throwSerial(drained);
+        try {
+            serialPorts().writePort(_port, bytes.constData(), std::size_t(bytes.size()), kWriteTimeoutMs);
+        } catch (const serial_port::SerialError &e) {
+            throw PosTransportError(e.what());
+        }
     });
 }
 
@@ -177,21 +148,20 @@ QFuture<void> WindowsSerialPosTransport::disconnect()
     return runOn(&_worker, [this] {
         if (!_port)
             return;
-        sp_close(_port);
-        sp_free_port(_port);
+        serialPorts().closePort(_port);
         _port = nullptr;
     });
 }
 
 QStringList listSerialPorts()
 {
+    // The list says what the system has; without its module it can say nothing.
     QStringList names;
-    sp_port **ports = nullptr;
-    if (sp_list_ports(&ports) != SP_OK)
-        return names;
-    for (int i = 0; ports[i]; ++i)
-        names << QString::fromLocal8Bit(sp_get_port_name(ports[i]));
-    sp_free_port_list(ports);
+    try {
+        for (const std::string &n : serialPorts().listPorts())
+            names << QString::fromStdString(n);
+    } catch (const PosTransportError &) {
+    }
     return names;
 }
 

@@ -10,9 +10,11 @@
 #include <memory>
 
 class AppSettings;
-struct sp_port;
 namespace printer_queue {
 struct Queue;
+}
+namespace serial_port {
+struct Port;
 }
 
 // A raw job per write in a printer queue: the Windows spooler, or CUPS on Linux. Used for the
@@ -62,7 +64,7 @@ private:
     QString _portName;
     QThreadPool _worker;
     // Touched only on the worker.
-    sp_port *_port = nullptr;
+    serial_port::Port *_port = nullptr;
 };
 
 // The names of the printer queues (Windows printers, or the CUPS queues on Linux), off the

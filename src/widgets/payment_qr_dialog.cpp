@@ -1,9 +1,11 @@
 #include "widgets/payment_qr_dialog.h"
 
+#include "base/program_modules.h"
 #include "text/l10n.h"
 #include "widgets/dialog_frame.h"
 #include "widgets/dialog_future.h"
 #include "widgets/mnemonic_text.h"
+#include "widgets/qr_code_module.h"
 #include "widgets/theme.h"
 
 #include <QLabel>
@@ -11,21 +13,18 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qrencode.h>
 
 QImage qrCodeImage(const QString &payload, int side, int padding)
 {
-    const QByteArray bytes = payload.toUtf8();
-    QRcode *code = QRcode_encodeData(
-        int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L);
-    if (!code)
+    int n = 0;
+    const QByteArray modules = programModule<QrCodeModule>("qr").encode(payload.toUtf8(), &n);
+    if (modules.isEmpty())
         return {};
     QImage img(side, side, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setPen(Qt::NoPen);
     p.setBrush(theme::qrModule);
-    const int n = code->width;
     const double area = side - 2 * padding;
     // Module edges on whole pixels, so neighbouring modules meet without seams.
     auto edge = [&](int i) {
@@ -33,10 +32,9 @@ QImage qrCodeImage(const QString &payload, int side, int padding)
     };
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
-            if (code->data[y * n + x] & 1)
+            if (modules[y * n + x])
                 p.drawRect(QRect(QPoint(edge(x), edge(y)), QPoint(edge(x + 1) - 1, edge(y + 1) - 1)));
     p.end();
-    QRcode_free(code);
     return img;
 }
 

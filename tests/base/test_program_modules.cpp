@@ -1,9 +1,11 @@
 #include "base/network_module.h"
 #include "pos/printer_queue_module.h"
+#include "pos/serial_port_module.h"
 #include "base/program_modules.h"
 #include "test_support.h"
 #include "widgets/camera_module.h"
 #include "widgets/pdf_print_module.h"
+#include "widgets/qr_code_module.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +35,8 @@ TEST(ProgramModules, TheProgramStartsWithoutTheModulesLibraries)
     const QStringList needed = neededLibraries(QStringLiteral(TILLORA_BINARY_DIR "/tillora"));
     ASSERT_FALSE(needed.isEmpty()) << "readelf could not read the program";
     EXPECT_TRUE(needed.contains(QStringLiteral("libQt6Widgets.so.6"))) << needed.join(u' ').toStdString();
-    for (const char *later : {"Multimedia", "Pdf", "PrintSupport", "Charts", "cups", "ZXing", "Network"}) {
+    for (const char *later :
+         {"Multimedia", "Pdf", "PrintSupport", "Charts", "cups", "ZXing", "Network", "serialport", "qrencode"}) {
         for (const QString &lib : needed)
             EXPECT_FALSE(lib.contains(QLatin1String(later))) << lib.toStdString();
     }
@@ -47,6 +50,8 @@ TEST(ProgramModules, EachModuleLoadsOnceAndGivesItsInterface)
     EXPECT_EQ(&print, &programModule<PdfPrintModule>("print"));
     EXPECT_NO_THROW(programModule<CameraModule>("scanner"));
     EXPECT_NO_THROW(programModule<NetworkModule>("network"));
+    EXPECT_NO_THROW(programModule<SerialPortModule>("serial"));
+    EXPECT_NO_THROW(programModule<QrCodeModule>("qr"));
     // The root object belongs with the interface, whichever thread loaded it.
     EXPECT_EQ(program_modules::instance("print")->thread(), QCoreApplication::instance()->thread());
 }

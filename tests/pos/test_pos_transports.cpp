@@ -205,6 +205,18 @@ TEST(TransportRule, PortOutsideTheRangeFailsInConnect)
 
 // ---------------------------------------------------------------- serial port
 
+TEST(SerialTransport, WithoutItsModuleThePortListIsEmptyAndAPortSaysWhy)
+{
+    const testsupport::NoModules none;
+    if (!none.missing("serial"))
+        GTEST_SKIP() << "the serial module was loaded before this test";
+    EXPECT_TRUE(listSerialPorts().isEmpty());
+    WindowsSerialPosTransport t(QStringLiteral("/dev/ttyS0"));
+    EXPECT_NE(failure(t.connect()).find("The module serial could not be loaded"), std::string::npos);
+    EXPECT_EQ("Not connected", failure<PosStateError>(t.write("x")));
+    await(t.disconnect());
+}
+
 TEST(SerialTransport, PortListNamesDeviceNodes)
 {
     const QStringList ports = listSerialPorts();

@@ -1,5 +1,6 @@
 // The actions of the document detail screen.
 
+#include "base/program_modules.h"
 #include "screens/documents/invoice_detail.h"
 
 #include "base/answer.h"
@@ -281,7 +282,13 @@ void InvoiceDetailScreen::showPaymentQr()
     const std::optional<QString> payload = paymentQrPayload(_settings, *_doc);
     if (!payload)
         return;
-    const QImage code = qrCodeImage(*payload);
+    QImage code;
+    try {
+        code = qrCodeImage(*payload);
+    } catch (const ModuleUnavailable &e) {
+        toast(QString::fromUtf8(e.what()));
+        return;
+    }
     if (code.isNull()) {
         toast(L10n::t(QStringLiteral("paymentQrTooLong")));
         return;

@@ -679,6 +679,20 @@ TEST_F(DetailTest, ThePaymentQrHoldsThePayloadOfTheFirstWaySet)
     EXPECT_FALSE(waitForWindow("paymentQrDialog", 100));
 }
 
+TEST_F(DetailTest, WithoutTheQrModuleThePaymentQrSaysWhyAndShowsNothing)
+{
+    const testsupport::NoModules none;
+    if (!none.missing("qr"))
+        GTEST_SKIP() << "the QR code module was loaded before this test";
+    settings.paymentLinkUrl = QStringLiteral("https://pay.example");
+    open(store(invoice("INV-QRM", {}, {})));
+    ASSERT_TRUE(click("paymentQrButton"));
+    EXPECT_TRUE(waitFor([&] { return toastText().contains(QLatin1String("The module qr could not be loaded")); },
+                        10000))
+        << toastText().toStdString();
+    EXPECT_FALSE(waitForWindow("paymentQrDialog", 100));
+}
+
 TEST_F(DetailTest, DeleteAsksForThePermissionThenConfirmsAndPutsTheStockBack)
 {
     Item tracked;
