@@ -286,7 +286,7 @@ void InvoiceDetailScreen::showPaymentQr()
     try {
         code = qrCodeImage(*payload);
     } catch (const ModuleUnavailable &e) {
-        toast(QString::fromUtf8(e.what()));
+        toast(errorText(e));
         return;
     }
     if (code.isNull()) {
