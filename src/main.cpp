@@ -47,6 +47,8 @@ int main(int argc, char **argv)
             if (lock->state() != DatabaseLock::State::InUse &&
                 lock->state() != DatabaseLock::State::OtherComputer)
                 staff = db.staffList();
+            // While the worker reads the staff, the texts the login shows are made ready.
+            L10n::prepare();
             lockTaking->finish();
         });
     const auto awaitLock = [&locking] {

@@ -884,6 +884,11 @@ QString lookup(const QString &lang, const QString &key)
     return {};
 }
 
+void prepare()
+{
+    index();
+}
+
 QString t(const QString &key)
 {
     QString s = lookup(language(), key);

@@ -20,5 +20,7 @@ QStringList languages();
 QStringList keys();
 // The text of `key` in `language` exactly as the table holds it, or a null string.
 QString lookup(const QString &language, const QString &key);
+// Makes the table ready for lookups, as the first lookup would otherwise; from any thread.
+void prepare();
 
 } // namespace L10n
