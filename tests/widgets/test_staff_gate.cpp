@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -105,6 +106,61 @@ TEST_F(GateTest, TheLoginShowsTheMembersTheGateReadInItsFirstFrame)
     ASSERT_TRUE(waitFor([&] { return gate.outcome() == Outcome::StaffLogin; }));
     EXPECT_EQ(shown, (QStringList{"loginMember_3", "loginMember_1"}));
     EXPECT_FALSE(busy);
+}
+
+// In a window that stands already, the login is laid out before it is first drawn: until its
+// names are on the screen, no widget of it is painted twice, each is painted at the place and
+// size it keeps, and its column shows no scroll bar, not even for a frame.
+TEST_F(GateTest, TheLoginIsDrawnOnceAsItStands)
+{
+    addStaff("Ada", true);
+    AppDb db(dbPath());
+    AppSettings settings(tmp.path("settings.ini"));
+    InvoiceApp root(db, settings, session, InvoiceApp::Gate::Later);
+    root.resize(1200, 800);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    // Each widget's paints and its geometry (in the window) at the first, until the name's
+    // button has been painted; and every scroll bar shown.
+    struct Watch : QObject
+    {
+        QHash<QWidget *, QRect> firstPaint;
+        QHash<QWidget *, int> paints;
+        bool namesDrawn = false;
+        int barsShown = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (!o->isWidgetType())
+                return false;
+            auto *w = static_cast<QWidget *>(o);
+            if (e->type() == QEvent::Paint && !namesDrawn) {
+                if (!firstPaint.contains(w))
+                    firstPaint.insert(w, QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()));
+                ++paints[w];
+                namesDrawn = w->objectName() == QLatin1String("loginMember_1");
+            }
+            if (e->type() == QEvent::Show && qobject_cast<QScrollBar *>(w))
+                ++barsShown;
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    root.startGate(db.staffList());
+    ASSERT_TRUE(waitFor([&] { return watch.namesDrawn; }));
+    QTest::qWait(50);
+    qApp->removeEventFilter(&watch);
+    QWidget *screen = root.gate()->screen();
+    int checked = 0;
+    for (QWidget *w : screen->findChildren<QWidget *>()) {
+        if (!watch.firstPaint.contains(w) || !w->isVisible())
+            continue;
+        ++checked;
+        const std::string what = std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
+        EXPECT_EQ(watch.paints.value(w), 1) << what;
+        EXPECT_EQ(watch.firstPaint.value(w), QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())) << what;
+    }
+    EXPECT_GT(checked, 3);
+    EXPECT_EQ(watch.barsShown, 0);
 }
 
 // The start shows the window before the fonts are ready and starts the gate in it afterwards.
