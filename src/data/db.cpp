@@ -834,6 +834,10 @@ constexpr qint64 kMmapBytes = 268435456;
 constexpr int kBuildQuietMs = 100;
 // How often, in SQLite's steps, a build looks whether an operation waits (some microseconds).
 constexpr int kBuildCheckSteps = 1000;
+// How long an operation that arrives lets the build under way go on before it stops: long
+// enough for the larger indexes of a busy till, which take longer than a user at work pauses,
+// to be built between two actions, and short enough that the action hardly waits.
+constexpr qint64 kBuildGraceNs = 150'000'000;
 // How long a build waits for another program to let go of the file: a reader's moment, in
 // waits of 2 ms.
 constexpr int kBuildBusyTries = 100;
@@ -1043,11 +1047,22 @@ struct AppDb::IndexBuild
     bool touched = false;
 };
 
+namespace {
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 void AppDb::queued()
 {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
-        ++_waiting;
+        if (_waiting.fetch_add(1) == 0)
+            _waitingSinceNs.store(steadyNs());
     }
     _queueChanged.notify_all();
 }
@@ -1067,8 +1082,9 @@ bool AppDb::stayedIdle(int ms)
 int AppDb::yieldToOperations(void *db)
 {
     const auto *self = static_cast<const AppDb *>(db);
-    return self->_waiting.load(std::memory_order_relaxed) > 0 ||
-           self->_closing.load(std::memory_order_relaxed);
+    if (self->_closing.load(std::memory_order_relaxed))
+        return 1;
+    return self->_waiting.load() > 0 && steadyNs() - self->_waitingSinceNs.load() >= kBuildGraceNs;
 }
 
 QFuture<void> AppDb::buildSpeedIndexes()

@@ -399,6 +399,8 @@ private:
     // Waits while the worker has nothing else to do, up to `ms`; false as soon as an operation
     // is queued (or the database is going away).
     bool stayedIdle(int ms);
+    // Whether a build under way stops for the operations waiting: once the first of them has
+    // waited its moment, or the database is going away.
     static int yieldToOperations(void *db);
 
     QString _path;
@@ -408,6 +410,8 @@ private:
     std::mutex _queueMutex;
     std::condition_variable _queueChanged;
     std::atomic<int> _waiting{0};
+    // When the operations waiting now began to wait (the steady clock, in nanoseconds).
+    std::atomic<qint64> _waitingSinceNs{0};
     std::atomic<bool> _closing{false};
     std::mutex _buildMutex;
     std::shared_ptr<IndexBuild> _build; // under _buildMutex

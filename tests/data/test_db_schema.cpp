@@ -728,8 +728,9 @@ TEST_F(SchemaTest, ADocumentsLinesAreFoundThroughTheFiguresIndex)
     }
 }
 
-// An operation that arrives while an index is being built runs at once: the build stops, is
-// undone, and starts again once the worker is free, until every index stands.
+// An operation that arrives while an index is being built runs within a moment: the build
+// finishes in that moment or stops, is undone, and starts again once the worker is free, until
+// every index stands.
 TEST_F(SchemaTest, TheBuildGivesWayToEveryOperationAndFinishesAfterwards)
 {
     const QString file = path();
