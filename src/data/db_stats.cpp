@@ -239,27 +239,36 @@ public:
 
     // The same for a key of a number and a text, such as a customer's id and name: the group the
     // number last went to is taken when the text is that group's too, and any other row is
-    // grouped by its whole key.
+    // grouped by its whole key. A year's documents pass through here twice, and the look-up of
+    // the number's last group and of its text in hashes was half the cost of their reading: the
+    // small whole numbers that ids are find theirs in a list, and so does the missing number.
     void add(sqlite3_stmt *st, int numberColumn, int textColumn, int termColumn)
     {
         sqlite3_value *n = sqlite3_column_value(st, numberColumn);
         sqlite3_value *t = sqlite3_column_value(st, textColumn);
         const int nt = sqlite3_value_type(n);
-        if ((nt != SQLITE_INTEGER && nt != SQLITE_FLOAT) || sqlite3_value_type(t) != SQLITE_TEXT) {
+        if ((nt != SQLITE_INTEGER && nt != SQLITE_FLOAT && nt != SQLITE_NULL) ||
+            sqlite3_value_type(t) != SQLITE_TEXT) {
             add(st, {numberColumn, textColumn}, termColumn);
             return;
         }
-        const NumberKey number = numberKey(n);
-        const QByteArray text = bytesOf(t);
-        auto last = _lastOfNumber.find(number);
-        qsizetype at;
-        if (last != _lastOfNumber.end() && last->second == text) {
-            at = last->first;
-        } else {
+        qint32 *last = &_lastOfNull;
+        NumberKey number;
+        if (nt != SQLITE_NULL) {
+            number = numberKey(n);
+            if (!number.real && number.bits >= 0 && number.bits < kSmallNumbers) {
+                if (size_t(number.bits) >= _lastOfSmall.size())
+                    _lastOfSmall.resize(size_t(number.bits) + 1, -1);
+                last = &_lastOfSmall[size_t(number.bits)];
+            } else {
+                last = &_lastOfNumber[number].group; // -1 when new
+            }
+        }
+        qsizetype at = *last;
+        if (at < 0 || !textIs(at, t)) {
             at = groupOf(st, {numberColumn, textColumn});
-            // Read again: reading the group's key may have moved SQLite's bytes.
-            const QByteArray now = bytesOf(t);
-            _lastOfNumber.insert(number, {at, QByteArray(now.constData(), now.size())});
+            rememberText(at, t);
+            *last = qint32(at);
         }
         addTerm(at, sqlite3_column_value(st, termColumn));
     }
@@ -412,6 +421,29 @@ private:
         return _groups.size() - 1;
     }
 
+    // Whether the text of a number and text group is the text value's.
+    bool textIs(qsizetype group, sqlite3_value *text) const
+    {
+        const auto [offset, size] = _textOfGroup[size_t(group)];
+        return size == sqlite3_value_bytes(text) &&
+               (size == 0 ||
+                std::memcmp(_groupTexts.data() + offset, sqlite3_value_blob(text), size_t(size)) == 0);
+    }
+    void rememberText(qsizetype group, sqlite3_value *text)
+    {
+        if (size_t(group) >= _textOfGroup.size())
+            _textOfGroup.resize(size_t(group) + 1, {0, -1});
+        if (_textOfGroup[size_t(group)].second >= 0)
+            return;
+        // Read again: reading the group's key may have moved SQLite's bytes.
+        const QByteArray bytes = bytesOf(text);
+        if (_groupTexts.size() + size_t(bytes.size()) > std::numeric_limits<quint32>::max() ||
+            group > std::numeric_limits<qint32>::max())
+            throw std::length_error("too many names to group");
+        _textOfGroup[size_t(group)] = {quint32(_groupTexts.size()), qint32(bytes.size())};
+        _groupTexts.append(bytes.constData(), size_t(bytes.size()));
+    }
+
     // The bytes of a text or bytes value, without a copy: valid while the row is current.
     static QByteArray bytesOf(sqlite3_value *v)
     {
@@ -503,7 +535,18 @@ private:
     QHash<NumberKey, qsizetype> _numbers;
     QList<std::pair<NumberKey, qsizetype>> _fewNumbers;
     ByteIndex _texts, _blobs;
-    QHash<NumberKey, std::pair<qsizetype, QByteArray>> _lastOfNumber;
+    // Of keys of a number and a text: the group each number last went to (-1 for none), by the
+    // number's value or in a list for the small whole numbers, and the text of each such group.
+    struct LastGroup
+    {
+        qint32 group = -1;
+    };
+    static constexpr qint64 kSmallNumbers = 1 << 16;
+    std::vector<qint32> _lastOfSmall;
+    QHash<NumberKey, LastGroup> _lastOfNumber;
+    qint32 _lastOfNull = -1;
+    std::vector<std::pair<quint32, qint32>> _textOfGroup; // offset and size in _groupTexts, or -1
+    std::string _groupTexts;
     QList<Group> _groups;
     // The figures of the groups while rows come in, apart from their keys: a year's lines
     // reach 20,000 of them in no order, and each look-up waited for its group from memory.
@@ -767,7 +810,8 @@ QFuture<AppDb::RevenueStatistics> AppDb::revenueStatistics(const TextBounds &bou
     Conditions w;
     w.period(QStringLiteral("date"), bounds);
     const QString sql =
-        QStringLiteral("SELECT customer_id, customer_name, total, staff_id, staff_name FROM invoices") + w.where();
+        QStringLiteral("SELECT customer_id, customer_name, total, staff_id, staff_name FROM invoices") +
+        w.where();
     return run([sql, args = w.args](SqlConn &c) {
         GroupSums customers, staff;
         c.forEach(sql, args, [&](sqlite3_stmt *st) {

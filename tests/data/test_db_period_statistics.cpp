@@ -1,10 +1,10 @@
 // The dashboard's one-pass statistics against the statements they stand in for, on one file of a
 // few thousand documents with the awkward rows a real file collects.
 
-#include "reports/dashboard_data.h"
 #include "data/db.h"
-#include "db_support.h"
 #include "data/settings.h"
+#include "db_support.h"
+#include "reports/dashboard_data.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +255,10 @@ TEST_F(PeriodStatistics, OddStoredValuesGroupAndSortAsSQLiteDoes)
             // Ids as a real that holds a whole number and as the same integer: one customer.
             "80, 'Whole', 2, 81, 'Kim'",
             "80.0, 'Whole', 3, 81.0, 'Kim'",
+            // Documents without a customer, under two names in turn: two customers.
+            "NULL, 'Walk-in', 2, 4, 'Lou'",
+            "NULL, 'Guest', 6, 4, 'Lou'",
+            "NULL, 'Walk-in', 1.5, 4, 'Lou'",
         };
         int n = 0;
         for (const char *d : docs)
@@ -285,15 +289,19 @@ TEST_F(PeriodStatistics, OddStoredValuesGroupAndSortAsSQLiteDoes)
     expectSameRevenue(revenue.staff, staff);
     // What the statements say, spelt out: two "Big" customers, the sum of no number read as 0 and
     // last.
-    ASSERT_EQ(customers.size(), 5);
+    ASSERT_EQ(customers.size(), 7);
     EXPECT_EQ(customers[0].name, "Big");
     EXPECT_DOUBLE_EQ(customers[0].revenue, 25);
     EXPECT_EQ(customers[1].name, "Big");
     EXPECT_DOUBLE_EQ(customers[1].revenue, 10);
-    EXPECT_EQ(customers[2].name, "Whole");
-    EXPECT_DOUBLE_EQ(customers[2].revenue, 5);
-    EXPECT_EQ(customers[4].name, "Odd");
-    EXPECT_DOUBLE_EQ(customers[4].revenue, 0);
+    EXPECT_EQ(customers[2].name, "Guest");
+    EXPECT_DOUBLE_EQ(customers[2].revenue, 6);
+    EXPECT_EQ(customers[3].name, "Whole");
+    EXPECT_DOUBLE_EQ(customers[3].revenue, 5);
+    EXPECT_EQ(customers[4].name, "Walk-in");
+    EXPECT_DOUBLE_EQ(customers[4].revenue, 3.5);
+    EXPECT_EQ(customers[6].name, "Odd");
+    EXPECT_DOUBLE_EQ(customers[6].revenue, 0);
     ASSERT_EQ(staff.size(), 5);
     EXPECT_EQ(staff[4].name, "Odd staff");
 
