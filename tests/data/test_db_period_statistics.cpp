@@ -289,19 +289,14 @@ TEST_F(PeriodStatistics, OddStoredValuesGroupAndSortAsSQLiteDoes)
     expectSameRevenue(revenue.staff, staff);
     // What the statements say, spelt out: two "Big" customers, the sum of no number read as 0 and
     // last.
-    ASSERT_EQ(customers.size(), 7);
-    EXPECT_EQ(customers[0].name, "Big");
-    EXPECT_DOUBLE_EQ(customers[0].revenue, 25);
-    EXPECT_EQ(customers[1].name, "Big");
-    EXPECT_DOUBLE_EQ(customers[1].revenue, 10);
-    EXPECT_EQ(customers[2].name, "Guest");
-    EXPECT_DOUBLE_EQ(customers[2].revenue, 6);
-    EXPECT_EQ(customers[3].name, "Whole");
-    EXPECT_DOUBLE_EQ(customers[3].revenue, 5);
-    EXPECT_EQ(customers[4].name, "Walk-in");
-    EXPECT_DOUBLE_EQ(customers[4].revenue, 3.5);
-    EXPECT_EQ(customers[6].name, "Odd");
-    EXPECT_DOUBLE_EQ(customers[6].revenue, 0);
+    const std::pair<const char *, double> spelt[] = {
+        {"Big", 25}, {"Big", 10}, {"Guest", 6}, {"Whole", 5}, {"Walk-in", 3.5}, {"Small", 1}, {"Odd", 0}};
+    ASSERT_EQ(customers.size(), std::size(spelt));
+    for (size_t i = 0; i < std::size(spelt); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(customers[qsizetype(i)].name, spelt[i].first);
+        EXPECT_DOUBLE_EQ(customers[qsizetype(i)].revenue, spelt[i].second);
+    }
     ASSERT_EQ(staff.size(), 5);
     EXPECT_EQ(staff[4].name, "Odd staff");
 
