@@ -52,8 +52,11 @@ public:
     void open(const std::optional<Customer> &existing = std::nullopt, int viesTimeoutMs = 10000)
     {
         answer = showCustomerForm(&host, db, existing, {&settings, &session, vies.url(), viesTimeoutMs});
-        form = host.findChild<CustomerForm *>();
-        ASSERT_NE(form, nullptr);
+        // A form that has answered is deleted later, from the event loop, so one opened before in
+        // the same test may still be there: the one just opened is the last made.
+        const QList<CustomerForm *> forms = host.findChildren<CustomerForm *>();
+        ASSERT_FALSE(forms.isEmpty());
+        form = forms.last();
     }
     template <class W> W *field(const char *name) const
     {
