@@ -253,9 +253,8 @@ public:
             return;
         }
         qint32 *last = &_lastOfNull;
-        NumberKey number;
         if (nt != SQLITE_NULL) {
-            number = numberKey(n);
+            const NumberKey number = numberKey(n);
             if (!number.real && number.bits >= 0 && number.bits < kSmallNumbers) {
                 if (size_t(number.bits) >= _lastOfSmall.size())
                     _lastOfSmall.resize(size_t(number.bits) + 1, -1);

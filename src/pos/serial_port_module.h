@@ -35,7 +35,8 @@ public:
     virtual serial_port::Port *openPort(const std::string &name) = 0;
     // Hands every byte to the port within `timeoutMs`, then waits until they have left it;
     // throws SerialError when a step fails or the port takes fewer bytes in time.
-    virtual void writePort(serial_port::Port *port, const char *data, std::size_t size, unsigned timeoutMs) = 0;
+    virtual void writePort(serial_port::Port *port, const char *data, std::size_t size,
+                           unsigned timeoutMs) = 0;
     // Closes and frees the port; null does nothing.
     virtual void closePort(serial_port::Port *port) noexcept = 0;
 };

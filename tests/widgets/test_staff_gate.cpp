@@ -147,7 +147,9 @@ TEST_F(GateTest, TheLoginIsDrawnOnceAsItStands)
     qApp->installEventFilter(&watch);
     root.startGate(db.staffList());
     ASSERT_TRUE(waitFor([&] { return watch.namesDrawn; }));
-    QTest::qWait(50);
+    // A layout or a scroll bar still to come is waiting in the event queue.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     qApp->removeEventFilter(&watch);
     QWidget *screen = root.gate()->screen();
     int checked = 0;
@@ -155,7 +157,8 @@ TEST_F(GateTest, TheLoginIsDrawnOnceAsItStands)
         if (!watch.firstPaint.contains(w) || !w->isVisible())
             continue;
         ++checked;
-        const std::string what = std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
+        const std::string what =
+            std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
         EXPECT_EQ(watch.paints.value(w), 1) << what;
         EXPECT_EQ(watch.firstPaint.value(w), QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())) << what;
     }

@@ -15,8 +15,8 @@ public:
     QByteArray encode(const QByteArray &data, int *width) override
     {
         *width = 0;
-        QRcode *code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()),
-                                         0, QR_ECLEVEL_L);
+        QRcode *code = QRcode_encodeData(
+            int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_L);
         if (!code)
             return {};
         const int n = code->width;

@@ -1,9 +1,9 @@
 // The actions of the document detail screen.
 
-#include "base/program_modules.h"
 #include "screens/documents/invoice_detail.h"
 
 #include "base/answer.h"
+#include "base/program_modules.h"
 #include "reference/business_country.h"
 #include "data/db.h"
 #include "base/document_file_name.h"
