@@ -3,14 +3,17 @@
 // same way; on a new database holding one staff member and on a year of trading (the shared
 // fixture, 100,000 documents). The starts alternate, program and window, so a machine whose
 // speed drifts slows both alike, and each figure is the median of the pairs' ratios. A probe
-// preloaded into both reports the moment of the first frame. Then what the login left to its
-// first use: the libraries that must not be mapped by then, and the time each of the
+// preloaded into each reports the moment of the first frame. Beside them, for reference, a
+// program that draws the login's widgets alone and does nothing else, in pairs of its own with
+// the window: what the login's text and widgets cost by themselves. Then what the login left to
+// its first use: the libraries that must not be mapped by then, and the time each of the
 // program's modules takes to load the first time a screen needs it.
 //
 // Usage: bench_start [folder]   (default: a temporary folder)
 
 #include "sales_fixture.h"
 
+#include "base/fonts.h"
 #include "base/network_module.h"
 #include "pos/printer_queue_module.h"
 #include "pos/serial_port_module.h"
@@ -21,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -47,12 +51,15 @@ struct Start
     QString fonts;
 };
 
-// Starts `program` in `folder` with the probe watching for a widget named `widget...`; the
-// time runs from just before the start to the probe's word.
-Start startOnce(const QString &program, const QString &folder, const QByteArray &widget)
+// Starts `program` in `folder` with the probe watching for a widget named `widget...`, and
+// `extra` added to its environment; the time runs from just before the start to the probe's
+// word.
+Start startOnce(const QString &program, const QString &folder, const QByteArray &widget,
+                const QProcessEnvironment &extra = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TILLORA_START_PROBE));
     env.insert(QStringLiteral("START_PROBE_WIDGET"), QString::fromUtf8(widget));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -98,6 +105,20 @@ Start startOnce(const QString &program, const QString &folder, const QByteArray 
         }
     }
     return s;
+}
+
+// Runs pair `i`, `a` and `b`, in an order that turns every other pair: a start right after the
+// program's is slower than one after the window's (the program's end leaves the machine some
+// work), so each of the two follows the other as often as it follows itself.
+template <class A, class B> void inTurn(int i, A a, B b)
+{
+    if (i % 2 == 0) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
 }
 
 double median(std::vector<double> v)
@@ -151,8 +172,9 @@ void benchFile(const QString &folder, const char *label)
     std::vector<double> timeRatios, memoryRatios, programMs, bareMs, programMb, bareMb;
     Start last, lastBare;
     for (int i = 0; i < kPairs; ++i) {
-        lastBare = startOnce(bare, folder, QByteArray());
-        last = startOnce(program, folder, "loginMember_");
+        inTurn(
+            i, [&] { lastBare = startOnce(bare, folder, QByteArray()); },
+            [&] { last = startOnce(program, folder, "loginMember_"); });
         timeRatios.push_back(last.ms / lastBare.ms);
         memoryRatios.push_back(last.peakMb / lastBare.peakMb);
         programMs.push_back(last.ms);
@@ -160,9 +182,36 @@ void benchFile(const QString &folder, const char *label)
         programMb.push_back(last.peakMb);
         bareMb.push_back(lastBare.peakMb);
     }
+
+    // The login's widgets alone, in pairs of their own afterwards: among the program's they
+    // would change what its starts follow.
+    const QString widgetsAlone = QStringLiteral(TILLORA_LOGIN_WIDGETS);
+    QProcessEnvironment startRules; // the font rules of the program's start
+    {
+        QFile rules(folder + QStringLiteral("/start-fonts.conf"));
+        if (!rules.open(QIODevice::WriteOnly) || rules.write(InterfaceFontsStart::startRules()) < 0)
+            throw std::runtime_error("the font rules could not be written to " +
+                                     rules.fileName().toStdString());
+        startRules.insert(QStringLiteral("FONTCONFIG_FILE"), rules.fileName());
+    }
+    startOnce(widgetsAlone, folder, "loginMember_", startRules);
+    std::vector<double> aloneRatios, aloneMs, aloneBareMs;
+    for (int i = 0; i < kPairs; ++i) {
+        Start againstAlone, alone;
+        inTurn(
+            i, [&] { againstAlone = startOnce(bare, folder, QByteArray()); },
+            [&] { alone = startOnce(widgetsAlone, folder, "loginMember_", startRules); });
+        aloneRatios.push_back(alone.ms / againstAlone.ms);
+        aloneMs.push_back(alone.ms);
+        aloneBareMs.push_back(againstAlone.ms);
+    }
+
     std::printf("\n%s (median of %d pairs, program against a bare window):\n", label, kPairs);
     ratioLine("start to the drawn login", median(programMs), median(bareMs), median(timeRatios), "ms");
     ratioLine("peak memory by then", median(programMb), median(bareMb), median(memoryRatios), "MB");
+    std::printf("  %-26s %8.1f ms against %8.1f ms: %.2fx   (for reference: a program that draws only "
+                "them)\n",
+                "the login's widgets alone", median(aloneMs), median(aloneBareMs), median(aloneRatios));
     std::printf("  %-26s %8d against %8d\n", "shared libraries mapped", last.libraries, lastBare.libraries);
     std::printf("  %-26s %s\n", "fonts registered",
                 qPrintable(last.fonts.isEmpty() ? QStringLiteral("none") : last.fonts));

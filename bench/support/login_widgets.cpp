@@ -1,0 +1,79 @@
+// A reference beside the bare window in the start benchmark: a program that draws nothing but
+// what the login shows on a new database (its picture, its title, one name on a button, in a
+// scroll area, in the compiled-in Noto Sans and its bold) and does nothing else: no database,
+// no settings, no threads. The benchmark gives it the same font rules as the program's start.
+// What it takes over the bare window is what the login's text and widgets cost by themselves.
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResource>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace {
+
+void addFont(const char *path)
+{
+    const QResource font(QString::fromLatin1(path));
+    QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(font.data()), qsizetype(font.size())));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    addFont(":/fonts/NotoSans-Regular.ttf");
+    addFont(":/fonts/NotoSans-Bold.ttf");
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans")});
+    QApplication::setFont(font);
+
+    QWidget window;
+    window.resize(1200, 800);
+    auto *scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    (new QVBoxLayout(&window))->addWidget(scroll);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->addStretch();
+
+    const int side = qRound(48 * app.devicePixelRatio());
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    {
+        QSvgRenderer svg(QStringLiteral(":/icons/people.svg"));
+        QPainter painter(&picture);
+        svg.render(&painter);
+    }
+    picture.setDevicePixelRatio(app.devicePixelRatio());
+    auto *icon = new QLabel(page);
+    icon->setPixmap(picture);
+    icon->setAlignment(Qt::AlignHCenter);
+    column->addWidget(icon);
+
+    auto *title = new QLabel(QStringLiteral("Who's working?"), page);
+    QFont bold = title->font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.5);
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+
+    auto *name = new QPushButton(QStringLiteral("Anna"), page);
+    name->setObjectName(QStringLiteral("loginMember_1"));
+    name->setMinimumHeight(48);
+    column->addWidget(name);
+    column->addStretch();
+    scroll->setWidget(page);
+
+    window.show();
+    return app.exec();
+}
