@@ -1,11 +1,13 @@
 // A reference beside the bare window in the start benchmark: a program that draws nothing but
-// what the login shows on a new database (its picture, its title, one name on a button, in a
-// scroll area, in the compiled-in Noto Sans and its bold) and does nothing else: no database,
-// no settings, no threads. The benchmark gives it the same font rules as the program's start.
-// What it takes over the bare window is what the login's text and widgets cost by themselves.
+// what the login shows on a new database (its picture, its title and one name on a button, in
+// a column at most 360 wide in a scroll area, in the compiled-in Noto Sans and its bold) and
+// does nothing else: no database, no settings, no threads. The benchmark gives it the same font
+// rules as the program's start. What it takes over the bare window is what the login's text and
+// widgets cost by themselves.
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -41,9 +43,19 @@ int main(int argc, char **argv)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     (new QVBoxLayout(&window))->addWidget(scroll);
+    // The column of the login, at most 360 wide, in the middle of the page.
     auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->addStretch();
+    auto *pageLayout = new QVBoxLayout(page);
+    auto *row = new QHBoxLayout();
+    auto *holder = new QWidget(page);
+    holder->setMaximumWidth(360);
+    row->addStretch();
+    row->addWidget(holder, 1);
+    row->addStretch();
+    pageLayout->addStretch();
+    pageLayout->addLayout(row);
+    pageLayout->addStretch();
+    auto *column = new QVBoxLayout(holder);
 
     const int side = qRound(48 * app.devicePixelRatio());
     QPixmap picture(side, side);
@@ -54,12 +66,12 @@ int main(int argc, char **argv)
         svg.render(&painter);
     }
     picture.setDevicePixelRatio(app.devicePixelRatio());
-    auto *icon = new QLabel(page);
+    auto *icon = new QLabel(holder);
     icon->setPixmap(picture);
     icon->setAlignment(Qt::AlignHCenter);
     column->addWidget(icon);
 
-    auto *title = new QLabel(QStringLiteral("Who's working?"), page);
+    auto *title = new QLabel(QStringLiteral("Who's working?"), holder);
     QFont bold = title->font();
     bold.setPointSizeF(bold.pointSizeF() * 1.5);
     bold.setBold(true);
@@ -67,11 +79,10 @@ int main(int argc, char **argv)
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
 
-    auto *name = new QPushButton(QStringLiteral("Anna"), page);
+    auto *name = new QPushButton(QStringLiteral("Anna"), holder);
     name->setObjectName(QStringLiteral("loginMember_1"));
     name->setMinimumHeight(48);
     column->addWidget(name);
-    column->addStretch();
     scroll->setWidget(page);
 
     window.show();

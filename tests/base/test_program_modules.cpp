@@ -35,8 +35,8 @@ TEST(ProgramModules, TheProgramStartsWithoutTheModulesLibraries)
     const QStringList needed = neededLibraries(QStringLiteral(TILLORA_BINARY_DIR "/tillora"));
     ASSERT_FALSE(needed.isEmpty()) << "readelf could not read the program";
     EXPECT_TRUE(needed.contains(QStringLiteral("libQt6Widgets.so.6"))) << needed.join(u' ').toStdString();
-    for (const char *later :
-         {"Multimedia", "Pdf", "PrintSupport", "Charts", "cups", "ZXing", "Network", "serialport", "qrencode"}) {
+    for (const char *later : {"Multimedia", "Pdf", "PrintSupport", "Charts", "cups", "ZXing", "Network",
+                              "serialport", "qrencode"}) {
         for (const QString &lib : needed)
             EXPECT_FALSE(lib.contains(QLatin1String(later))) << lib.toStdString();
     }

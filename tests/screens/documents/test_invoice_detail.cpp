@@ -687,9 +687,8 @@ TEST_F(DetailTest, WithoutTheQrModuleThePaymentQrSaysWhyAndShowsNothing)
     settings.paymentLinkUrl = QStringLiteral("https://pay.example");
     open(store(invoice("INV-QRM", {}, {})));
     ASSERT_TRUE(click("paymentQrButton"));
-    EXPECT_TRUE(waitFor([&] { return toastText().contains(QLatin1String("The module qr could not be loaded")); },
-                        10000))
-        << toastText().toStdString();
+    const auto says = [&] { return toastText().contains(QLatin1String("The module qr could not be loaded")); };
+    EXPECT_TRUE(waitFor(says, 10000)) << toastText().toStdString();
     EXPECT_FALSE(waitForWindow("paymentQrDialog", 100));
 }
 
