@@ -2,12 +2,12 @@
 // payments, 1,000 items, 2,000 customers, loyalty in points mode.
 //
 // Prints the median and 95th percentile of a sale's write (the program's sale-saving steps on
-// one transaction, as the tests' insertInvoice runs them) over 1,000 sales beside a
-// minimal raw sqlite3 transaction writing the same rows (the floor on this disk), then the same
-// sales with the lines index that earlier versions made beside the figures index, which serves
-// its reads (the insert per line it cost), and AppDb::insertNumbered, which also takes the number
-// inside the write, then the document list for one day and one month and every statistic for one
-// month.
+// one transaction, as the tests' insertInvoice runs them) over 1,000 sales beside a minimal raw
+// sqlite3 transaction writing the same rows (the floor on this disk), then the same sales into
+// two copies of the file, one with the lines index that earlier versions made beside the figures
+// index, which serves its reads (the insert per line it cost), and AppDb::insertNumbered, which
+// also takes the number inside the write, then the document list for one day and one month and
+// every statistic for one month.
 //
 // Usage: bench_sales [folder]   (default: a temporary folder)
 
@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -77,10 +78,28 @@ int main(int argc, char **argv)
                 }
             }
         }
-        // The same sales again, in blocks alternately with and without the lines index of
-        // earlier versions.
+        // The same sales again on two compact copies of the file, one with the lines index of
+        // earlier versions and one without, each sale into both in turn. On one file, taking the
+        // index away and putting it back would leave its pages free, and a sale that reuses free
+        // pages writes more than one that grows the file.
         std::vector<double> withOld, withoutOld;
+        const QString oldPath = folder + QStringLiteral("/bench_sales_old_index.db");
+        const QString nowPath = folder + QStringLiteral("/bench_sales_now.db");
         {
+            for (const QString &copy : {oldPath, nowPath}) {
+                QFile::remove(copy);
+                Stmt(raw, "VACUUM INTO ?").t(1, copy.toUtf8()).run();
+            }
+            {
+                sqlite3 *old = nullptr;
+                check(sqlite3_open(oldPath.toUtf8().constData(), &old), old, "open");
+                exec(old, "CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)");
+                sqlite3_close(old);
+            }
+            // The program drops that index only when asked to build its own, which is not done here.
+            AppDb oldDb(oldPath), nowDb(nowPath);
+            oldDb.invoices({}).waitForFinished();
+            nowDb.invoices({}).waitForFinished();
             std::vector<Invoice> more;
             for (int i = 0; i < kSales; ++i) {
                 Sale s = makeSale(rng, QDateTime(QDate(2025, 12, 31), QTime(21, 0)).addMSecs(i));
@@ -88,18 +107,23 @@ int main(int argc, char **argv)
                     s.customer = 2 + i % kCustomers;
                 more.push_back(toInvoice(s, 3 * kDocuments + i));
             }
-            for (int block = 0; block < kSales / kBlock; ++block) {
-                const bool old = block % 2 == 0;
-                if (old)
-                    exec(raw, "CREATE INDEX idx_invoice_lines_invoice ON invoice_lines(invoice_id)");
-                for (int i = block * kBlock; i < (block + 1) * kBlock; ++i)
-                    (old ? withOld : withoutOld).push_back(timeMs([&] {
-                        dbsupport::insertInvoice(db, more[size_t(i)], fixture.settings).result();
-                    }));
-                if (old)
-                    exec(raw, "DROP INDEX idx_invoice_lines_invoice");
+            for (int i = 0; i < kSales; ++i) {
+                const auto sell = [&](AppDb &into, std::vector<double> &times) {
+                    times.push_back(timeMs(
+                        [&] { dbsupport::insertInvoice(into, more[size_t(i)], fixture.settings).result(); }));
+                };
+                // Which file goes first turns with every sale.
+                if (i % 2 == 0) {
+                    sell(oldDb, withOld);
+                    sell(nowDb, withoutOld);
+                } else {
+                    sell(nowDb, withoutOld);
+                    sell(oldDb, withOld);
+                }
             }
         }
+        QFile::remove(oldPath);
+        QFile::remove(nowPath);
         sqlite3_close(raw);
         const Figures app = figures(appMs), floor = figures(rawMs);
         std::printf("\ninsertInvoice (%d sales, 5 lines, 2 payments, points earned):\n", kSales);
@@ -119,13 +143,19 @@ int main(int argc, char **argv)
         std::printf("  AppDb::insertNumbered  median %7.3f ms   p95 %7.3f ms   (%d sales)\n", numbered.median,
                     numbered.p95, kNumbered);
         const Figures old = figures(withOld), now = figures(withoutOld);
-        std::printf("\nthe lines index of earlier versions (invoice_lines(invoice_id)), %d sales each, in "
-                    "alternate blocks:\n",
+        std::printf("\nthe lines index of earlier versions (invoice_lines(invoice_id)), the same %d sales "
+                    "into two copies of the file:\n",
                     int(withOld.size()));
         std::printf("  with it                median %7.3f ms   p95 %7.3f ms\n", old.median, old.p95);
         std::printf("  without it (as now)    median %7.3f ms   p95 %7.3f ms\n", now.median, now.p95);
-        std::printf("  saved per sale         median %7.3f ms   (%.1f%%)\n", old.median - now.median,
-                    100 * (old.median - now.median) / old.median);
+        // Each sale against itself in the other file: what the disk does at that moment weighs on both.
+        std::vector<double> saved;
+        for (size_t i = 0; i < withOld.size(); ++i)
+            saved.push_back(withOld[i] - withoutOld[i]);
+        const double savedMs = figures(saved).median;
+        std::printf("  saved per sale         median %7.3f ms   (%.1f%%; the difference of each sale's two "
+                    "writes)\n",
+                    savedMs, 100 * savedMs / old.median);
 
         const QDateTime dayFrom(QDate(2025, 6, 15), QTime(0, 0)),
             dayTo(QDate(2025, 6, 15), QTime(23, 59, 59));
