@@ -51,15 +51,13 @@ struct Start
     QString fonts;
 };
 
-// Starts `program` in `folder` with the probe watching for a widget named `widget...`, and
-// `extra` added to its environment; the time runs from just before the start to the probe's
-// word.
+// Starts `program` with `arguments` in `folder`, with the probe watching for a widget named
+// `widget...`; the time runs from just before the start to the probe's word.
 Start startOnce(const QString &program, const QString &folder, const QByteArray &widget,
-                const QProcessEnvironment &extra = {})
+                const QStringList &arguments = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(extra);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TILLORA_START_PROBE));
     env.insert(QStringLiteral("START_PROBE_WIDGET"), QString::fromUtf8(widget));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -74,7 +72,7 @@ Start startOnce(const QString &program, const QString &folder, const QByteArray 
     QFile::remove(folder + QStringLiteral("/databases/korvanta.db.lock"));
     QElapsedTimer t;
     t.start();
-    p.start(program, {});
+    p.start(program, arguments);
     Start s;
     QByteArray err;
     while (!err.contains("DRAWN ")) {
@@ -186,13 +184,13 @@ void benchFile(const QString &folder, const char *label)
     // The login's widgets alone, in pairs of their own afterwards: among the program's they
     // would change what its starts follow.
     const QString widgetsAlone = QStringLiteral(TILLORA_LOGIN_WIDGETS);
-    QProcessEnvironment startRules; // the font rules of the program's start
+    QStringList startRules; // the font rules of the program's start, in a file of their own
     {
         QFile rules(folder + QStringLiteral("/start-fonts.conf"));
         if (!rules.open(QIODevice::WriteOnly) || rules.write(InterfaceFontsStart::startRules()) < 0)
             throw std::runtime_error("the font rules could not be written to " +
                                      rules.fileName().toStdString());
-        startRules.insert(QStringLiteral("FONTCONFIG_FILE"), rules.fileName());
+        startRules << rules.fileName();
     }
     startOnce(widgetsAlone, folder, "loginMember_", startRules);
     std::vector<double> aloneRatios, aloneMs, aloneBareMs;
