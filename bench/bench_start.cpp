@@ -125,9 +125,10 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Three places, so that a ratio just above the goal doesn't print as the goal itself.
 void ratioLine(const char *what, double program, double bare, double ratio, const char *unit)
 {
-    std::printf("  %-26s %8.1f %s against %8.1f %s: %.2fx   (goal: at most %.1fx)%s\n", what, program, unit,
+    std::printf("  %-26s %8.1f %s against %8.1f %s: %.3fx   (goal: at most %.1fx)%s\n", what, program, unit,
                 bare, unit, ratio, kGoalRatio, ratio <= kGoalRatio ? "" : "   MISSED");
 }
 
@@ -207,7 +208,7 @@ void benchFile(const QString &folder, const char *label)
     std::printf("\n%s (median of %d pairs, program against a bare window):\n", label, kPairs);
     ratioLine("start to the drawn login", median(programMs), median(bareMs), median(timeRatios), "ms");
     ratioLine("peak memory by then", median(programMb), median(bareMb), median(memoryRatios), "MB");
-    std::printf("  %-26s %8.1f ms against %8.1f ms: %.2fx   (for reference: a program that draws only "
+    std::printf("  %-26s %8.1f ms against %8.1f ms: %.3fx   (for reference: a program that draws only "
                 "them)\n",
                 "the login's widgets alone", median(aloneMs), median(aloneBareMs), median(aloneRatios));
     std::printf("  %-26s %8d against %8d\n", "shared libraries mapped", last.libraries, lastBare.libraries);
