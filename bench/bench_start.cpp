@@ -40,7 +40,7 @@ constexpr double kGoalModuleMs = 100;
 const char *const kLeftForLater[] = {"/libtillora_",       "libQt6Multimedia", "libQt6Pdf",
                                      "libQt6PrintSupport", "libcups",          "libZXing",
                                      "libpulse",           "libQt6Network",    "libgssapi",
-                                     "libserialport",      "libqrencode"};
+                                     "libserialport",      "libqrencode",      "libQt6Svg"};
 
 struct Start
 {

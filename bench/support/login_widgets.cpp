@@ -1,6 +1,7 @@
 // A reference beside the bare window in the start benchmark: a program that draws nothing but
-// what the login shows on a new database (its picture, its title and one name on a button, in
-// a column at most 360 wide in a scroll area, in the compiled-in Noto Sans and its bold) and
+// what the login shows on a new database (its picture, drawn ahead as the program's is, its
+// title and one name on a button, in a column at most 360 wide in a scroll area, in the
+// compiled-in Noto Sans and its bold) and
 // does nothing else: no database, no settings, no threads. The benchmark hands it the font rules
 // of the program's start, in a file named by its one argument, and it puts them in place as the
 // program does: from memory, before the toolkit starts, so that no configuration file of the
@@ -8,17 +9,17 @@
 // folder of examples, conf.avail, read and parsed: 2 to 3 ms that the program never spends).
 // What it takes over the bare window is what the login's text and widgets cost by themselves.
 
+#include "widgets/prerendered_pictures.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResource>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #ifdef LOGIN_WIDGETS_FONTCONFIG
@@ -86,13 +87,7 @@ int main(int argc, char **argv)
     auto *column = new QVBoxLayout(holder);
 
     const int side = qRound(48 * app.devicePixelRatio());
-    QPixmap picture(side, side);
-    picture.fill(Qt::transparent);
-    {
-        QSvgRenderer svg(QStringLiteral(":/icons/people.svg"));
-        QPainter painter(&picture);
-        svg.render(&painter);
-    }
+    QPixmap picture = QPixmap::fromImage(prerenderedPicture(QStringLiteral("people"), side));
     picture.setDevicePixelRatio(app.devicePixelRatio());
     auto *icon = new QLabel(holder);
     icon->setPixmap(picture);

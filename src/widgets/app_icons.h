@@ -10,7 +10,7 @@
 // till, calendar, clear, delete, filter, filter_filled, return (red), undo, scanner, close.
 QIcon appIcon(const QString &name);
 
-// The same picture drawn at `size` logical pixels square for the screen's pixel ratio. Drawn
-// from the SVG directly: the login shows one before anything else needs the toolkit's icon
-// machinery, which looks for its plugins first.
+// The same picture drawn at `size` logical pixels square for the screen's pixel ratio. Those of
+// the first screens come drawn ahead (widgets/prerendered_pictures.h), so the start needs no SVG
+// renderer; any other is drawn through the toolkit's SVG icons.
 QPixmap appIconPixmap(const QString &name, int size);

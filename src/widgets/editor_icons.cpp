@@ -2,10 +2,12 @@
 
 #include "widgets/theme.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QPaintDevice>
 
 namespace {
 
@@ -64,8 +66,14 @@ public:
             QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" "
                               "fill=\"") +
             colour.name().toLatin1() + QByteArrayLiteral("\">") + svgOf(_icon) + QByteArrayLiteral("</svg>");
-        QSvgRenderer renderer(svg);
-        renderer.render(painter, rect);
+        // Through the toolkit's SVG images, which load their renderer on first use, at the
+        // pixels the painter draws on.
+        QBuffer data;
+        data.setData(svg);
+        QImageReader reader(&data, "svg");
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        reader.setScaledSize(rect.size() * ratio);
+        painter->drawImage(rect, reader.read());
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {

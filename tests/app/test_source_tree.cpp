@@ -15,13 +15,14 @@ namespace {
 const QString sourceRoot = QStringLiteral(TILLORA_SOURCE_DIR "/src/");
 
 // The folders from the ground up: a folder includes only folders before it. The modules stand
-// beside the program and may reach anything they implement.
+// beside the program and may reach anything they implement; the build's tools last of all.
 const QStringList layers = {
     QStringLiteral("text"),      QStringLiteral("base"),     QStringLiteral("data"),
     QStringLiteral("access"),    QStringLiteral("reference"), QStringLiteral("sales"),
     QStringLiteral("einvoice"),  QStringLiteral("documents"), QStringLiteral("reports"),
     QStringLiteral("pos"),       QStringLiteral("widgets"),  QStringLiteral("customer_display"),
     QStringLiteral("screens"),   QStringLiteral("app"),      QStringLiteral("modules"),
+    QStringLiteral("tools"),
 };
 
 struct Include
