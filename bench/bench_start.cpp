@@ -13,7 +13,6 @@
 
 #include "sales_fixture.h"
 
-#include "base/fonts.h"
 #include "base/network_module.h"
 #include "pos/printer_queue_module.h"
 #include "pos/serial_port_module.h"
@@ -51,10 +50,9 @@ struct Start
     QString fonts;
 };
 
-// Starts `program` with `arguments` in `folder`, with the probe watching for a widget named
-// `widget...`; the time runs from just before the start to the probe's word.
-Start startOnce(const QString &program, const QString &folder, const QByteArray &widget,
-                const QStringList &arguments = {})
+// Starts `program` in `folder` with the probe watching for a widget named `widget...`; the
+// time runs from just before the start to the probe's word.
+Start startOnce(const QString &program, const QString &folder, const QByteArray &widget)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -72,7 +70,7 @@ Start startOnce(const QString &program, const QString &folder, const QByteArray 
     QFile::remove(folder + QStringLiteral("/databases/korvanta.db.lock"));
     QElapsedTimer t;
     t.start();
-    p.start(program, arguments);
+    p.start(program, {});
     Start s;
     QByteArray err;
     while (!err.contains("DRAWN ")) {
@@ -185,21 +183,13 @@ void benchFile(const QString &folder, const char *label)
     // The login's widgets alone, in pairs of their own afterwards: among the program's they
     // would change what its starts follow.
     const QString widgetsAlone = QStringLiteral(TILLORA_LOGIN_WIDGETS);
-    QStringList startRules; // the font rules of the program's start, in a file of their own
-    {
-        QFile rules(folder + QStringLiteral("/start-fonts.conf"));
-        if (!rules.open(QIODevice::WriteOnly) || rules.write(InterfaceFontsStart::startRules()) < 0)
-            throw std::runtime_error("the font rules could not be written to " +
-                                     rules.fileName().toStdString());
-        startRules << rules.fileName();
-    }
-    startOnce(widgetsAlone, folder, "loginMember_", startRules);
+    startOnce(widgetsAlone, folder, "loginMember_");
     std::vector<double> aloneRatios, aloneMs, aloneBareMs;
     for (int i = 0; i < kPairs; ++i) {
         Start againstAlone, alone;
         inTurn(
             i, [&] { againstAlone = startOnce(bare, folder, QByteArray()); },
-            [&] { alone = startOnce(widgetsAlone, folder, "loginMember_", startRules); });
+            [&] { alone = startOnce(widgetsAlone, folder, "loginMember_"); });
         aloneRatios.push_back(alone.ms / againstAlone.ms);
         aloneMs.push_back(alone.ms);
         aloneBareMs.push_back(againstAlone.ms);

@@ -1,69 +1,29 @@
 // A reference beside the bare window in the start benchmark: a program that draws nothing but
 // what the login shows on a new database (its picture, drawn ahead as the program's is, its
 // title and one name on a button, in a column at most 360 wide in a scroll area, in the
-// compiled-in Noto Sans and its bold) and
-// does nothing else: no database, no settings, no threads. The benchmark hands it the font rules
-// of the program's start, in a file named by its one argument, and it puts them in place as the
-// program does: from memory, before the toolkit starts, so that no configuration file of the
-// system is read (named by FONTCONFIG_FILE, the rules come with every file of fontconfig's
-// folder of examples, conf.avail, read and parsed: 2 to 3 ms that the program never spends).
-// What it takes over the bare window is what the login's text and widgets cost by themselves.
+// compiled-in Noto Sans and its bold) and does nothing else: no database, no settings, no
+// threads. Its fonts start as the program's do, through the same code: the start's font rules
+// put in place from memory before the toolkit starts, then Noto Sans and its bold registered,
+// here on the interface thread. What it takes over the bare window is what the login's text and
+// widgets cost by themselves.
 
+#include "base/fonts.h"
 #include "widgets/prerendered_pictures.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QResource>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#ifdef LOGIN_WIDGETS_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
-namespace {
-
-void addFont(const char *path)
-{
-    const QResource font(QString::fromLatin1(path));
-    QFontDatabase::addApplicationFontFromData(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(font.data()), qsizetype(font.size())));
-}
-
-void useFontRules(const char *path)
-{
-#ifdef LOGIN_WIDGETS_FONTCONFIG
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray rules = file.readAll();
-    FcConfig *config = FcConfigCreate();
-    if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(rules.constData()),
-                                                 FcTrue))
-        FcConfigSetCurrent(config);
-    if (config)
-        FcConfigDestroy(config); // held by fontconfig where it was put in place
-#else
-    Q_UNUSED(path);
-#endif
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    if (argc > 1)
-        useFontRules(argv[1]);
+    const InterfaceFontsStart fonts;
     QApplication app(argc, argv);
-    addFont(":/fonts/NotoSans-Regular.ttf");
-    addFont(":/fonts/NotoSans-Bold.ttf");
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans")});
+    font.setFamilies(registerInterfaceFonts());
     QApplication::setFont(font);
 
     QWidget window;

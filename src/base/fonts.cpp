@@ -133,15 +133,6 @@ bool fontsDraw(const QString &text)
     return true;
 }
 
-const char *InterfaceFontsStart::startRules()
-{
-#ifdef TILLORA_FONTCONFIG
-    return kStartRules;
-#else
-    return "";
-#endif
-}
-
 InterfaceFontsStart::InterfaceFontsStart() : _reading(std::make_shared<QPromise<void>>())
 {
     _read = _reading->future();

@@ -77,9 +77,6 @@ public:
     void useSystemFonts();
     // Whether text finds the system's fonts already.
     bool systemInUse() const { return _inUse; }
-    // The rules of the start's own configuration, as fontconfig reads them; empty where the
-    // program is built without fontconfig.
-    static const char *startRules();
 
 private:
     std::shared_ptr<QPromise<void>> _reading; // until the read has begun

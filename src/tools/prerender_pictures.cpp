@@ -24,8 +24,14 @@ int main(int argc, char **argv)
     QGuiApplication app(appArgc, appArgv);
 
     QList<int> sides;
-    for (const QByteArray &side : QByteArray(argv[2]).split(','))
-        sides << side.toInt();
+    for (const QByteArray &side : QByteArray(argv[2]).split(',')) {
+        bool ok = false;
+        sides << side.toInt(&ok);
+        if (!ok || sides.last() <= 0) {
+            std::fprintf(stderr, "prerender_pictures: %s is no side in pixels\n", side.constData());
+            return 2;
+        }
+    }
     QByteArray out =
         "// Made by the build from the SVG files of the pictures; not to be edited.\n\n"
         "#include \"widgets/prerendered_pictures.h\"\n\n"
@@ -36,10 +42,13 @@ int main(int argc, char **argv)
     for (int i = 3; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         const qsizetype equals = arg.indexOf('=');
+        if (equals <= 0) {
+            std::fprintf(stderr, "prerender_pictures: %s is no NAME=FILE.svg\n", arg.constData());
+            return 2;
+        }
         const QByteArray name = arg.left(equals);
-        const QString file = QString::fromLocal8Bit(arg.mid(equals + 1));
-        QSvgRenderer renderer(file);
-        if (equals <= 0 || !renderer.isValid()) {
+        QSvgRenderer renderer(QString::fromLocal8Bit(arg.mid(equals + 1)));
+        if (!renderer.isValid()) {
             std::fprintf(stderr, "prerender_pictures: %s is no SVG picture\n", arg.constData());
             return 1;
         }

@@ -6,6 +6,5 @@
 // The pictures the first screens show (the login's, the first set-up's), drawn from their SVG
 // files when the program is built, at 48 and 96 pixels: the start then needs no SVG renderer,
 // which comes with the first other picture. The picture `name` at `side` × `side` pixels, or a
-// null image where none was drawn ahead. The image reads the program's own memory: copy it
-// before changing it.
+// null image where none was drawn ahead.
 QImage prerenderedPicture(const QString &name, int side);
