@@ -60,6 +60,8 @@ int main(int argc, char **argv)
     // Begun before the toolkit: see InterfaceFontsStart.
     InterfaceFontsStart fonts;
     QApplication app(argc, argv);
+    // The compiled-in Latin fonts are registered on a thread while the settings are read.
+    fonts.beginInterface();
     QApplication::setApplicationName(QStringLiteral("Tillora"));
     QApplication::setOrganizationName(QStringLiteral("Tillora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tillora – Invoice & POS"));
@@ -141,9 +143,15 @@ int main(int argc, char **argv)
             return;
         }
         // The gate shows its progress indicator until the staff table has answered, and a name
-        // that the compiled-in fonts lack letters for has the system's fonts.
-        settle(fonts.prepared(), root.get(),
-               [&] { root->startGate(staffWithTheirFonts(staff, fonts, root.get())); });
+        // that the compiled-in fonts lack letters for has the system's fonts. Where the fonts
+        // are registered by now, as they mostly are, the gate comes with this answer rather than
+        // one turn of the event loop later, and so does the login where the staff table has
+        // answered too.
+        const auto startGate = [&] { root->startGate(staffWithTheirFonts(staff, fonts, root.get())); };
+        if (fonts.prepared().isFinished())
+            startGate();
+        else
+            settle(fonts.prepared(), root.get(), startGate);
     });
     const int code = app.exec();
     return inUse && !taken ? 1 : code;

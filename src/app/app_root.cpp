@@ -81,7 +81,7 @@ void InvoiceApp::startGate(QFuture<QList<Staff>> staff)
     // A file written by a version without the speed indexes gets them once the first screen
     // (the login, as a rule) is drawn: they never hold it up, and they give way to every
     // operation the user starts meanwhile.
-    connect(_gate, &AppGate::outcomeChanged, this, [this](AppGate::Outcome outcome) {
+    const auto decided = [this](AppGate::Outcome outcome) {
         // A screen that went before it was drawn hands the start on to the next one.
         if (_firstDrawn || outcome == AppGate::Outcome::Checking || !_gate->screen())
             return;
@@ -92,7 +92,10 @@ void InvoiceApp::startGate(QFuture<QList<Staff>> staff)
             _db.buildSpeedIndexes();
             emit firstScreenDrawn();
         });
-    });
+    };
+    connect(_gate, &AppGate::outcomeChanged, this, decided);
+    // A gate given a staff table that had answered already decided while it was made.
+    decided(_gate->outcome());
     // Shown with the window, or at once where the window stands already.
     if (isVisible())
         _gate->setVisible(true);

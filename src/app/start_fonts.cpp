@@ -46,6 +46,10 @@ bool loginNamesDrawn(const QList<Staff> &staff)
 QFuture<QList<Staff>> staffWithTheirFonts(QFuture<QList<Staff>> staff, InterfaceFontsStart &fonts,
                                           QObject *receiver)
 {
+    // An answer that has come already is passed on as it is, where its names need nothing more:
+    // the gate then shows the login at once.
+    if (staff.isFinished() && (staff.resultCount() == 0 || loginNamesDrawn(staff.result())))
+        return staff;
     auto passed = std::make_shared<QPromise<QList<Staff>>>();
     passed->start();
     QFuture<QList<Staff>> out = passed->future();

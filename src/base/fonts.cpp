@@ -156,6 +156,7 @@ InterfaceFontsStart::InterfaceFontsStart() : _reading(std::make_shared<QPromise<
 
 InterfaceFontsStart::~InterfaceFontsStart()
 {
+    decideBengali(false);
     if (_registering.joinable())
         _registering.join();
     if (_thread.joinable())
@@ -179,28 +180,46 @@ void InterfaceFontsStart::readSystemFonts()
     });
 }
 
+void InterfaceFontsStart::beginInterface()
+{
+    if (_prepared.isValid())
+        return;
+    auto done = std::make_shared<QPromise<void>>();
+    _prepared = done->future();
+    done->start();
+    _registering = std::thread([done, bengali = _bengali.get_future()]() mutable {
+        // A font that fails here is registered where it is first asked for instead.
+        try {
+            registerInterfaceFonts();
+        } catch (...) {
+        }
+        try {
+            if (bengali.get())
+                registerBengaliFonts();
+        } catch (...) {
+        }
+        done->finish();
+    });
+}
+
 QStringList InterfaceFontsStart::prepareInterface(bool bengali)
 {
-    if (!_prepared.isValid()) {
-        auto done = std::make_shared<QPromise<void>>();
-        _prepared = done->future();
-        done->start();
-        _registering = std::thread([bengali, done] {
-            try {
-                registerInterfaceFonts();
-                if (bengali)
-                    registerBengaliFonts();
-            } catch (...) {
-                // Registered where they are first asked for instead.
-            }
-            done->finish();
-        });
-    }
+    beginInterface();
+    decideBengali(bengali);
     return interfaceFamilies();
+}
+
+void InterfaceFontsStart::decideBengali(bool bengali)
+{
+    if (_bengaliDecided)
+        return;
+    _bengaliDecided = true;
+    _bengali.set_value(bengali);
 }
 
 void InterfaceFontsStart::useSystemFonts()
 {
+    decideBengali(false);
     if (_registering.joinable())
         _registering.join();
     if (_inUse)

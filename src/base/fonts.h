@@ -4,6 +4,7 @@
 #include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -59,10 +60,13 @@ public:
     InterfaceFontsStart(const InterfaceFontsStart &) = delete;
     InterfaceFontsStart &operator=(const InterfaceFontsStart &) = delete;
 
-    // Once the QGuiApplication stands: registers the fonts of registerInterfaceFonts(), and
-    // Noto Sans Bengali when `bengali` (the first window shows Bengali), on a thread of its own
-    // while the start reads the settings and shows its window; returns their family list at
-    // once. Text measured before prepared() has finished may not find them yet.
+    // Once the QGuiApplication stands: begins registering the fonts of registerInterfaceFonts()
+    // on a thread of its own, while the start reads its settings and shows its window.
+    void beginInterface();
+    // Once the interface language is known: registers Noto Sans Bengali too, on the same thread
+    // after those, when `bengali` (the first window shows Bengali), and returns their family list
+    // at once. Begins what beginInterface() begins where that has not been called. Text measured
+    // before prepared() has finished may not find them yet.
     QStringList prepareInterface(bool bengali);
     // Finishes once the fonts of prepareInterface() are registered.
     QFuture<void> prepared() const { return _prepared; }
@@ -81,7 +85,12 @@ public:
 private:
     std::shared_ptr<QPromise<void>> _reading; // until the read has begun
     QFuture<void> _read;
+    // Tells the registering thread whether Bengali follows; false where nobody said.
+    void decideBengali(bool bengali);
+
     QFuture<void> _prepared;
+    std::promise<bool> _bengali;
+    bool _bengaliDecided = false;
     std::thread _thread;
     std::thread _registering;
     void *_system = nullptr; // the system's configuration, once read, until it is in place

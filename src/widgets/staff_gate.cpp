@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <optional>
 
 QString databaseProblemText(const std::exception &e)
 {
@@ -48,6 +49,14 @@ AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, 
     _stack = new QStackedLayout(this);
     _stack->setContentsMargins(0, 0, 0, 0);
 
+    connect(&_session, &ActiveStaffSession::changed, this, [this] { rebuild(); });
+    rebuild(staff);
+}
+
+void AppGate::buildBusyPage()
+{
+    // Made the first time the gate waits: a start whose staff table has answered already shows
+    // the login at once.
     _busyPage = new QWidget(this);
     auto *busyLayout = new QVBoxLayout(_busyPage);
     auto *bar = new QProgressBar(_busyPage);
@@ -59,9 +68,6 @@ AppGate::AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, 
     busyLayout->addWidget(bar, 0, Qt::AlignCenter);
     busyLayout->addStretch();
     _stack->addWidget(_busyPage);
-
-    connect(&_session, &ActiveStaffSession::changed, this, [this] { rebuild(); });
-    rebuild(staff);
 }
 
 void AppGate::buildErrorPage()
@@ -128,6 +134,20 @@ void AppGate::rebuild(QFuture<QList<Staff>> asked)
         show(_session.locked() ? Outcome::Locked : Outcome::Shell);
         return;
     }
+    // An answer that the caller holds already is taken at once, so the login is in the gate's
+    // first frame; an error, or an answer still to come, goes the usual way.
+    if (asked.isValid() && asked.isFinished() && asked.resultCount() > 0) {
+        std::optional<QList<Staff>> staff;
+        try {
+            staff = asked.result();
+        } catch (...) {
+        }
+        if (staff) {
+            _staff = *staff;
+            show(staff->isEmpty() ? Outcome::AdminSetup : Outcome::StaffLogin);
+            return;
+        }
+    }
     show(Outcome::Checking);
     settle(
         asked.isValid() ? asked : _db.staffList(), this,
@@ -172,6 +192,8 @@ void AppGate::show(Outcome outcome)
             _error->clear();
             _errorDetails->clear();
         }
+        if (!_busyPage)
+            buildBusyPage();
         _stack->setCurrentWidget(_busyPage);
     } else {
         _screen = _factory(outcome, _staff, this);

@@ -40,7 +40,8 @@ public:
 
     // `screens` builds what the gate shows; the gate knows none of the screens itself.
     // `staff`: the staff table's answer where the caller has asked for it already (every
-    // member, as AppDb::staffList() answers), so the file is opened and read meanwhile.
+    // member, as AppDb::staffList() answers), so the file is opened and read meanwhile; one that
+    // has answered by then decides while the gate is made.
     AppGate(AppDb &db, ActiveStaffSession &session, ScreenFactory screens, QWidget *parent = nullptr,
             QFuture<QList<Staff>> staff = {});
 
@@ -61,6 +62,7 @@ signals:
 private:
     // `asked`: the staff table's answer already asked for, if any.
     void rebuild(QFuture<QList<Staff>> asked = {});
+    void buildBusyPage();
     void buildErrorPage();
     void show(Outcome outcome);
     void showError(const std::exception &e);
@@ -69,7 +71,7 @@ private:
     ActiveStaffSession &_session;
     ScreenFactory _factory;
     QStackedLayout *_stack;
-    QWidget *_busyPage;
+    QWidget *_busyPage = nullptr; // made when the gate first waits
     QWidget *_errorPage = nullptr; // with the labels below, made when first needed
     QLabel *_error = nullptr;
     QLabel *_errorDetails = nullptr;

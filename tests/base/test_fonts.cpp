@@ -73,20 +73,23 @@ TEST(Fonts, TheInterfaceStartsWithoutBengali)
     {
         const char *what;
         bool bengali;
+        bool begunEarly; // the Latin ones begun before the language was known
         QStringList registered;
         QStringList families;
     };
-    for (const Case &c : {Case{"Latin", false, latin, {QStringLiteral("Noto Sans")}},
-                          Case{"with Bengali",
-                               true,
-                               withBengali,
-                               {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")}}}) {
+    const QStringList both{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Bengali")};
+    for (const Case &c : {Case{"Latin", false, false, latin, {QStringLiteral("Noto Sans")}},
+                          Case{"with Bengali", true, false, withBengali, both},
+                          Case{"Latin, begun early", false, true, latin, {QStringLiteral("Noto Sans")}},
+                          Case{"with Bengali, begun early", true, true, withBengali, both}}) {
         EXPECT_EXIT(
             {
                 bool ok = false;
                 {
                     // Gone, and its thread with it, before the process ends.
                     InterfaceFontsStart start;
+                    if (c.begunEarly)
+                        start.beginInterface();
                     const QStringList families = start.prepareInterface(c.bengali);
                     start.prepared().waitForFinished();
                     // Beside the generic names the toolkit always lists.
@@ -105,6 +108,19 @@ TEST(Fonts, TheInterfaceStartsWithoutBengali)
             testing::ExitedWithCode(0), "")
             << c.what;
     }
+    // Begun and never told the language (a start that stops early): it ends, with the Latin
+    // ones alone.
+    EXPECT_EXIT(
+        {
+            bool ok = false;
+            {
+                InterfaceFontsStart start;
+                start.beginInterface();
+                ok = !start.prepared().isCanceled();
+            }
+            check(ok && registeredAppFonts() == latin);
+        },
+        testing::ExitedWithCode(0), "");
     // Documents get every font, Bengali and the italics included.
     EXPECT_EXIT(
         {

@@ -10,12 +10,15 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
 
 using testsupport::await;
 using testsupport::sqlExec;
@@ -198,6 +201,32 @@ TEST_F(GateTest, ShowsABusyIndicatorUntilTheStaffTableAnswers)
     EXPECT_TRUE(waitFor([&] { return gate.outcome() == Outcome::AdminSetup; }));
 }
 
+// The start hands the gate a staff table that has mostly answered by then: the login is made
+// with the gate, so the window's next frame shows it, and no indicator is made for a wait that
+// never comes. An answered failure still shows its error.
+TEST_F(GateTest, AStaffTableThatHasAnsweredShowsTheLoginAsTheGateIsMade)
+{
+    addStaff("Ada", true);
+    AppDb db(dbPath());
+    const QFuture<QList<Staff>> staff = db.staffList();
+    await(staff);
+    AppGate gate(db, session, programScreens(db, session, AppSettings::instance()), nullptr, staff);
+    EXPECT_EQ(gate.outcome(), Outcome::StaffLogin);
+    ASSERT_NE(gate.screen(), nullptr);
+    EXPECT_NE(gate.screen()->findChild<QPushButton *>("loginMember_1"), nullptr);
+    EXPECT_EQ(gate.findChild<QProgressBar *>("gateBusy"), nullptr);
+
+    QPromise<QList<Staff>> failing;
+    failing.start();
+    failing.setException(std::make_exception_ptr(std::runtime_error("no file")));
+    failing.finish();
+    AppGate failed(db, session, programScreens(db, session, AppSettings::instance()), nullptr,
+                   failing.future());
+    EXPECT_EQ(failed.screen(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !failed.errorText().isEmpty(); }));
+    EXPECT_TRUE(failed.findChild<QLabel *>("gateErrorDetails")->text().contains("no file"));
+}
+
 TEST_F(GateTest, AFailingStaffQueryShowsItsErrorInsteadOfTheIndicator)
 {
     sqlExec(dbPath(), "CREATE TABLE staff (id INTEGER PRIMARY KEY); PRAGMA user_version = 20");
@@ -269,17 +298,31 @@ TEST_F(GateTest, TheSpeedIndexesAreBuiltOnceTheLoginIsDrawn)
         }
         return -1; // the build holds the file for a moment
     };
-    sqlExec(dbPath(), "DROP INDEX idx_invoices_date; DROP INDEX idx_invoice_lines_figures");
-    AppDb db(dbPath());
-    AppSettings settings(tmp.path("settings.ini"));
-    InvoiceApp root(db, settings, session);
-    ASSERT_TRUE(waitFor([&] { return root.gate()->outcome() == Outcome::StaffLogin; }));
-    EXPECT_EQ(speedIndexes(), 0) << "nothing is built before the login shows";
-    QTest::qWait(300);
-    EXPECT_EQ(speedIndexes(), 0) << "nor while it is not drawn";
-    root.show();
-    EXPECT_TRUE(waitFor([&] { return speedIndexes() == 2; }, 10000));
-    EXPECT_EQ(root.gate()->outcome(), Outcome::StaffLogin);
+    // The gate asking the staff table itself, and the start's way: the gate started later with
+    // a table that has answered already, so it decides while it is made.
+    for (const bool answered : {false, true}) {
+        sqlExec(dbPath(), "DROP INDEX IF EXISTS idx_invoices_date; "
+                          "DROP INDEX IF EXISTS idx_invoice_lines_figures");
+        AppDb db(dbPath());
+        AppSettings settings(tmp.path("settings.ini"));
+        std::unique_ptr<InvoiceApp> root;
+        if (answered) {
+            root = std::make_unique<InvoiceApp>(db, settings, session, InvoiceApp::Gate::Later);
+            const QFuture<QList<Staff>> staff = db.staffList();
+            await(staff);
+            root->startGate(staff);
+            EXPECT_EQ(root->gate()->outcome(), Outcome::StaffLogin);
+        } else {
+            root = std::make_unique<InvoiceApp>(db, settings, session);
+        }
+        ASSERT_TRUE(waitFor([&] { return root->gate()->outcome() == Outcome::StaffLogin; })) << answered;
+        EXPECT_EQ(speedIndexes(), 0) << "nothing is built before the login shows; " << answered;
+        QTest::qWait(300);
+        EXPECT_EQ(speedIndexes(), 0) << "nor while it is not drawn; " << answered;
+        root->show();
+        EXPECT_TRUE(waitFor([&] { return speedIndexes() == 2; }, 10000)) << answered;
+        EXPECT_EQ(root->gate()->outcome(), Outcome::StaffLogin);
+    }
 }
 
 // The first start fits the screen it opens on; later starts come back where the window was,

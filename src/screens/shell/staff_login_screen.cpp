@@ -45,10 +45,6 @@ StaffLoginScreen::StaffLoginScreen(const ScreenContext &context, const QList<Sta
     _namesPage = names;
     names->column()->addWidget(CenteredColumn::icon(QStringLiteral("people"), names));
     names->column()->addWidget(CenteredColumn::title(L10n::t(QStringLiteral("whosWorking")), names));
-    _noStaff = CenteredColumn::grey(L10n::t(QStringLiteral("noStaffYet")), names);
-    _noStaff->setObjectName(QStringLiteral("loginNoStaff"));
-    _noStaff->hide();
-    names->column()->addWidget(_noStaff);
     _memberButtons = new QVBoxLayout();
     _memberButtons->setSpacing(8);
     names->column()->addLayout(_memberButtons);
@@ -145,7 +141,16 @@ void StaffLoginScreen::buildPinPage()
 void StaffLoginScreen::showMembers(const QList<Staff> &members)
 {
     _members = members;
-    _noStaff->setVisible(members.isEmpty());
+    // Made only for a login that lists nobody: its style sheet alone took a tenth of a
+    // millisecond of every start.
+    if (members.isEmpty() && !_noStaff) {
+        _noStaff = CenteredColumn::grey(L10n::t(QStringLiteral("noStaffYet")), _namesPage);
+        _noStaff->setObjectName(QStringLiteral("loginNoStaff"));
+        QVBoxLayout *col = _namesPage->column();
+        col->insertWidget(col->indexOf(_memberButtons), _noStaff);
+    }
+    if (_noStaff)
+        _noStaff->setVisible(members.isEmpty());
     for (const Staff &m : members) {
         registerFontsFor(m.name);
         auto *b = new QPushButton(_namesPage);

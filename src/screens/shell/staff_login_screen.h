@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+class CenteredColumn;
 class ElidedLabel;
 class PinField;
 class QLabel;
@@ -42,9 +43,9 @@ private:
     QStackedLayout *_pages;
     QWidget *_busyPage = nullptr; // with the label below, made while the names are read
     QLabel *_loadError = nullptr;
-    QWidget *_namesPage;
+    CenteredColumn *_namesPage;
     QVBoxLayout *_memberButtons;
-    QLabel *_noStaff;
+    QLabel *_noStaff = nullptr; // made when nobody is listed
     QWidget *_pinPage = nullptr; // with the fields below, made when a name is first chosen
     ElidedLabel *_memberName = nullptr;
     PinField *_pin = nullptr;

@@ -133,7 +133,8 @@ TEST_F(StaffFixture, LoginListsActiveMembersAndSignsInWithTheRightPin)
     ASSERT_EQ(buttons.size(), 2) << "deactivated members are not listed";
     EXPECT_EQ(buttons[0]->findChild<ElidedLabel *>()->text(), "Al");
     EXPECT_EQ(buttons[1]->findChild<ElidedLabel *>()->text(), "bea");
-    EXPECT_TRUE(screen.findChild<QLabel *>("loginNoStaff")->isHidden());
+    const QLabel *nobody = screen.findChild<QLabel *>("loginNoStaff");
+    EXPECT_TRUE(!nobody || nobody->isHidden());
 
     ASSERT_TRUE(clickChild(&screen, QString("loginMember_%1").arg(*bea.id)));
     EXPECT_EQ(screen.findChild<QLabel *>("loginMemberName")->text(), "bea");
