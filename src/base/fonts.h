@@ -83,11 +83,11 @@ public:
     bool systemInUse() const { return _inUse; }
 
 private:
-    std::shared_ptr<QPromise<void>> _reading; // until the read has begun
-    QFuture<void> _read;
     // Tells the registering thread whether Bengali follows; false where nobody said.
     void decideBengali(bool bengali);
 
+    std::shared_ptr<QPromise<void>> _reading; // until the read has begun
+    QFuture<void> _read;
     QFuture<void> _prepared;
     std::promise<bool> _bengali;
     bool _bengaliDecided = false;
