@@ -117,56 +117,64 @@ TEST_F(GateTest, TheLoginShowsTheMembersTheGateReadInItsFirstFrame)
 TEST_F(GateTest, TheLoginIsDrawnOnceAsItStands)
 {
     addStaff("Ada", true);
-    AppDb db(dbPath());
-    AppSettings settings(tmp.path("settings.ini"));
-    InvoiceApp root(db, settings, session, InvoiceApp::Gate::Later);
-    root.resize(1200, 800);
-    root.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
-    // Each widget's paints and its geometry (in the window) at the first, until the name's
-    // button has been painted; and every scroll bar shown.
-    struct Watch : QObject
-    {
-        QHash<QWidget *, QRect> firstPaint;
-        QHash<QWidget *, int> paints;
-        bool namesDrawn = false;
-        int barsShown = 0;
-        bool eventFilter(QObject *o, QEvent *e) override
+    // The gate started with the staff table still to come, and with it answered already, as
+    // the start mostly finds it.
+    for (const bool answered : {false, true}) {
+        AppDb db(dbPath());
+        AppSettings settings(tmp.path("settings.ini"));
+        InvoiceApp root(db, settings, session, InvoiceApp::Gate::Later);
+        root.resize(1200, 800);
+        root.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+        // Each widget's paints and its geometry (in the window) at the first, until the name's
+        // button has been painted; and every scroll bar shown.
+        struct Watch : QObject
         {
-            if (!o->isWidgetType())
+            QHash<QWidget *, QRect> firstPaint;
+            QHash<QWidget *, int> paints;
+            bool namesDrawn = false;
+            int barsShown = 0;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (!o->isWidgetType())
+                    return false;
+                auto *w = static_cast<QWidget *>(o);
+                if (e->type() == QEvent::Paint && !namesDrawn) {
+                    if (!firstPaint.contains(w))
+                        firstPaint.insert(w, QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()));
+                    ++paints[w];
+                    namesDrawn = w->objectName() == QLatin1String("loginMember_1");
+                }
+                if (e->type() == QEvent::Show && qobject_cast<QScrollBar *>(w))
+                    ++barsShown;
                 return false;
-            auto *w = static_cast<QWidget *>(o);
-            if (e->type() == QEvent::Paint && !namesDrawn) {
-                if (!firstPaint.contains(w))
-                    firstPaint.insert(w, QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()));
-                ++paints[w];
-                namesDrawn = w->objectName() == QLatin1String("loginMember_1");
             }
-            if (e->type() == QEvent::Show && qobject_cast<QScrollBar *>(w))
-                ++barsShown;
-            return false;
+        } watch;
+        const QFuture<QList<Staff>> staff = db.staffList();
+        if (answered)
+            await(staff);
+        qApp->installEventFilter(&watch);
+        root.startGate(staff);
+        ASSERT_TRUE(waitFor([&] { return watch.namesDrawn; })) << answered;
+        // A layout or a scroll bar still to come is waiting in the event queue.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+        QWidget *screen = root.gate()->screen();
+        int checked = 0;
+        for (QWidget *w : screen->findChildren<QWidget *>()) {
+            if (!watch.firstPaint.contains(w) || !w->isVisible())
+                continue;
+            ++checked;
+            const std::string what = std::string(w->metaObject()->className()) + " " +
+                                     w->objectName().toStdString() + (answered ? ", answered" : "");
+            EXPECT_EQ(watch.paints.value(w), 1) << what;
+            EXPECT_EQ(watch.firstPaint.value(w), QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()))
+                << what;
         }
-    } watch;
-    qApp->installEventFilter(&watch);
-    root.startGate(db.staffList());
-    ASSERT_TRUE(waitFor([&] { return watch.namesDrawn; }));
-    // A layout or a scroll bar still to come is waiting in the event queue.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&watch);
-    QWidget *screen = root.gate()->screen();
-    int checked = 0;
-    for (QWidget *w : screen->findChildren<QWidget *>()) {
-        if (!watch.firstPaint.contains(w) || !w->isVisible())
-            continue;
-        ++checked;
-        const std::string what =
-            std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
-        EXPECT_EQ(watch.paints.value(w), 1) << what;
-        EXPECT_EQ(watch.firstPaint.value(w), QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())) << what;
+        EXPECT_GT(checked, 3) << answered;
+        EXPECT_EQ(watch.barsShown, 0) << answered;
     }
-    EXPECT_GT(checked, 3);
-    EXPECT_EQ(watch.barsShown, 0);
 }
 
 // The start shows the window before the fonts are ready and starts the gate in it afterwards.
