@@ -148,7 +148,7 @@ int main(int argc, char **argv)
         // one turn of the event loop later, and so does the login where the staff table has
         // answered too.
         const auto startGate = [&] { root->startGate(staffWithTheirFonts(staff, fonts, root.get())); };
-        if (fonts.prepared().isFinished())
+        if (answeredAlready(fonts.prepared()))
             startGate();
         else
             settle(fonts.prepared(), root.get(), startGate);

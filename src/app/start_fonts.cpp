@@ -47,8 +47,8 @@ QFuture<QList<Staff>> staffWithTheirFonts(QFuture<QList<Staff>> staff, Interface
                                           QObject *receiver)
 {
     // An answer that has come already is passed on as it is, where its names need nothing more:
-    // the gate then shows the login at once.
-    if (staff.isFinished() && (staff.resultCount() == 0 || loginNamesDrawn(staff.result())))
+    // the gate then takes it at once.
+    if (const std::optional<QList<Staff>> members = answeredAlready(staff); members && loginNamesDrawn(*members))
         return staff;
     auto passed = std::make_shared<QPromise<QList<Staff>>>();
     passed->start();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -63,6 +64,11 @@ void delivered(QObject *watcher)
                list.end());
 }
 
+bool anyWaiting()
+{
+    return g_queued.load() > 0 || anyWatchedProduced();
+}
+
 void post(std::function<void()> deliver)
 {
     // Posted even on the interface thread itself: an answer is never handled inside the code
@@ -91,7 +97,7 @@ void whenQueueEmpty(QPointer<QObject> receiver, std::function<void()> f, int rou
             if (!receiver)
                 return;
             // Every answer still queued stands behind this call: go behind it once more.
-            if ((g_queued.load() > 0 || anyWatchedProduced()) && rounds > 0) {
+            if (anyWaiting() && rounds > 0) {
                 whenQueueEmpty(receiver, std::move(f), rounds - 1);
                 return;
             }
@@ -101,3 +107,17 @@ void whenQueueEmpty(QPointer<QObject> receiver, std::function<void()> f, int rou
 }
 
 } // namespace answer_detail
+
+bool answeredAlready(const QFuture<void> &future)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || !future.isFinished() || future.isCanceled() ||
+        answer_detail::anyWaiting())
+        return false;
+    try {
+        QFuture<void>(future).waitForFinished(); // rethrows its error
+    } catch (...) {
+        return false;
+    }
+    return true;
+}

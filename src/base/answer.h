@@ -74,6 +74,8 @@ void whenQueueEmpty(QPointer<QObject> receiver, std::function<void()> f, int rou
 // finished stands in the queue.
 void watching(QObject *watcher, QFuture<void> future);
 void delivered(QObject *watcher);
+// Whether an answer produced already waits in the queue (interface thread only).
+bool anyWaiting();
 
 // Calls `fail` with the error held by `error`: as the exception itself when `fail` takes one,
 // as its text otherwise. Nothing it throws leaves it.
@@ -177,6 +179,26 @@ template <class T, class Ok> void settle(QFuture<T> future, QObject *receiver, O
 {
     settle(std::move(future), receiver, std::move(ok), [](const QString &) {});
 }
+
+// The value of `future` for a receiver being made on the interface thread, where the future
+// has finished with one and no answer produced before it still waits in the queue: taken now,
+// it comes exactly where its turn in the queue would have put it, one turn of the event loop
+// sooner, and the receiver shows it in its first frame instead of a wait. Nothing otherwise (a
+// failure, an answer still to come, others queued before it, another thread), and the receiver
+// settles the future as usual. The void form: whether it has finished so, without an error.
+template <class T> std::optional<T> answeredAlready(const QFuture<T> &future)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || !future.isFinished() ||
+        future.resultCount() == 0 || answer_detail::anyWaiting())
+        return std::nullopt;
+    try {
+        return future.result();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+bool answeredAlready(const QFuture<void> &future);
 
 // Runs `f` from the event loop once the answers queued by now have been delivered, and those
 // their receivers asked for at once in their turn (a dialog's value passed on through a few

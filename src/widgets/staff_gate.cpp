@@ -134,15 +134,10 @@ void AppGate::rebuild(QFuture<QList<Staff>> asked)
         show(_session.locked() ? Outcome::Locked : Outcome::Shell);
         return;
     }
-    // An answer that the caller holds already is taken at once, so the login is in the gate's
-    // first frame; an error, or an answer still to come, goes the usual way.
-    if (asked.isValid() && asked.isFinished() && asked.resultCount() > 0) {
-        std::optional<QList<Staff>> staff;
-        try {
-            staff = asked.result();
-        } catch (...) {
-        }
-        if (staff) {
+    // The start mostly hands over a table that has answered: the login is then in the gate's
+    // first frame, with no indicator drawn for a wait that is over.
+    if (asked.isValid()) {
+        if (const std::optional<QList<Staff>> staff = answeredAlready(asked)) {
             _staff = *staff;
             show(staff->isEmpty() ? Outcome::AdminSetup : Outcome::StaffLogin);
             return;

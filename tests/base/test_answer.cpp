@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace testsupport;
@@ -201,6 +203,48 @@ TEST(AnswerPath, AfterAnswersWaitsForTheAnswersPassedOn)
     EXPECT_EQ(order, (QStringList{QStringLiteral("3"), QStringLiteral("after")}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(reached);
+}
+
+// An answer that has come is taken at once only where that changes no order: with nothing
+// produced before it still queued, on the interface thread, and with its value (or, void,
+// without an error). Anything else is left to the queue.
+TEST(AnswerPath, AnAnswerTakenAtOnceKeepsItsTurn)
+{
+    EXPECT_EQ(answeredAlready(ready(7)), std::optional<int>(7));
+    QPromise<int> coming;
+    coming.start();
+    EXPECT_EQ(answeredAlready(coming.future()), std::nullopt) << "still to come";
+    QPromise<int> failing;
+    failing.start();
+    failing.setException(std::make_exception_ptr(std::runtime_error("no file")));
+    failing.finish();
+    EXPECT_EQ(answeredAlready(failing.future()), std::nullopt) << "a failure goes the usual way";
+    std::optional<int> elsewhere = 0;
+    std::thread([&] { elsewhere = answeredAlready(ready(7)); }).join();
+    EXPECT_EQ(elsewhere, std::nullopt) << "only on the interface thread";
+
+    QObject receiver;
+    bool earlier = false;
+    settle(ready(1), &receiver, [&](int) { earlier = true; });
+    EXPECT_EQ(answeredAlready(ready(7)), std::nullopt) << "an earlier answer waits in the queue";
+    QPromise<void> done;
+    done.start();
+    done.finish();
+    EXPECT_FALSE(answeredAlready(done.future()));
+    ASSERT_TRUE(waitFor([&] { return earlier; }));
+    EXPECT_EQ(answeredAlready(ready(7)), std::optional<int>(7)) << "once it has been delivered";
+    EXPECT_TRUE(answeredAlready(done.future()));
+
+    QPromise<void> voidFailing;
+    voidFailing.start();
+    voidFailing.setException(std::make_exception_ptr(std::runtime_error("no file")));
+    voidFailing.finish();
+    EXPECT_FALSE(answeredAlready(voidFailing.future()));
+    QPromise<void> dropped;
+    dropped.start();
+    dropped.future().cancel();
+    dropped.finish();
+    EXPECT_FALSE(answeredAlready(dropped.future()));
 }
 
 // A failure reads as its own message, whichever way it arrives; what is no exception, or no
